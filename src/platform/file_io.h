@@ -1,0 +1,37 @@
+#pragma once
+
+// Whole-file reads with errno for "File Access Error" boxes, and the atomic write for save-type
+// files: a temporary file in the same folder, fsync, then a rename over the old file, so that a
+// crash or a full disk leaves the old file whole.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tarn {
+
+struct FileReadResult {
+  bool ok = false;
+  int error = 0;  // errno value when !ok (ENOENT for a name that does not resolve)
+  std::vector<uint8_t> data;
+};
+
+// Reads a game-folder file (CP932 name, resolved by GamePathResolve).
+FileReadResult FileReadAll(std::string_view cp932_name);
+// Reads a host path as it stands (UTF-8).
+FileReadResult FileReadHostPath(const std::string& host_path);
+
+// Writes a game-folder file atomically. Returns 0 or the errno value of the failure.
+int FileWriteAtomic(std::string_view cp932_name, std::span<const uint8_t> data);
+int FileWriteAtomicHostPath(const std::string& host_path, std::span<const uint8_t> data);
+
+// strerror text of an errno value, as CP932 for the engine's boxes.
+std::string FileErrorText(int error);
+
+// Test seam: when set, FileWriteAtomic* stops after writing and syncing the temporary file and
+// before the rename, as a crash there would, and reports EIO.
+void FileWriteAtomicFailBeforeRename(bool fail);
+
+}  // namespace tarn

@@ -1,0 +1,22 @@
+#pragma once
+
+// Names from scripts, archives and "default.ini" use backslashes, CP932 and any letter case.
+// They are resolved inside the game folder (the current folder): backslash to slash (the second
+// byte of a double-byte character is not a separator), CP932 to UTF-8, then a case-insensitive
+// match per path component. A name that would leave the folder is refused like a missing file.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tarn {
+
+// The host path (UTF-8, relative to the current folder or absolute inside it) of an existing
+// entry, or nullopt when no entry matches or the name leaves the game folder.
+std::optional<std::string> GamePathResolve(std::string_view cp932_name);
+
+// The host path where a new file of this name is to be created: existing components are matched
+// case-insensitively, the missing tail is kept as given. nullopt when the name leaves the folder.
+std::optional<std::string> GamePathForCreate(std::string_view cp932_name);
+
+}  // namespace tarn

@@ -1,0 +1,90 @@
+#include "platform/sync.h"
+
+#include <chrono>
+#include <thread>
+
+namespace tarn {
+
+namespace {
+
+// WaitAny sleeps on this one condition; every Set bumps the generation under its mutex, after the
+// event itself is set, so a waiter that saw no event set cannot miss the wake-up.
+std::mutex any_mutex;
+std::condition_variable any_changed;
+uint64_t any_generation = 0;
+
+}  // namespace
+
+Event::Event(bool manual_reset, bool initially_set)
+    : manual_reset_(manual_reset), set_(initially_set) {}
+
+void Event::Set() {
+  {
+    std::lock_guard lock(mutex_);
+    set_ = true;
+  }
+  changed_.notify_all();
+  {
+    std::lock_guard lock(any_mutex);
+    ++any_generation;
+  }
+  any_changed.notify_all();
+}
+
+void Event::Reset() {
+  std::lock_guard lock(mutex_);
+  set_ = false;
+}
+
+bool Event::IsSet() const {
+  std::lock_guard lock(mutex_);
+  return set_;
+}
+
+bool Event::TryTake() {
+  if (!set_) return false;
+  if (!manual_reset_) set_ = false;
+  return true;
+}
+
+bool Event::Wait(uint32_t timeout_ms) {
+  std::unique_lock lock(mutex_);
+  if (timeout_ms == kInfinite) {
+    changed_.wait(lock, [this] { return set_; });
+  } else if (!changed_.wait_for(lock, std::chrono::milliseconds(timeout_ms),
+                                [this] { return set_; })) {
+    return false;
+  }
+  return TryTake();
+}
+
+int Event::WaitAny(std::initializer_list<Event*> events, uint32_t timeout_ms) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  std::unique_lock lock(any_mutex);
+  for (;;) {
+    int index = 0;
+    for (Event* event : events) {
+      std::lock_guard event_lock(event->mutex_);
+      if (event->TryTake()) return index;
+      ++index;
+    }
+    const uint64_t seen = any_generation;
+    auto changed = [&] { return any_generation != seen; };
+    if (timeout_ms == kInfinite) {
+      any_changed.wait(lock, changed);
+    } else if (!any_changed.wait_until(lock, deadline, changed)) {
+      return -1;
+    }
+  }
+}
+
+void Sleep(uint32_t milliseconds) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+uint32_t TickCountGet() {
+  const auto now = std::chrono::steady_clock::now().time_since_epoch();
+  return uint32_t(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
+}
+
+}  // namespace tarn
