@@ -23,8 +23,6 @@ class GraphicLayerManager;
 
 inline constexpr int32_t kFlagCount = 65536;
 inline constexpr int32_t kStringCount = 65536;
-inline constexpr int32_t kGlobalFlagCount = 10000;
-inline constexpr int32_t kGlobalStringCount = 10000;
 inline constexpr int kKeyWaitGraphicLayerCount = 16;
 
 inline constexpr uint32_t kSelectFunctionMaskDefault = 0x7F;
