@@ -1,0 +1,13 @@
+#pragma once
+
+// The read-text store: named byte blocks that remember what the reader has seen.
+
+#include <cstdint>
+#include <string_view>
+
+namespace tarn {
+
+// The block of that name and size, created zeroed when there is none; the store keeps it.
+uint8_t* ReadTextStoreBlockGet(std::string_view name, uint32_t size);
+
+}  // namespace tarn
