@@ -4,9 +4,17 @@
 namespace tarn {
 
 // Replaced by the save files; until then a load restores nothing.
-bool SaveDataSlotRead(int32_t, ScriptContext&) { return false; }
+bool SaveDataSlotRead(int32_t, ScriptContext&) {
+  return false;
+}
 
 // Replaced by the read-text store; until then no script keeps read marks.
-uint8_t* ReadTextStoreBlockGet(std::string_view, uint32_t) { return nullptr; }
+ReadTextStore& ReadTextStoreGet() {
+  static ReadTextStore store;
+  return store;
+}
+uint8_t* ReadTextStoreBlockGet(ReadTextStore&, std::string_view, uint32_t) {
+  return nullptr;
+}
 
 }  // namespace tarn

@@ -7,7 +7,11 @@
 
 namespace tarn {
 
+class ReadTextStore {};
+
+ReadTextStore& ReadTextStoreGet();
+
 // The block of that name and size, created zeroed when there is none; the store keeps it.
-uint8_t* ReadTextStoreBlockGet(std::string_view name, uint32_t size);
+uint8_t* ReadTextStoreBlockGet(ReadTextStore& store, std::string_view name, uint32_t size);
 
 }  // namespace tarn

@@ -35,13 +35,14 @@ void ScriptConverterLoad() {
   if (path) ConverterLibrary() = SharedLibrary::Open(*path);
 }
 
-void ScriptConverterUnload() { ConverterLibrary().reset(); }
+void ScriptConverterUnload() {
+  ConverterLibrary().reset();
+}
 
 void ScriptPreConvertRun(std::string_view script_name, std::vector<uint8_t>& data) {
   const std::unique_ptr<SharedLibrary>& library = ConverterLibrary();
   if (library == nullptr) return;
-  auto convert =
-      reinterpret_cast<ScriptPreConvertFunction>(library->SymbolGet("ScriptPreConvert"));
+  auto convert = reinterpret_cast<ScriptPreConvertFunction>(library->SymbolGet("ScriptPreConvert"));
   if (convert == nullptr) return;
   const std::string name(script_name);
   void* handle = nullptr;

@@ -30,12 +30,17 @@ std::string HexText(int value) {
 // ends at once), Retry or Ignore (no data).
 std::optional<std::vector<uint8_t>> ScriptDataRead(std::string_view name) {
   std::vector<uint8_t> data;
-  if (ArchiveFileLoad(name, data)) return data;
+  if (ArchiveFileLoad(name, data)) {
+    // The archives append a zero byte that is not part of the file.
+    if (!data.empty()) data.pop_back();
+    return data;
+  }
   for (;;) {
     FileReadResult read = FileReadAll(name);
     if (read.ok) return std::move(read.data);
-    const std::string text = "filename:" + std::string(name) + "\nerrorcode:" +
-                             HexText(read.error) + "\n\nerrorcomment:" + FileErrorText(read.error);
+    const std::string text = "filename:" + std::string(name) +
+                             "\nerrorcode:" + HexText(read.error) +
+                             "\n\nerrorcomment:" + FileErrorText(read.error);
     const int answer =
         MessageBoxShow("File Access Error", text, MessageBoxButtons::AbortRetryIgnore);
     if (answer == IDABORT) std::_Exit(EXIT_FAILURE);
@@ -71,8 +76,8 @@ bool ScriptFileLoad(ScriptFrame& frame, std::string_view script_name) {
                            ScriptValue{});
   frame.script = std::move(script);
   frame.script_name = std::string(script_name);
-  frame.read_marks =
-      ReadTextStoreBlockGet(frame.script_name, static_cast<uint32_t>(frame.CodeCount()));
+  frame.read_marks = ReadTextStoreBlockGet(ReadTextStoreGet(), frame.script_name,
+                                           static_cast<uint32_t>(frame.CodeCount()));
   return true;
 }
 

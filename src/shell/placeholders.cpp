@@ -10,6 +10,8 @@ GameWindow& GameWindowGet() {
 }
 
 // Replaced by the archives; until then every file is a plain file.
-bool ArchiveFileLoad(std::string_view, std::vector<uint8_t>&) { return false; }
+bool ArchiveFileLoad(std::string_view, std::vector<uint8_t>&) {
+  return false;
+}
 
 }  // namespace tarn
