@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/archive_writer.h"
-#include "support/scoped_game_folder.h"
+#include "support/temp_game_folder.h"
 
 namespace tarn {
 namespace {
@@ -11,7 +11,6 @@ namespace {
 using testing::ArchiveBuild;
 using testing::ArchivePatchU32;
 using testing::ArchiveRecordOffset;
-using testing::ScopedGameFolder;
 
 std::vector<uint8_t> Bytes(std::string_view text) {
   return std::vector<uint8_t>(text.begin(), text.end());
@@ -26,10 +25,14 @@ std::vector<uint8_t> Loaded(std::string_view text) {
 
 std::vector<CdVolume> NoVolumes() { return {}; }
 
+void Put(const TempGameFolder& folder, const std::string& name, const std::vector<uint8_t>& bytes) {
+  folder.Write(name, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
 TEST(ArchiveTest, SearchOrderCaseAndEmptyEntries) {
-  ScopedGameFolder folder;
-  folder.Write("bs02.dat", ArchiveBuild({{"start.tns", Bytes("from two")}, {"empty.wav", {}}}));
-  folder.Write("bs04.dat", ArchiveBuild({{"start.tns", Bytes("from four")}, {"Only4.TNG", Bytes("4")}}));
+  TempGameFolder folder;
+  Put(folder, "bs02.dat", ArchiveBuild({{"start.tns", Bytes("from two")}, {"empty.wav", {}}}));
+  Put(folder, "bs04.dat", ArchiveBuild({{"start.tns", Bytes("from four")}, {"Only4.TNG", Bytes("4")}}));
   folder.Write("start.tns", "plain");
   ArchiveSet archives(NoVolumes);
   std::vector<uint8_t> data;
@@ -46,7 +49,7 @@ TEST(ArchiveTest, SearchOrderCaseAndEmptyEntries) {
 }
 
 TEST(ArchiveTest, WithoutArchivesEveryLookupFailsAndThePlainFileIsRead) {
-  ScopedGameFolder folder;
+  TempGameFolder folder;
   folder.Write("default.ini", "WindowSize=800,600");
   std::vector<uint8_t> data;
   EXPECT_FALSE(ArchiveSet(NoVolumes).FileLoad("default.ini", data));
@@ -109,19 +112,19 @@ TEST(ArchiveTest, NameWithoutZeroByteIsCutAtItsLength) {
 }
 
 TEST(ArchiveTest, DamagedRecordFallsThroughToTheNextArchive) {
-  ScopedGameFolder folder;
+  TempGameFolder folder;
   std::vector<uint8_t> damaged = ArchiveBuild({{"a.txt", Bytes("bad")}});
   ArchivePatchU32(damaged, ArchiveRecordOffset(damaged, 0) + 12, 0xFFFFFFFF);
-  folder.Write("bs01.dat", damaged);
-  folder.Write("bs02.dat", ArchiveBuild({{"a.txt", Bytes("good")}}));
+  Put(folder, "bs01.dat", damaged);
+  Put(folder, "bs02.dat", ArchiveBuild({{"a.txt", Bytes("good")}}));
   std::vector<uint8_t> data;
   ASSERT_TRUE(ArchiveSet(NoVolumes).FileLoad("a.txt", data));
   EXPECT_EQ(data, Loaded("good"));
 }
 
 TEST(ArchiveTest, CdVolumeWhoseNameHoldsTheVolumeName) {
-  ScopedGameFolder folder;
-  folder.Write("disc/BS03.DAT", ArchiveBuild({{"op.ogg", Bytes("music")}}));
+  TempGameFolder folder;
+  Put(folder, "disc/BS03.DAT", ArchiveBuild({{"op.ogg", Bytes("music")}}));
   const std::string root = (folder.path() / "disc").string();
   ArchiveSet archives([root] {
     return std::vector<CdVolume>{{"OTHER", "/nonexistent"}, {"TheGameDisc 1", root}};
