@@ -10,6 +10,8 @@ void HistoryClear(ScriptContext&) {}
 void ModeIconsUpdate(ScriptContext&, uint8_t, uint8_t, uint8_t) {}
 
 // Replaced by the reading modes; until then no wait ends at once.
-bool WaitSkipCheck(ScriptContext&) { return false; }
+bool WaitSkipCheck(ScriptContext&) {
+  return false;
+}
 
 }  // namespace tarn

@@ -3,6 +3,8 @@
 namespace tarn {
 
 // Replaced by the save files; until then a load restores nothing.
-bool SaveDataSlotRead(int32_t, ScriptContext&) { return false; }
+bool SaveDataSlotRead(int32_t, ScriptContext&) {
+  return false;
+}
 
 }  // namespace tarn

@@ -6,7 +6,9 @@ namespace tarn {
 
 namespace {
 
-bool CounterNew(const InputCounter& counter) { return counter.count != counter.last_seen; }
+bool CounterNew(const InputCounter& counter) {
+  return counter.count != counter.last_seen;
+}
 
 }  // namespace
 

@@ -90,7 +90,9 @@ ScriptText* StringVariableGet(ScriptContext& context, const ScriptFrame& frame,
   return nullptr;
 }
 
-const char* TextOf(const ScriptText& text) { return text ? text->c_str() : nullptr; }
+const char* TextOf(const ScriptText& text) {
+  return text ? text->c_str() : nullptr;
+}
 
 ScriptArgument Resolve(ScriptContext& context, ScriptFrame& frame, uint32_t token_index,
                        const OutOfAreaBox* boxes, bool create_empty_strings) {
@@ -132,7 +134,8 @@ ScriptArgument Resolve(ScriptContext& context, ScriptFrame& frame, uint32_t toke
     case ScriptTokenKind::ValueCellString: {
       ScriptValue* cell = frame.ValueCellAt(token.value);
       if (cell == nullptr) return ScriptArgument::Null(kind);
-      if (cell->kind == ScriptValueKind::Integer) return ScriptArgument::Integer(kind, &cell->number);
+      if (cell->kind == ScriptValueKind::Integer)
+        return ScriptArgument::Integer(kind, &cell->number);
       return ScriptArgument::Text(kind, TextOf(cell->text));
     }
     default:

@@ -1,3 +1,4 @@
+#include "shell/archive.h"
 #include "shell/game_window.h"
 
 namespace tarn {
@@ -6,6 +7,11 @@ namespace tarn {
 GameWindow& GameWindowGet() {
   static GameWindow window;
   return window;
+}
+
+// Replaced by the archives; until then every file is a plain file.
+bool ArchiveFileLoad(std::string_view, std::vector<uint8_t>&) {
+  return false;
 }
 
 }  // namespace tarn

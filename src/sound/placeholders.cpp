@@ -4,8 +4,12 @@
 namespace tarn {
 
 // Replaced by the CD player; nothing plays yet.
-bool CdPlay(int32_t, int32_t) { return true; }
-bool CdStop() { return true; }
+bool CdPlay(int32_t, int32_t) {
+  return true;
+}
+bool CdStop() {
+  return true;
+}
 
 // Replaced by the sound manager; the context holds no sounds yet.
 void SoundManagerFadeOutAll(ScriptContext&) {}

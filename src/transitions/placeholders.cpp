@@ -3,6 +3,8 @@
 namespace tarn {
 
 // Replaced by the transition driver; nothing is animated yet.
-bool TransitionRun(GameWindow&, int32_t, int32_t, const TransitionRect*) { return false; }
+bool TransitionRun(GameWindow&, int32_t, int32_t, const TransitionRect*) {
+  return false;
+}
 
 }  // namespace tarn
