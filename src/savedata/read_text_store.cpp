@@ -104,6 +104,10 @@ uint8_t* ReadTextStoreBlockGet(ReadTextStore& store, std::string_view name, uint
   return store.BlockGetLocked(name, size);
 }
 
+uint8_t* ReadTextStoreBlockGet(std::string_view name, uint32_t size) {
+  return ReadTextStoreBlockGet(ReadTextStoreGet(), name, size);
+}
+
 size_t ReadTextStoreBlockCount(ReadTextStore& store) {
   std::lock_guard lock(store.lock_);
   return store.blocks_.size();
@@ -227,9 +231,9 @@ bool ReadTextStoreWrite(ReadTextStore& store) {
     if (!UnusableFileKeep(path)) return false;
     store.keep_unusable_file_ = false;
   }
-  int error = TryWithRetries(path, store.file_write_false_continue != 0,
-                             MessageBoxButtons::RetryCancel,
-                             [&] { return FileWriteAtomic(path, bytes); });
+  int error =
+      TryWithRetries(path, store.file_write_false_continue != 0, MessageBoxButtons::RetryCancel,
+                     [&] { return FileWriteAtomic(path, bytes); });
   return error == 0;
 }
 

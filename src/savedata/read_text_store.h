@@ -68,6 +68,8 @@ ReadTextStore& ReadTextStoreGet();
 // The data of the block of that name and size, a new zeroed one when there is none. Names match
 // with ASCII letters taken as equal in either case.
 uint8_t* ReadTextStoreBlockGet(ReadTextStore& store, std::string_view name, uint32_t size);
+// The same on the process-wide store.
+uint8_t* ReadTextStoreBlockGet(std::string_view name, uint32_t size);
 
 // Reads "Already.dat" once: true when it was read (or the store already holds blocks), false when
 // there is no usable file. A file that exists but is unusable or damaged is renamed to

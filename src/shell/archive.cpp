@@ -26,7 +26,9 @@ bool RangeInside(uint64_t offset, uint64_t size, uint64_t total) {
   return offset <= total && size <= total - offset;
 }
 
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+char AsciiLower(char c) {
+  return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+}
 
 // Compares `length` bytes of a at a_pos with b, character by character: single-byte
 // characters ignore ASCII case, double-byte characters must be equal whole.
@@ -53,8 +55,7 @@ bool EqualIgnoreCase(std::string_view a, std::string_view b) {
 
 class ArchiveFileSource : public ArchiveSource {
  public:
-  explicit ArchiveFileSource(const std::string& host_path)
-      : file_(host_path, std::ios::binary) {
+  explicit ArchiveFileSource(const std::string& host_path) : file_(host_path, std::ios::binary) {
     std::error_code error;
     if (!file_) return;
     uint64_t size = std::filesystem::file_size(host_path, error);
@@ -145,7 +146,8 @@ const ArchiveEntry* ArchiveEntryFind(const std::vector<ArchiveEntry>& entries,
   return nullptr;
 }
 
-bool ArchiveEntryRead(ArchiveSource& source, const ArchiveEntry& entry, std::vector<uint8_t>& data) {
+bool ArchiveEntryRead(ArchiveSource& source, const ArchiveEntry& entry,
+                      std::vector<uint8_t>& data) {
   // One byte more than the entry for the zero; computed in 64 bits, so a size of 0xFFFFFFFF
   // does not wrap.
   if (!RangeInside(entry.data_offset, entry.data_size, source.Size())) return false;

@@ -57,7 +57,7 @@ struct Archive {
   std::vector<ArchiveEntry> entries;
   std::string file_name;  // CP932, relative to the game folder; empty finds nothing
   bool index_loaded = false;
-  std::string host_path;  // where file_name was found when the index was loaded
+  std::string host_path;   // where file_name was found when the index was loaded
   std::string drive_path;  // host path of the same archive on a CD volume, once one was found
 };
 
@@ -100,6 +100,9 @@ ArchiveSet& ArchiveSetGet();
 
 // The look-up for every caller, through the process-wide archives.
 bool ArchiveFileLoad(std::string_view name, std::vector<uint8_t>& data);
+inline bool ArchiveFileLoad(std::string_view name, std::vector<uint8_t>* data) {
+  return ArchiveFileLoad(name, *data);
+}
 
 // Archives first, then the plain file of the game folder; the data ends with one zero byte
 // either way. error is the plain file's errno value when neither holds the name.

@@ -2,17 +2,20 @@
 
 #include <climits>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
+#include <system_error>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/cp932.h"
+#include "platform/game_path.h"
 #include "platform/message_box.h"
 #include "shell/archive.h"
 #include "shell/cursor_file.h"
-#include "shell/file_utility.h"
 #include "sound/sound_system.h"
 
 namespace tarn {
@@ -35,7 +38,9 @@ struct ConfigurationLine {
   std::vector<std::string> values;
 };
 
-bool IsSeparator(char c) { return c == ' ' || c == ',' || c == '\t'; }
+bool IsSeparator(char c) {
+  return c == ' ' || c == ',' || c == '\t';
+}
 
 // Words of one line; false when the line is to be ignored (no key, or a key of two words).
 bool LineParse(std::string_view line, ConfigurationLine& parsed) {
@@ -105,6 +110,21 @@ void CursorSet(SystemEnvironment& env, int which, const std::string& value) {
   env.cursor_load_names[which] = name;
 }
 
+// Until the shared file utilities land: the folder exists as a directory of the game folder.
+bool SaveFolderExists(const std::string& folder) {
+  std::optional<std::string> host = GamePathResolve(folder.substr(0, folder.size() - 1));
+  std::error_code error;
+  return host && std::filesystem::is_directory(*host, error);
+}
+
+bool SaveFolderCreate(const std::string& folder) {
+  std::optional<std::string> host = GamePathForCreate(folder.substr(0, folder.size() - 1));
+  std::error_code error;
+  if (!host) return false;
+  std::filesystem::create_directories(*host, error);
+  return std::filesystem::is_directory(*host, error);
+}
+
 void SaveFolderSet(SystemEnvironment& env, const std::string& value) {
   std::string folder = CutAt(value, kFolderNameMax);
   if (!EndsWithBackslash(folder)) {
@@ -112,10 +132,10 @@ void SaveFolderSet(SystemEnvironment& env, const std::string& value) {
     folder.push_back('\\');
   }
   env.save_folder = folder;
-  if (DirectoryExists(folder)) return;
+  if (SaveFolderExists(folder)) return;
   const std::string question = folder + std::string(kFolderMissingFormat);
   if (MessageBoxShow(kConfirmCaption, question, MessageBoxButtons::OkCancel) != IDOK) return;
-  if (!DirectoryTreeCreate(folder)) {
+  if (!SaveFolderCreate(folder)) {
     MessageBoxShow("Error", "Directory Create Error [" + folder + "]", MessageBoxButtons::Ok);
   }
 }

@@ -36,9 +36,7 @@ class ByteReader {
   bool Has(uint64_t offset, uint64_t size) const {
     return offset <= bytes_.size() && size <= bytes_.size() - offset;
   }
-  uint16_t U16(size_t offset) const {
-    return uint16_t(bytes_[offset] | bytes_[offset + 1] << 8);
-  }
+  uint16_t U16(size_t offset) const { return uint16_t(bytes_[offset] | bytes_[offset + 1] << 8); }
   uint32_t U32(size_t offset) const {
     return uint32_t(bytes_[offset]) | uint32_t(bytes_[offset + 1]) << 8 |
            uint32_t(bytes_[offset + 2]) << 16 | uint32_t(bytes_[offset + 3]) << 24;
@@ -72,7 +70,9 @@ bool PngDecode(std::span<const uint8_t> bytes, CursorImage& image) {
   return true;
 }
 
-uint32_t RowStride(uint32_t width, uint32_t bits) { return ((width * bits + 31) / 32) * 4; }
+uint32_t RowStride(uint32_t width, uint32_t bits) {
+  return ((width * bits + 31) / 32) * 4;
+}
 
 // A device-independent bitmap of an icon: colour rows then the AND-mask rows, both bottom-up,
 // the stored height counting both.
@@ -235,8 +235,8 @@ std::optional<std::vector<CursorImage>> AniDecode(std::span<const uint8_t> bytes
   ByteReader in(bytes);
   if (!in.Has(0, 12) || in.U32(8) != FourCc("ACON")) return std::nullopt;
   const uint32_t riff_size = in.U32(4);
-  std::span<const uint8_t> body = bytes.subspan(12, std::min<size_t>(bytes.size() - 12,
-                                                                     riff_size < 4 ? 0 : riff_size - 4));
+  std::span<const uint8_t> body =
+      bytes.subspan(12, std::min<size_t>(bytes.size() - 12, riff_size < 4 ? 0 : riff_size - 4));
   std::optional<ByteReader> header;
   std::span<const uint8_t> rates, sequence;
   std::vector<CursorImage> frames;

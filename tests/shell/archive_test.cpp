@@ -23,7 +23,9 @@ std::vector<uint8_t> Loaded(std::string_view text) {
   return bytes;
 }
 
-std::vector<CdVolume> NoVolumes() { return {}; }
+std::vector<CdVolume> NoVolumes() {
+  return {};
+}
 
 void Put(const TempGameFolder& folder, const std::string& name, const std::vector<uint8_t>& bytes) {
   folder.Write(name, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
@@ -32,7 +34,8 @@ void Put(const TempGameFolder& folder, const std::string& name, const std::vecto
 TEST(ArchiveTest, SearchOrderCaseAndEmptyEntries) {
   TempGameFolder folder;
   Put(folder, "bs02.dat", ArchiveBuild({{"start.tns", Bytes("from two")}, {"empty.wav", {}}}));
-  Put(folder, "bs04.dat", ArchiveBuild({{"start.tns", Bytes("from four")}, {"Only4.TNG", Bytes("4")}}));
+  Put(folder, "bs04.dat",
+      ArchiveBuild({{"start.tns", Bytes("from four")}, {"Only4.TNG", Bytes("4")}}));
   folder.Write("start.tns", "plain");
   ArchiveSet archives(NoVolumes);
   std::vector<uint8_t> data;
@@ -140,9 +143,15 @@ TEST(ArchiveTest, CdVolumeWhoseNameHoldsTheVolumeName) {
 
 TEST(ArchiveTest, VolumeNameSteppingOverDoubleByteCharacters) {
   EXPECT_TRUE(VolumeNameMatches("My Disc", "DISC"));
-  EXPECT_TRUE(VolumeNameMatches("\x83\x61" "abc", "ABC"));
+  EXPECT_TRUE(
+      VolumeNameMatches("\x83\x61"
+                        "abc",
+                        "ABC"));
   // "a" is only the second byte of the double-byte character.
-  EXPECT_FALSE(VolumeNameMatches("\x83\x61" "xyz", "a"));
+  EXPECT_FALSE(
+      VolumeNameMatches("\x83\x61"
+                        "xyz",
+                        "a"));
   EXPECT_FALSE(VolumeNameMatches("Disc", "Discs"));
 }
 
