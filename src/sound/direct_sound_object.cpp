@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/sync.h"
 #include "sound/ogg_memory_stream.h"
 #include "sound/sound_lock.h"
 #include "sound/sound_manager.h"
