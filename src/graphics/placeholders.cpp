@@ -6,10 +6,18 @@
 namespace tarn {
 
 // Replaced by the layers; until then no layer exists.
-GraphicLayer* GraphicLayerCreate(GraphicLayerManager&, int32_t) { return nullptr; }
-bool GraphicLayerMove(GraphicLayer&, int32_t, int32_t) { return true; }
-uint8_t GraphicLayerVisibleSet(GraphicLayer&, uint8_t visible) { return visible; }
-bool TextCursorHome(GraphicLayer&) { return true; }
+GraphicLayer* GraphicLayerCreate(GraphicLayerManager&, int32_t) {
+  return nullptr;
+}
+bool GraphicLayerMove(GraphicLayer&, int32_t, int32_t) {
+  return true;
+}
+uint8_t GraphicLayerVisibleSet(GraphicLayer&, uint8_t visible) {
+  return visible;
+}
+bool TextCursorHome(GraphicLayer&) {
+  return true;
+}
 void GraphicLayersDeleteAll(GraphicLayerManager&) {}
 void DirtyRectAll(GraphicLayerManager&) {}
 void GraphicLayerWorkImagesRelease(GraphicLayerManager&) {}
@@ -29,11 +37,23 @@ bool WindowUpdateLocked(Window& window) {
 }
 
 // Replaced by the display device; desktop full screen needs no display-mode change.
-bool DisplayInit(WindowHandle, uint32_t) { return true; }
-bool DisplayShutdown() { return false; }
-bool Direct3DDeviceCreate(WindowHandle, int32_t, int32_t, bool, bool, bool) { return false; }
-bool Direct3DRendering() { return false; }
-bool DisplayFullScreenSet(WindowHandle, int32_t, int32_t) { return true; }
-bool DisplayWindowedSet(WindowHandle) { return true; }
+bool DisplayInit(WindowHandle, uint32_t) {
+  return true;
+}
+bool DisplayShutdown() {
+  return false;
+}
+bool Direct3DDeviceCreate(WindowHandle, int32_t, int32_t, bool, bool, bool) {
+  return false;
+}
+bool Direct3DRendering() {
+  return false;
+}
+bool DisplayFullScreenSet(WindowHandle, int32_t, int32_t) {
+  return true;
+}
+bool DisplayWindowedSet(WindowHandle) {
+  return true;
+}
 
 }  // namespace tarn

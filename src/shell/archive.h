@@ -1,6 +1,5 @@
 #pragma once
 
-<<<<<<< HEAD
 // The archive files "bs01.dat" to "bs05.dat": every file the engine reads is looked up in them
 // first, then in archives of those names on a CD-ROM volume whose name holds the configured
 // volume name; only then does the caller read the plain file.
@@ -112,17 +111,4 @@ FileReadResult GameFileRead(std::string_view name);
 // case of ASCII letters.
 bool VolumeNameMatches(std::string_view display_name, std::string_view volume_name);
 
-=======
-// The archive files "bs01.dat" to "bs05.dat".
-
-#include <cstdint>
-#include <string_view>
-#include <vector>
-
-namespace tarn {
-
-// The data of the named file from the first archive that holds it; false when none does.
-bool ArchiveFileLoad(std::string_view name, std::vector<uint8_t>& data);
-
->>>>>>> interp
 }  // namespace tarn

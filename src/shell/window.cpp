@@ -159,8 +159,7 @@ void Window::WindowDestroy() {
   if (WindowHandleDestroy(handle)) handle = kNoWindow;
 }
 
-intptr_t Window::PassOn(WindowHandle window, uint32_t message, uintptr_t wparam,
-                        intptr_t lparam) {
+intptr_t Window::PassOn(WindowHandle window, uint32_t message, uintptr_t wparam, intptr_t lparam) {
   waiters.Forward(window, message, wparam, lparam);
   return DefaultWindowProc(window, message, wparam, lparam);
 }
@@ -201,8 +200,8 @@ void Window::KeyUp(uint32_t virtual_key) {
   if (KeyListContains(environment.WindowEraseKeys, virtual_key)) window_erase_key.Up();
 }
 
-intptr_t Window::PrivateMessage(WindowHandle, uint32_t message, uintptr_t wparam,
-                                intptr_t lparam, bool* handled) {
+intptr_t Window::PrivateMessage(WindowHandle, uint32_t message, uintptr_t wparam, intptr_t lparam,
+                                bool* handled) {
   *handled = true;
   switch (message) {
     case MsgConfirmOkCancel: {
@@ -214,8 +213,8 @@ intptr_t Window::PrivateMessage(WindowHandle, uint32_t message, uintptr_t wparam
       MessageBoxShow(TextOf(wparam), TextOf(uintptr_t(lparam)), MessageBoxButtons::Ok);
       return 1;
     case MsgConfirmYesNo:
-      return MessageBoxShow(TextOf(wparam), TextOf(uintptr_t(lparam)),
-                            MessageBoxButtons::YesNo) == IDYES
+      return MessageBoxShow(TextOf(wparam), TextOf(uintptr_t(lparam)), MessageBoxButtons::YesNo) ==
+                     IDYES
                  ? 1
                  : 0;
     case MsgCursorShow:
@@ -334,8 +333,7 @@ bool WindowCreateRequest(Window& window) {
 
 bool WindowDestroyRequest(Window& window) {
   if (window.handle == kNoWindow) return true;
-  MessageSend(ApplicationWindowHandle(), MsgWindowDestroy, 0,
-              reinterpret_cast<intptr_t>(&window));
+  MessageSend(ApplicationWindowHandle(), MsgWindowDestroy, 0, reinterpret_cast<intptr_t>(&window));
   return true;
 }
 

@@ -123,8 +123,8 @@ class Window {
   intptr_t PassOn(WindowHandle handle, uint32_t message, uintptr_t wparam, intptr_t lparam);
 
  private:
-  intptr_t PrivateMessage(WindowHandle handle, uint32_t message, uintptr_t wparam,
-                          intptr_t lparam, bool* handled);
+  intptr_t PrivateMessage(WindowHandle handle, uint32_t message, uintptr_t wparam, intptr_t lparam,
+                          bool* handled);
   void KeyDown(WindowHandle handle, uint32_t virtual_key, intptr_t lparam);
   void KeyUp(uint32_t virtual_key);
   void Destroying(WindowHandle handle);
@@ -138,8 +138,7 @@ inline constexpr const char* kEditClassName = "EDIT";
 
 // The procedure registered for every class: hands each message to the object created with the
 // handle.
-intptr_t WindowProcStatic(WindowHandle handle, uint32_t message, uintptr_t wparam,
-                          intptr_t lparam);
+intptr_t WindowProcStatic(WindowHandle handle, uint32_t message, uintptr_t wparam, intptr_t lparam);
 
 // GameThread: the UI thread makes (or destroys) the window's handle; true when the message was
 // served.
