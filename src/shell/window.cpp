@@ -174,8 +174,9 @@ void Window::Destroying(WindowHandle window) {
   destroyed = 1;
 }
 
-void Window::Paint(WindowHandle) {
-  if (Direct3DRendering() && WindowIsFullScreen(handle)) {
+void Window::Paint(WindowHandle window) {
+  // Full screen paints without the render lock, as the engine did.
+  if (WindowIsFullScreen(window)) {
     WindowPresent(*this, nullptr);
     return;
   }
@@ -322,6 +323,10 @@ intptr_t WindowProcStatic(WindowHandle handle, uint32_t message, uintptr_t wpara
   if (message == WM_NCCREATE) {
     window->handle = handle;
     return 1;
+  }
+  if (message == WM_NCDESTROY) {
+    window->handle = kNoWindow;
+    return 0;
   }
   return window->WindowProc(handle, message, wparam, lparam);
 }
