@@ -31,6 +31,13 @@ class ScriptArgument {
     argument.text_ = text;
     return argument;
   }
+  // A stand-in 0 for an element outside its table: reads 0, writes go nowhere.
+  static ScriptArgument Zero(ScriptTokenKind kind) {
+    ScriptArgument argument;
+    argument.kind_ = kind;
+    argument.zero_ = true;
+    return argument;
+  }
   static ScriptArgument Null(ScriptTokenKind kind) {
     ScriptArgument argument;
     argument.kind_ = kind;
@@ -39,8 +46,8 @@ class ScriptArgument {
 
   // The token kind at the time of resolution.
   ScriptTokenKind Kind() const { return kind_; }
-  bool IsNull() const { return integer_ == nullptr && text_ == nullptr; }
-  bool HasInteger() const { return integer_ != nullptr; }
+  bool IsNull() const { return !HasInteger() && text_ == nullptr; }
+  bool HasInteger() const { return integer_ != nullptr || zero_; }
   bool HasText() const { return text_ != nullptr; }
 
   // 0 when the argument holds no integer.
@@ -62,6 +69,7 @@ class ScriptArgument {
   ScriptTokenKind kind_ = ScriptTokenKind::Command;
   unsigned char* integer_ = nullptr;
   const char* text_ = nullptr;
+  bool zero_ = false;
 };
 
 // The n arguments of one instruction (n = size(), at most kScriptArgumentMax).

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "script/compiled_script.h"
@@ -42,6 +43,24 @@ struct ScriptFrame {
   int32_t TokenCount() const { return static_cast<int32_t>(script.tokens.size()); }
   int32_t PoolSize() const { return static_cast<int32_t>(script.pool.size()); }
   int32_t ValueCellCount() const { return static_cast<int32_t>(value_cells.size()); }
+
+  // Bounded access: a file may name any index or offset, and what lies outside the script is
+  // nothing (null, or false).
+  const ScriptToken* TokenAt(uint32_t index) const;
+  ScriptToken* TokenAt(uint32_t index);
+  // The token named by the code word at `position`.
+  const ScriptToken* CodeTokenAt(int64_t position) const;
+  bool CodeWordAt(int64_t position, uint32_t& word) const;
+  // A NUL-terminated text that starts at the pool offset and ends inside the pool.
+  const char* PoolTextAt(uint32_t offset) const;
+  // The four bytes of an i32 at the pool offset (any alignment).
+  unsigned char* PoolIntegerAt(uint32_t offset);
+  bool PoolIntegerGet(uint32_t offset, int32_t& number) const;
+  // The token's name, null when it has none inside the pool.
+  const char* TokenNameGet(const ScriptToken& token) const;
+  // Whether the token's name equals the text.
+  bool TokenNameIs(const ScriptToken& token, std::string_view name) const;
+  ScriptValue* ValueCellAt(uint32_t index);
 };
 
 // A zeroed frame linked above the current one (or as the only one), made current; it takes
