@@ -133,7 +133,8 @@ class StatementCompiler {
     uint32_t token = *pending_;
     pending_.reset();
     if (ScriptTokenKindGet(script_, token) == ScriptTokenKind::Command) {
-      std::string_view name = ScriptTokenNameGet(script_, token);
+      // A copy: the pool grows under the new token.
+      std::string name(ScriptTokenNameGet(script_, token));
       BoxShow(kParameterNotFoundText, name);
       token = ScriptTokenWordAdd(state_, name);
     }
