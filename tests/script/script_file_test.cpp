@@ -5,6 +5,7 @@
 #include <string>
 
 #include "script/compiled_script_file.h"
+#include "script/script_context.h"
 #include "script/script_executor.h"
 #include "support/message_box_capture.h"
 #include "support/script_test_kit.h"
@@ -128,6 +129,41 @@ TEST_F(ScriptFileTest, MissingFileAsksAndTheCallerGoesOn) {
   EXPECT_EQ(boxes.Boxes()[0].buttons, "abortretryignore");
   EXPECT_TRUE(boxes.Boxes()[0].text.starts_with("filename:none.tns\nerrorcode:2\n\nerrorcomment:"));
   EXPECT_EQ(boxes.Boxes()[1].answer, "ignore");
+}
+
+TEST_F(ScriptFileTest, TextScriptsAreCompiledAndBrokenOnesGiveTheBox) {
+  folder.Write("text.txt", "Flag[1] = 1 + 2 * 3\nString[5] = \"a\"\n");
+  ScriptFileCall(*kit.context, "text.txt");
+  EXPECT_TRUE(ScriptFrameListRun(*kit.context));
+  EXPECT_EQ(kit.context->flags[1], 7);
+  EXPECT_EQ(kit.context->strings[5], "a");
+
+  folder.Write("broken.txt", "Flag[1] = \"unclosed\n");
+  MessageBoxCapture boxes;
+  ScriptFrame frame;
+  EXPECT_FALSE(ScriptFileLoad(frame, "broken.txt"));
+  ASSERT_FALSE(boxes.Boxes().empty());
+  EXPECT_EQ(boxes.Boxes().back().caption, "Script Convert Error");
+  EXPECT_EQ(boxes.Boxes().back().text, "Script Convert Error\n\nScripte[broken.txt]");
+}
+
+TEST_F(ScriptFileTest, LoadsOfOneScriptShareItsReadMarks) {
+  Write("marks.tns", Recorder().File());
+  ScriptFrame first, second;
+  ASSERT_TRUE(ScriptFileLoad(first, "marks.tns"));
+  ASSERT_TRUE(ScriptFileLoad(second, "MARKS.TNS"));
+  ASSERT_NE(first.read_marks, nullptr);
+  EXPECT_EQ(first.read_marks, second.read_marks);
+
+  // The first run marks the instruction; the second sees it as read.
+  for (uint8_t expected : {0, 1}) {
+    ScriptFileCall(*kit.context, "marks.tns");
+    ScriptFrame* frame = kit.context->current_frame;
+    ScriptExecute(*kit.context);
+    EXPECT_EQ(kit.context->read_mark, expected);
+    EXPECT_EQ(frame->read_marks[0], 1);
+    ScriptContextFramesClear(*kit.context);
+  }
 }
 
 TEST_F(ScriptFileTest, NamesOutsideTheGameFolderAreNotRead) {
