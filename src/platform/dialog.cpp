@@ -16,6 +16,7 @@
 
 #include "platform/cp932.h"
 #include "platform/win_constants.h"
+#include "platform/window_system.h"
 
 namespace tarn {
 
@@ -234,6 +235,7 @@ bool Shown(Dialog& dialog) {
         InputFeed(dialog, event, io);
       } while (!dialog.result && SDL_PollEvent(&event));
     }
+    if (!dialog.result && TerminationRequested()) dialog.Close();
     if (dialog.result) break;
     const uint32_t now = SDL_GetTicks();
     io.DeltaTime = now > last ? float(now - last) / 1000.0f : 1.0f / 60.0f;
