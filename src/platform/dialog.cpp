@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "platform/cp932.h"
+#include "platform/ui_internal.h"
 #include "platform/win_constants.h"
 #include "platform/window_system.h"
 
@@ -220,6 +221,7 @@ bool Shown(Dialog& dialog) {
     SDL_DestroyWindow(window);
     return false;
   }
+  ui::GlDriverPin();
   SDL_GL_MakeCurrent(window, gl);
   IMGUI_CHECKVERSION();
   ImGuiContext* context = ImGui::CreateContext();

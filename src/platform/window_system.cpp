@@ -38,6 +38,22 @@ PlatformWindow* WindowFindSdl(uint32_t sdl_id) {
   return nullptr;
 }
 
+// The GL driver's one-time allocations are reachable only while it stays loaded: keep it for
+// the process's life, or the leak checker reports them after SDL unloads it.
+void GlDriverPin() {
+  static bool pinned = false;
+  if (pinned) return;
+  pinned = true;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void*) {
+        if (info->dlpi_name != nullptr && std::strstr(info->dlpi_name, "/dri/") != nullptr) {
+          dlopen(info->dlpi_name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+        }
+        return 0;
+      },
+      nullptr);
+}
+
 }  // namespace ui
 
 using ui::State;
@@ -94,22 +110,6 @@ void WindowRelease(ui::PlatformWindow& window) {
   window.sdl = nullptr;
 }
 
-// The GL driver's one-time allocations are reachable only while it stays loaded: keep it for
-// the process's life, or the leak checker reports them after SDL unloads it.
-void GlDriverPin() {
-  static bool pinned = false;
-  if (pinned) return;
-  pinned = true;
-  dl_iterate_phdr(
-      [](dl_phdr_info* info, size_t, void*) {
-        if (info->dlpi_name != nullptr && std::strstr(info->dlpi_name, "/dri/") != nullptr) {
-          dlopen(info->dlpi_name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
-        }
-        return 0;
-      },
-      nullptr);
-}
-
 // A top-level window with a size shows on the screen; others are message targets only.
 void SdlWindowMake(ui::PlatformWindow& window, const std::string& title) {
   if (!State().video || window.parent != kNoWindow || window.width <= 0 || window.height <= 0) {
@@ -127,7 +127,7 @@ void SdlWindowMake(ui::PlatformWindow& window, const std::string& title) {
   window.sdl_id = SDL_GetWindowID(window.sdl);
   if (SDL_GetWindowFlags(window.sdl) & SDL_WINDOW_OPENGL) {
     window.gl = SDL_GL_CreateContext(window.sdl);
-    if (window.gl != nullptr) GlDriverPin();
+    if (window.gl != nullptr) ui::GlDriverPin();
     // The context is made current only by the thread that presents.
     SDL_GL_MakeCurrent(window.sdl, nullptr);
   }
