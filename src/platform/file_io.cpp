@@ -148,10 +148,9 @@ bool FileTimesGetHostPath(const std::string& host_path, FileTimes& times) {
   struct statx info;
   if (statx(fd.get(), "", AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_BTIME, &info) != 0) return false;
   if (S_ISDIR(info.stx_mode)) return false;
-  // Seconds from 1601-01-01 to 1970-01-01.
-  constexpr int64_t kEpochDelta = 11644473600;
   auto windows_time = [](const statx_timestamp& t) {
-    return uint64_t((t.tv_sec + kEpochDelta) * 10000000 + t.tv_nsec / 100);
+    return uint64_t((t.tv_sec + kFileTimeUnixEpochSeconds) * kFileTimeTicksPerSecond +
+                    t.tv_nsec / 100);
   };
   times.creation = windows_time((info.stx_mask & STATX_BTIME) ? info.stx_btime : info.stx_ctime);
   times.last_access = windows_time(info.stx_atime);

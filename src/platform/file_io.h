@@ -31,6 +31,8 @@ int FileWriteAtomicHostPath(const std::string& host_path, std::span<const uint8_
 std::string FileErrorText(int error);
 
 // File times as Windows counts them: 100 ns units since 1601-01-01, UTC.
+inline constexpr int64_t kFileTimeTicksPerSecond = 10000000;
+inline constexpr int64_t kFileTimeUnixEpochSeconds = 11644473600;  // 1601-01-01 to 1970-01-01
 struct FileTimes {
   uint64_t creation = 0;  // the birth time where the file system keeps one, else the change time
   uint64_t last_access = 0;

@@ -10,15 +10,13 @@ namespace tarn {
 
 namespace {
 
-constexpr int64_t kEpochDelta = 11644473600;  // seconds from 1601-01-01 to 1970-01-01
-constexpr int64_t kTicksPerSecond = 10000000;
-
 // Adds the zone offset in force at that moment.
 uint64_t LocalFileTime(uint64_t utc_file_time) {
-  const std::time_t seconds = std::time_t(int64_t(utc_file_time / kTicksPerSecond) - kEpochDelta);
+  const std::time_t seconds =
+      std::time_t(int64_t(utc_file_time / kFileTimeTicksPerSecond) - kFileTimeUnixEpochSeconds);
   std::tm parts;
   if (!localtime_r(&seconds, &parts)) return utc_file_time;
-  return uint64_t(int64_t(utc_file_time) + int64_t(parts.tm_gmtoff) * kTicksPerSecond);
+  return uint64_t(int64_t(utc_file_time) + int64_t(parts.tm_gmtoff) * kFileTimeTicksPerSecond);
 }
 
 bool IsFolder(const std::string& host_path) {

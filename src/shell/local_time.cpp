@@ -3,11 +3,11 @@
 #include <chrono>
 #include <ctime>
 
+#include "platform/file_io.h"
+
 namespace tarn {
 
 namespace {
-
-constexpr int64_t kEpochDelta = 11644473600;  // seconds from 1601-01-01 to 1970-01-01
 
 void CalendarFill(const std::tm& parts, int32_t millisecond, LocalTime& time) {
   time.year = parts.tm_year + 1900;
@@ -36,7 +36,8 @@ bool LocalTimeGet(LocalTime& time) {
 bool LocalFileTimeToLocalTime(uint64_t local_file_time, LocalTime& time) {
   time = LocalTime{};
   // The value is local already: break it down without applying a zone again.
-  const std::time_t seconds = std::time_t(int64_t(local_file_time / 10000000) - kEpochDelta);
+  const std::time_t seconds =
+      std::time_t(int64_t(local_file_time / kFileTimeTicksPerSecond) - kFileTimeUnixEpochSeconds);
   std::tm parts;
   if (!gmtime_r(&seconds, &parts)) return false;
   CalendarFill(parts, int32_t(local_file_time / 10000 % 1000), time);
