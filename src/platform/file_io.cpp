@@ -1,0 +1,153 @@
+#include "platform/file_io.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstring>
+
+#include "platform/cp932.h"
+#include "platform/game_path.h"
+
+namespace tarn {
+
+namespace {
+
+std::atomic<bool> fail_before_rename = false;
+std::atomic<uint32_t> temp_counter = 0;
+
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  ~FileDescriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  int get() const { return fd_; }
+  // Closes now and returns the errno of a failed close (data may be lost there), else 0.
+  int Close() {
+    const int result = ::close(fd_);
+    fd_ = -1;
+    return result == 0 ? 0 : errno;
+  }
+
+ private:
+  int fd_;
+};
+
+int WriteAll(int fd, std::span<const uint8_t> data) {
+  while (!data.empty()) {
+    const ssize_t written = ::write(fd, data.data(), data.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    data = data.subspan(size_t(written));
+  }
+  return 0;
+}
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+// Makes the rename itself durable; a failure here leaves a complete file either way.
+void FolderSync(const std::string& folder) {
+  FileDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (fd.get() >= 0) ::fsync(fd.get());
+}
+
+// Creates a fresh temporary file next to `path`; the mode follows the umask like a new file.
+int TempCreate(const std::string& path, std::string& temp_path) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    temp_path = path + ".tmp-" + std::to_string(getpid()) + "-" + std::to_string(temp_counter++);
+    const int fd = ::open(temp_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
+}  // namespace
+
+FileReadResult FileReadAll(std::string_view cp932_name) {
+  const auto path = GamePathResolve(cp932_name);
+  if (!path) {
+    FileReadResult result;
+    result.error = ENOENT;
+    return result;
+  }
+  return FileReadHostPath(*path);
+}
+
+FileReadResult FileReadHostPath(const std::string& host_path) {
+  FileReadResult result;
+  FileDescriptor fd(::open(host_path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0) {
+    result.error = errno;
+    return result;
+  }
+  struct stat info;
+  if (fstat(fd.get(), &info) != 0) {
+    result.error = errno;
+    return result;
+  }
+  if (S_ISDIR(info.st_mode)) {
+    result.error = EISDIR;
+    return result;
+  }
+  if (S_ISREG(info.st_mode)) result.data.reserve(size_t(info.st_size));
+  uint8_t buffer[65536];
+  for (;;) {
+    const ssize_t count = ::read(fd.get(), buffer, sizeof buffer);
+    if (count < 0) {
+      if (errno == EINTR) continue;
+      result.error = errno;
+      result.data.clear();
+      return result;
+    }
+    if (count == 0) break;
+    result.data.insert(result.data.end(), buffer, buffer + count);
+  }
+  result.ok = true;
+  return result;
+}
+
+int FileWriteAtomic(std::string_view cp932_name, std::span<const uint8_t> data) {
+  const auto path = GamePathForCreate(cp932_name);
+  if (!path) return ENOENT;
+  return FileWriteAtomicHostPath(*path, data);
+}
+
+int FileWriteAtomicHostPath(const std::string& host_path, std::span<const uint8_t> data) {
+  std::string temp_path;
+  FileDescriptor fd(TempCreate(host_path, temp_path));
+  if (fd.get() < 0) return errno;
+  int error = WriteAll(fd.get(), data);
+  if (error == 0 && ::fsync(fd.get()) != 0) error = errno;
+  if (error == 0) error = fd.Close();
+  if (error == 0 && fail_before_rename) return EIO;
+  if (error == 0 && ::rename(temp_path.c_str(), host_path.c_str()) != 0) error = errno;
+  if (error != 0) {
+    ::unlink(temp_path.c_str());
+    return error;
+  }
+  FolderSync(FolderOf(host_path));
+  return 0;
+}
+
+std::string FileErrorText(int error) {
+  char buffer[256];
+  return Utf8ToCp932(strerror_r(error, buffer, sizeof buffer));
+}
+
+void FileWriteAtomicFailBeforeRename(bool fail) {
+  fail_before_rename = fail;
+}
+
+}  // namespace tarn

@@ -1,0 +1,150 @@
+#include "platform/game_path.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "platform/cp932.h"
+
+namespace tarn {
+
+namespace {
+
+// One component of a name: as UTF-8, and as the raw CP932 bytes (a game folder unpacked without
+// conversion keeps its names in CP932).
+struct Component {
+  std::string utf8;
+  std::string raw;
+};
+
+bool IsAsciiLetter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+// Splits at single-byte backslashes and slashes; nullopt when the name would leave the folder.
+std::optional<std::vector<Component>> NameSplit(std::string_view name) {
+  name = name.substr(0, name.find('\0'));
+  if (name.empty() || name[0] == '\\' || name[0] == '/') return std::nullopt;
+  if (name.size() >= 2 && IsAsciiLetter(name[0]) && name[1] == ':') return std::nullopt;
+  std::vector<Component> components;
+  std::string current;
+  auto flush = [&]() -> bool {
+    if (current == "..") return false;
+    if (!current.empty() && current != ".") components.push_back({Cp932ToUtf8(current), current});
+    current.clear();
+    return true;
+  };
+  for (size_t pos = 0; pos < name.size();) {
+    const size_t length = Cp932CharLength(name, pos);
+    if (length == 1 && (name[pos] == '\\' || name[pos] == '/')) {
+      if (!flush()) return std::nullopt;
+    } else {
+      current.append(name.substr(pos, length));
+    }
+    pos += length;
+  }
+  if (!flush()) return std::nullopt;
+  if (components.empty()) return std::nullopt;
+  return components;
+}
+
+// Case folding as Windows file names fold: Latin, full-width Latin, Greek and Cyrillic capitals.
+char32_t CaseFold(char32_t c) {
+  if (c >= U'a' && c <= U'z') return c - 0x20;
+  if (c >= 0xFF41 && c <= 0xFF5A) return c - 0x20;                 // full-width a..z
+  if (c >= 0x03B1 && c <= 0x03C9 && c != 0x03C2) return c - 0x20;  // Greek
+  if (c >= 0x0430 && c <= 0x044F) return c - 0x20;                 // Cyrillic а..я
+  if (c >= 0x0450 && c <= 0x045F) return c - 0x50;                 // Cyrillic ѐ..џ
+  return c;
+}
+
+// Decodes UTF-8 leniently: a byte that starts no sequence stands for itself.
+std::u32string Utf8Decode(std::string_view text) {
+  std::u32string out;
+  for (size_t i = 0; i < text.size();) {
+    const uint8_t lead = uint8_t(text[i]);
+    size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    char32_t c = length == 1 ? lead : lead & (0x7F >> length);
+    bool valid = i + length <= text.size();
+    for (size_t k = 1; valid && k < length; ++k) {
+      const uint8_t next = uint8_t(text[i + k]);
+      valid = (next & 0xC0) == 0x80;
+      c = (c << 6) | (next & 0x3F);
+    }
+    if (!valid) {
+      c = lead;
+      length = 1;
+    }
+    out.push_back(c);
+    i += length;
+  }
+  return out;
+}
+
+bool EqualFolded(std::string_view a, std::string_view b) {
+  const std::u32string wa = Utf8Decode(a), wb = Utf8Decode(b);
+  return std::equal(wa.begin(), wa.end(), wb.begin(), wb.end(),
+                    [](char32_t x, char32_t y) { return CaseFold(x) == CaseFold(y); });
+}
+
+bool Exists(const std::string& path) {
+  struct stat info;
+  return lstat(path.c_str(), &info) == 0;
+}
+
+std::string Joined(const std::string& folder, const std::string& name) {
+  return folder.empty() ? name : folder + "/" + name;
+}
+
+// The entry of `folder` that this component names: the exact name when it exists, else the first
+// (in byte order) that matches without regard to case.
+std::optional<std::string> ComponentMatch(const std::string& folder, const Component& component) {
+  for (const std::string* form : {&component.utf8, &component.raw}) {
+    if (Exists(Joined(folder, *form))) return *form;
+  }
+  std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.empty() ? "." : folder.c_str()), closedir);
+  if (!dir) return std::nullopt;
+  std::optional<std::string> best;
+  while (const dirent* entry = readdir(dir.get())) {
+    const std::string_view entry_name = entry->d_name;
+    if (entry_name == "." || entry_name == "..") continue;
+    if (!EqualFolded(entry_name, component.utf8) && !EqualFolded(entry_name, component.raw)) {
+      continue;
+    }
+    if (!best || entry_name < *best) best = std::string(entry_name);
+  }
+  return best;
+}
+
+}  // namespace
+
+std::optional<std::string> GamePathResolve(std::string_view cp932_name) {
+  const auto components = NameSplit(cp932_name);
+  if (!components) return std::nullopt;
+  std::string path;
+  for (const Component& component : *components) {
+    const auto match = ComponentMatch(path, component);
+    if (!match) return std::nullopt;
+    path = Joined(path, *match);
+  }
+  return path;
+}
+
+std::optional<std::string> GamePathForCreate(std::string_view cp932_name) {
+  const auto components = NameSplit(cp932_name);
+  if (!components) return std::nullopt;
+  std::string path;
+  bool missing = false;
+  for (const Component& component : *components) {
+    std::optional<std::string> match;
+    if (!missing) match = ComponentMatch(path, component);
+    missing = !match;
+    path = Joined(path, match ? *match : component.utf8);
+  }
+  return path;
+}
+
+}  // namespace tarn

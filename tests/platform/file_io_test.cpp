@@ -1,0 +1,80 @@
+#include "platform/file_io.h"
+
+#include <errno.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/temp_game_folder.h"
+
+namespace tarn {
+namespace {
+
+std::span<const uint8_t> Bytes(std::string_view text) {
+  return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
+}
+
+std::string Text(const FileReadResult& result) {
+  return std::string(result.data.begin(), result.data.end());
+}
+
+size_t EntryCount(const std::filesystem::path& folder) {
+  size_t count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder)) ++count;
+  return count;
+}
+
+TEST(FileIoTest, ReadsGameFilesAndReportsErrno) {
+  TempGameFolder folder;
+  folder.Write("Script/Start.tns", std::string("TNS\0x", 5));
+  folder.Write("../outside.txt", "outside");
+  const FileReadResult read = FileReadAll("script\\start.TNS");
+  ASSERT_TRUE(read.ok);
+  EXPECT_EQ(Text(read), std::string("TNS\0x", 5));
+
+  EXPECT_EQ(FileReadAll("missing.tns").error, ENOENT);
+  EXPECT_EQ(FileReadAll("..\\outside.txt").error, ENOENT);
+  EXPECT_EQ(FileReadAll("script").error, EISDIR);
+  EXPECT_FALSE(FileReadAll("script").ok);
+  EXPECT_EQ(FileErrorText(ENOENT), "No such file or directory");
+}
+
+TEST(FileIoTest, AtomicWriteReplacesWholeAndLeavesNoTemporaryFile) {
+  TempGameFolder folder;
+  folder.Write("System.dat", "old contents");
+  ASSERT_EQ(FileWriteAtomic("system.DAT", Bytes("new")), 0);
+  EXPECT_EQ(folder.Read("System.dat"), "new");
+  ASSERT_EQ(FileWriteAtomic("save\\savedata.001", Bytes("")), ENOENT);  // no such folder
+  ASSERT_EQ(FileWriteAtomic("savedata.001", Bytes("")), 0);
+  EXPECT_EQ(folder.Read("savedata.001"), "");
+  EXPECT_EQ(EntryCount(folder.path()), 2u);
+  EXPECT_EQ(FileWriteAtomic("..\\escape.dat", Bytes("x")), ENOENT);
+  EXPECT_FALSE(std::filesystem::exists(folder.path().parent_path() / "escape.dat"));
+}
+
+TEST(FileIoTest, WriteInterruptedBeforeTheRenameLeavesTheOldFileWhole) {
+  TempGameFolder folder;
+  const std::string old_contents(100000, 'o');
+  ASSERT_EQ(FileWriteAtomic("Already.dat", Bytes(old_contents)), 0);
+  FileWriteAtomicFailBeforeRename(true);
+  EXPECT_EQ(FileWriteAtomic("Already.dat", Bytes("short new")), EIO);
+  FileWriteAtomicFailBeforeRename(false);
+  EXPECT_EQ(Text(FileReadAll("Already.dat")), old_contents);
+  // The next write after the "crash" goes through.
+  ASSERT_EQ(FileWriteAtomic("Already.dat", Bytes("short new")), 0);
+  EXPECT_EQ(Text(FileReadAll("Already.dat")), "short new");
+}
+
+TEST(FileIoTest, FailedRenameReportsErrnoAndCleansUp) {
+  TempGameFolder folder;
+  folder.Write("System.dat/keep", "old");
+  EXPECT_EQ(FileWriteAtomic("System.dat", Bytes("new")), EISDIR);
+  EXPECT_EQ(folder.Read("System.dat/keep"), "old");
+  EXPECT_EQ(EntryCount(folder.path()), 1u);
+  EXPECT_EQ(FileWriteAtomicHostPath("no/such/folder/x", Bytes("new")), ENOENT);
+}
+
+}  // namespace
+}  // namespace tarn
