@@ -120,8 +120,9 @@ bool RotatedCopyMake(GraphicLayer& layer, const Surface& source, int32_t side) {
     for (int32_t i = 0; i < side; ++i) {
       const double fx = cosX[i] - sinY + halfW;
       const double fy = sinX[i] + cosY + halfH;
-      const int32_t sx = PixelTrunc(fx);
-      const int32_t sy = PixelTrunc(fy);
+      // Both lie within the square's reach of the picture, far inside 32 bits.
+      const int32_t sx = static_cast<int32_t>(fx);
+      const int32_t sy = static_cast<int32_t>(fy);
       if (sx < 0 || sy < 0 || sx >= source.width || sy >= source.height) {
         colour[i] = 0;
         mask[i] = kMaskTransparent;
