@@ -1,5 +1,9 @@
 #include "graphics/display.h"
+#include "graphics/display_device.h"
+#include "graphics/frame_clock.h"
+#include "graphics/render_lock.h"
 #include "graphics/surface_tile.h"
+#include "shell/window.h"
 
 namespace tarn {
 
@@ -9,6 +13,36 @@ void SurfaceTileTextureRelease::operator()(SurfaceTileTexture*) const {}
 // Until the display is built the engine renders in software only.
 bool Direct3DRenderingOn() {
   return false;
+}
+
+// Replaced by the frame clock; until then every presentation shows the window's black frame.
+bool WindowUpdate(Window& window) {
+  WindowPresent(window, nullptr);
+  return true;
+}
+bool WindowUpdateLocked(Window& window) {
+  RecursiveLockGuard guard(RenderLockGet());
+  return WindowUpdate(window);
+}
+
+// Replaced by the display device; desktop full screen needs no display-mode change.
+bool DisplayInit(WindowHandle, uint32_t) {
+  return true;
+}
+bool DisplayShutdown() {
+  return false;
+}
+bool Direct3DDeviceCreate(WindowHandle, int32_t, int32_t, bool, bool, bool) {
+  return false;
+}
+bool Direct3DRendering() {
+  return false;
+}
+bool DisplayFullScreenSet(WindowHandle, int32_t, int32_t) {
+  return true;
+}
+bool DisplayWindowedSet(WindowHandle) {
+  return true;
 }
 
 }  // namespace tarn
