@@ -10,6 +10,8 @@ namespace tarn {
 namespace {
 
 constexpr uint32_t kMaskTransparent = 0x00FFFFFF;
+// Scripts choose the factors: a copy larger than this is not made and the picture not drawn.
+constexpr int64_t kCopyMaxPixels = 4096 * 4096;
 
 bool TypeHasMask(int32_t type) {
   return type == kSurfaceMasked || type == kSurfaceAdditive || type == kSurfaceSubtractive;
@@ -56,6 +58,7 @@ void CopyRemember(LayerImageCopy& copy, const CopySource& source, double a, doub
 
 // Planes of the copy's size, reused when the size is unchanged.
 bool CopyPlanesEnsure(Surface& image, int32_t width, int32_t height, bool mask) {
+  if (int64_t{width} * height > kCopyMaxPixels) return false;
   if (image.colourPixels == nullptr || image.width != width || image.height != height) {
     if (!SurfaceCreate(image, width, height, 32)) return false;
   }

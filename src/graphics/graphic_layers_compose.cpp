@@ -4,6 +4,7 @@
 
 #include "graphics/display.h"
 #include "graphics/graphic_layer_transform.h"
+#include "graphics/sprite_array.h"
 #include "graphics/surface_blit.h"
 #include "graphics/surface_filters.h"
 #include "graphics/surface_load.h"
@@ -149,8 +150,9 @@ void SpriteDraw(GraphicLayer& layer, const Sprite& sprite, Surface& target, Surf
   }
   if (picture == nullptr) return;
   const int32_t opacity = SpriteOpacity(layer);
-  int32_t x = PixelTrunc(layer.x - layer.originX + sprite.x);
-  int32_t y = PixelTrunc(layer.y - layer.originY + sprite.y);
+  const SurfaceRect at = SpriteScreenRect(&layer, sprite);
+  int32_t x = at.left;
+  int32_t y = at.top;
   if (layer.useWorkImage == 1 && layer.workImage.colourPixels != nullptr) {
     SurfaceRect source = sprite.source;
     if (ClipDestination(x, y, source, clip)) {
