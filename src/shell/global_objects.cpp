@@ -22,7 +22,7 @@ std::mutex& SystemDataLockGet() {
 }
 
 void GlobalObjectsConstruct() {
-  RenderLockGet();
+  FrameClockGet();
   SoundTimerThreadGet();
   GameWindowGet();
   ScriptContextGet();

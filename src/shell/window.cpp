@@ -7,6 +7,8 @@
 #include "graphics/display_device.h"
 #include "graphics/frame_clock.h"
 #include "graphics/graphic_layer_manager.h"
+#include "graphics/graphic_layers_animate.h"
+#include "graphics/surface_filters.h"
 #include "platform/cursor.h"
 #include "platform/message_box.h"
 #include "platform/popup_menu.h"
@@ -16,6 +18,7 @@
 #include "shell/key_list.h"
 #include "shell/system_environment.h"
 #include "shell/window_messages.h"
+#include "shell/window_region.h"
 
 namespace tarn {
 
@@ -152,7 +155,14 @@ bool Window::WindowCreate() {
   destroyed = 0;
   const WindowHandle created = WindowHandleCreate(params);
   handle = created;
-  return created != kNoWindow;
+  if (created == kNoWindow) return false;
+  constexpr uint32_t kWhite = 0xFFFFFF;
+  for (Surface* picture : {&composed_frame, &shown_image}) {
+    SurfaceCreate(*picture, width, height, 32);
+    SurfaceFill(*picture, kWhite);
+  }
+  SurfaceCreate(spare_image, width, height, 32);
+  return true;
 }
 
 void Window::WindowDestroy() {
@@ -404,11 +414,29 @@ bool WindowSkipCheck(Window& window) {
   return window.decide_key.Fresh() || window.left_button.Fresh();
 }
 
+bool WindowAnimationTick(Window& window, uint32_t elapsed) {
+  GraphicLayerManager* manager = window.layer_manager.get();
+  if (window.destroyed || manager == nullptr) return false;
+  const bool changed = GraphicLayersAnimate(*manager, elapsed);
+  return changed || !DirtyRectEmpty(manager->dirtyRect);
+}
+
 void WindowPresent(Window& window, const WindowRect* rect) {
   if (window.destroyed || Direct3DRendering()) return;
   if (rect != nullptr && (rect->right <= rect->left || rect->bottom <= rect->top)) return;
-  // The shown image joins with the surfaces; until then the window shows black.
-  WindowFramePresent(window.handle, FramePixels{});
+  const Surface& shown = window.shown_image;
+  FramePixels frame;
+  frame.pixels = reinterpret_cast<const uint8_t*>(shown.colourPixels);
+  frame.width = shown.width;
+  frame.height = shown.height;
+  frame.pitch = shown.width * 4;
+  frame.bottom_up = true;
+  if (rect == nullptr) {
+    WindowFramePresent(window.handle, frame);
+    return;
+  }
+  const FrameRect dirty{rect->left, rect->top, rect->right, rect->bottom};
+  WindowFramePresent(window.handle, frame, &dirty);
 }
 
 }  // namespace tarn

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <string>
 
+#include "graphics/surface.h"
 #include "platform/window_system.h"
 #include "shell/window_waiter.h"
 
@@ -21,6 +22,7 @@ namespace tarn {
 class Cursor;
 class PopupMenu;
 class GraphicLayerManager;
+struct WindowRegion;
 
 // A count the UI thread raises and the copy the GameThread last took note of.
 struct InputCounter {
@@ -102,6 +104,12 @@ class Window {
   std::atomic<uint8_t> cut_short_allowed{0};
   std::unique_ptr<Window> child_window;
   std::atomic<uint8_t> cursor_hidden{0};
+  // What is on screen, what the layers are composed into, and DrawStop's spare picture.
+  Surface shown_image;
+  Surface composed_frame;
+  Surface spare_image;
+  // A shaped window's region, rebuilt from the composed frame at each presentation.
+  std::unique_ptr<WindowRegion> region;
   // Whose layers the window shows; replaced by the GameThread under the render lock.
   std::unique_ptr<GraphicLayerManager> layer_manager;
   WindowWaiterTable waiters;
@@ -147,6 +155,8 @@ bool WindowDestroyRequest(Window& window);
 
 bool WindowFullScreenSet(Window& window, bool on);
 bool WindowShow(Window& window, bool show);
+// One frame-clock tick of the window's layers: true when something is to be presented.
+bool WindowAnimationTick(Window& window, uint32_t elapsed);
 // Whether a transition or effect is to end at once.
 bool WindowSkipCheck(Window& window);
 struct WindowRect {
