@@ -123,6 +123,9 @@ void FrameClockRun(FrameClock& clock) {
 }
 
 void FrameWait(FrameClock& clock) {
+  // Only a tick that ends after this request counts: one that ended unwatched left the event
+  // set, and would let the caller through before its change was presented.
+  clock.frameDoneEvent.Reset();
   clock.tickEvent.Set();
   clock.frameDoneEvent.Wait(clock.interval);
   RecursiveLockGuard pass(RenderLockGet());
