@@ -112,12 +112,16 @@ void FrameClockRun(FrameClock& clock) {
       std::this_thread::yield();
     }
     lock.Lock();
+    const auto held_from = std::chrono::steady_clock::now();
     const uint32_t elapsed = now - last;
     last = now;
     GameWindow& window = GameWindowGet();
     const bool changed = WindowAnimationTick(window, elapsed);
     if (Direct3DRendering() || changed) WindowUpdate(window);
     clock.frameDoneEvent.Set();
+    if (auto observer = clock.tickObserver.load()) {
+      observer(std::chrono::steady_clock::now() - held_from);
+    }
   }
   lock.Unlock();
 }

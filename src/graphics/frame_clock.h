@@ -6,6 +6,7 @@
 // whole of each tick.
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 
 #include "graphics/render_lock.h"
@@ -26,6 +27,8 @@ class FrameClock : public WorkerThread {
   Event tickEvent{false, false};
   Event frameDoneEvent{false, false};
   std::atomic<uint32_t> interval{kFrameClockInterval};
+  // Told, at the end of each tick, how long the tick held the render lock (for measuring).
+  std::atomic<void (*)(std::chrono::nanoseconds held)> tickObserver{nullptr};
 };
 
 FrameClock& FrameClockGet();

@@ -123,6 +123,7 @@ struct Presenter {
   std::atomic<uint64_t> presents{0};
   std::atomic<uint64_t> draw_calls{0};
   std::atomic<bool> read_back{false};
+  std::atomic<bool> finish{false};
   std::mutex frame_mutex;
   PresentedFrame last_frame;
 
@@ -256,6 +257,7 @@ void ReadBack() {
 void SwapAndCount() {
   Presenter& p = P();
   ReadBack();
+  if (p.finish) glFinish();
   OverlayDraw(p.current_window, p.drawable_width, p.drawable_height);
   SDL_GL_SwapWindow(p.current.sdl);
   ++p.presents;
@@ -683,6 +685,10 @@ uint64_t PresenterPresentCount() {
 
 uint64_t PresenterDrawCallCount() {
   return P().draw_calls;
+}
+
+void PresenterFinishSet(bool on) {
+  P().finish = on;
 }
 
 void PresenterReadBackSet(bool on) {

@@ -110,6 +110,8 @@ void PresenterTargetEnd();
 uint64_t PresenterPresentCount();
 // Every draw call of quads so far (a frame's single quad counts too).
 uint64_t PresenterDrawCallCount();
+// While on, each present waits until the frame is drawn (for timing it).
+void PresenterFinishSet(bool on);
 // While on, each present first reads back what it drew in the viewport.
 void PresenterReadBackSet(bool on);
 // The last frame read back: game-size viewport pixels, rows from the top, B G R A.
