@@ -256,9 +256,9 @@ void ReadBack() {
 
 void SwapAndCount() {
   Presenter& p = P();
+  OverlayDraw(p.current_window, p.drawable_width, p.drawable_height);
   ReadBack();
   if (p.finish) glFinish();
-  OverlayDraw(p.current_window, p.drawable_width, p.drawable_height);
   SDL_GL_SwapWindow(p.current.sdl);
   ++p.presents;
 }
@@ -681,6 +681,12 @@ void PresenterTargetEnd() {
 
 uint64_t PresenterPresentCount() {
   return P().presents;
+}
+
+size_t PresenterTextureDeletesPending() {
+  Presenter& p = P();
+  std::lock_guard lock(p.delete_mutex);
+  return p.deletes.size();
 }
 
 uint64_t PresenterDrawCallCount() {

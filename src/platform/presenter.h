@@ -108,13 +108,16 @@ void PresenterTargetEnd();
 
 // Every present (frame or scene) so far.
 uint64_t PresenterPresentCount();
+// Texture names freed and not yet deleted.
+size_t PresenterTextureDeletesPending();
 // Every draw call of quads so far (a frame's single quad counts too).
 uint64_t PresenterDrawCallCount();
 // While on, each present waits until the frame is drawn (for timing it).
 void PresenterFinishSet(bool on);
 // While on, each present first reads back what it drew in the viewport.
 void PresenterReadBackSet(bool on);
-// The last frame read back: game-size viewport pixels, rows from the top, B G R A.
+// The last frame read back, overlay included: game-size viewport pixels, rows from the top,
+// B G R A.
 struct PresentedFrame {
   std::vector<uint32_t> pixels;
   int32_t width = 0;

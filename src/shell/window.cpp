@@ -157,6 +157,8 @@ bool Window::WindowCreate() {
   handle = created;
   if (created == kNoWindow) return false;
   constexpr uint32_t kWhite = 0xFFFFFF;
+  // The frame clock may be presenting this window's pictures.
+  RecursiveLockGuard guard(RenderLockGet());
   for (Surface* picture : {&composed_frame, &shown_image}) {
     SurfaceCreate(*picture, width, height, 32);
     SurfaceFill(*picture, kWhite);

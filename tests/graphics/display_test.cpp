@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <thread>
 
 #include "display_test_window.h"
 #include "graphics/graphic_layers_compose_3d.h"
@@ -233,6 +234,17 @@ TEST_F(DisplayTest, FullScreenRequestRecreatesTheDeviceOnlyWhenItChanged) {
   EXPECT_TRUE(Direct3DRendering());
   const PresentedFrame frame = Present();
   EXPECT_EQ(ChannelDifference(frame.pixels, Software()), 0);
+}
+
+TEST_F(DisplayTest, TexturesFreedOnAnotherThreadAreDeletedAtTheNextPresent) {
+  Open(Renderer::Direct3D, 64, 64);
+  Noise(Layer(0).image, 64, 64, 13);
+  Present();
+  ASSERT_EQ(PresenterTextureDeletesPending(), 0u);
+  std::thread([this] { GraphicLayerDelete(Manager(), 0); }).join();
+  EXPECT_EQ(PresenterTextureDeletesPending(), 1u);
+  Present();
+  EXPECT_EQ(PresenterTextureDeletesPending(), 0u);
 }
 
 TEST_F(DisplayTest, CameraCoversTheGameExactlyForEveryShape) {
