@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 
+#include "shell/archive.h"
 #include "sound/direct_music_object.h"
 #include "sound/direct_sound_object.h"
 #include "sound/disk_audio_capture.h"
@@ -10,6 +11,7 @@
 #include "sound/sound_manager.h"
 #include "sound/sound_system.h"
 #include "sound/sound_timer_thread.h"
+#include "support/archive_writer.h"
 #include "support/temp_game_folder.h"
 #include "support/wave_image_builder.h"
 
@@ -33,7 +35,7 @@ TEST(SoundVolumeAttenuation, FollowsTheConfiguredCurve) {
 }
 
 // Sounds through the mixer on the disk driver, in a game folder of WAVE files.
-class DirectSoundTest : public testing::Test {
+class DirectSoundTest : public ::testing::Test {
  protected:
   void SetUp() override {
     folder.Write("tone.wav", WaveImageBuild({}, tone));
@@ -124,6 +126,18 @@ TEST_F(DirectSoundTest, MissingFilesGiveSilentSlots) {
   EXPECT_FALSE(Load(6, "junk.wav")->buffer);
   // Sound 0 is never played by this class.
   EXPECT_FALSE(Load(0, "tone.wav")->buffer);
+}
+
+TEST_F(DirectSoundTest, ArchivesComeBeforePlainFiles) {
+  std::string archived = WaveImageBuild({}, WavePcmConstant(10, 2, 5));
+  std::vector<uint8_t> archive = testing::ArchiveBuild(
+      {{"SE\\tone.wav", std::vector<uint8_t>(archived.begin(), archived.end())}});
+  folder.Write("bs01.dat", std::string(archive.begin(), archive.end()));
+  folder.Write("se/tone.wav", WaveImageBuild({}, tone));
+  ArchiveSetReset();
+  EXPECT_EQ(Load(1, "se\\TONE.wav")->data.size(), 40u);
+  EXPECT_EQ(Load(2, "tone.wav")->data.size(), kToneFrames * 4);
+  ArchiveSetReset();
 }
 
 TEST_F(DirectSoundTest, FileListsJoinWholeFrames) {
@@ -231,9 +245,9 @@ TEST(SoundSystem, WithoutADeviceStartsInPlaySoundModeWithTheBox) {
   TempGameFolder folder;
   folder.Write("tone.wav", WaveImageBuild({}, WavePcmConstant(100, 2, 100)));
   setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
-  testing::internal::CaptureStderr();
+  ::testing::internal::CaptureStderr();
   SoundSystemStartWithNotice();
-  std::string err = testing::internal::GetCapturedStderr();
+  std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("messagebox\t確認\tDirectSoundが使用出来ませんでした。サウンドオフにて起動しま"
                      "す\tok\tok"),
             std::string::npos)
