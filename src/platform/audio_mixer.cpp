@@ -49,9 +49,10 @@ struct Mixer {
   std::vector<int32_t> accumulator;
 };
 
+// Never destroyed: the device's thread may still call in while the process exits.
 Mixer& TheMixer() {
-  static Mixer mixer;
-  return mixer;
+  static Mixer* mixer = new Mixer;
+  return *mixer;
 }
 
 void MixerCallback(void*, Uint8* stream, int length) {

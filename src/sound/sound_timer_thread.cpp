@@ -5,7 +5,9 @@
 
 namespace tarn {
 
-SoundTimerThread::SoundTimerThread() : thread_([this] { Run(); }) {}
+SoundTimerThread::SoundTimerThread() {
+  thread_ = std::thread([this] { Run(); });
+}
 
 SoundTimerThread::~SoundTimerThread() {
   StopWait();
@@ -69,9 +71,11 @@ void SoundTimerThread::Run() {
   ended_.Set();
 }
 
+// Never destroyed: managers that live until the process exit may still unregister. The thread
+// itself is stopped by SoundSystemStop.
 SoundTimerThread& SoundTimerThreadGet() {
-  static SoundTimerThread thread;
-  return thread;
+  static SoundTimerThread* thread = new SoundTimerThread;
+  return *thread;
 }
 
 bool SoundTimerRegister(SoundManager* manager, uint32_t enabled) {

@@ -93,6 +93,14 @@ TEST_F(DirectSoundTest, StatusEndAndResume) {
   EXPECT_EQ(looped->StatusGet(), kSoundStatusLooping);
   looped->Stop();
   EXPECT_EQ(looped->StatusGet(), kSoundStatusStopped);
+  // Named only (as a load restores it): the first Play loads it.
+  looped->NameSet("tone.wav");
+  EXPECT_EQ(looped->buffer, nullptr);
+  looped->Play(true);
+  EXPECT_EQ(looped->StatusGet(), kSoundStatusLooping);
+  looped->Pause();
+  EXPECT_EQ(looped->StatusGet(), kSoundStatusStopped);
+  EXPECT_EQ(looped->playing, 0);
 
   DirectSoundObject* once = Load(2, "short.wav");
   uint64_t start = capture.At([&] { once->Play(false); });
