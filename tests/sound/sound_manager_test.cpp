@@ -269,9 +269,12 @@ TEST_F(SoundManagerTest, SoundFadeEndsStopOrDelete) {
   EXPECT_EQ(del->playing, 0);
   EXPECT_EQ(del->delete_after_fade, 1);
   EXPECT_EQ(rise->fade_step, 0.0);
-  // Deleted by the next creation's purge.
+  // A one-only sound goes once it has stopped (without a device it never plays).
+  Create(5)->delete_when_ended = 1;
+  // Both are deleted by the next creation's purge.
   Create(4);
   EXPECT_EQ(manager.SoundFind(2), nullptr);
+  EXPECT_EQ(manager.SoundFind(5), nullptr);
   EXPECT_NE(manager.SoundFind(1), nullptr);
 }
 

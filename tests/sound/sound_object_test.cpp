@@ -48,6 +48,7 @@ class DirectSoundTest : public ::testing::Test {
     manager.reset();
     DirectSoundStop();
     SoundSystemStart(kSoundModePlaySound);
+    AudioMixerClose();
     SoundVolumeTypeSet(0);
   }
 
@@ -357,6 +358,29 @@ TEST(SoundSystem, MusicModePlaysMidiThroughTheSynthesiser) {
   }
   DirectMusicStop();
   SoundSystemStart(kSoundModePlaySound);
+  AudioMixerClose();
+}
+
+TEST(SoundSystem, PlaySoundModePlaysSoundZeroOnTheMixer) {
+  TempGameFolder folder;
+  folder.Write("zero.wav", WaveImageBuild({.channels = 1}, WavePcmConstant(4410, 1, 3000)));
+  DiskAudioCapture capture(false);
+  ASSERT_TRUE(SoundSystemStart(kSoundModePlaySound));
+  ASSERT_TRUE(AudioMixerIsOpen());
+  capture.Sync();
+  {
+    SoundManager manager;
+    SoundObject* zero = manager.SoundCreate(0);
+    SoundTimerUnregister(&manager);
+    ASSERT_TRUE(zero->Load("zero.wav"));
+    uint64_t start = capture.At([&] { EXPECT_TRUE(zero->Play(true)); });
+    std::vector<int16_t> out = capture.Output(start + 8820);
+    EXPECT_EQ(DiskAudioCapture::Peak(out, start, start + 8820), 3000);
+    EXPECT_EQ(out[(start + 8000) * 2 + 1], 3000);
+    uint64_t stop = capture.At([&] { zero->Stop(); });
+    EXPECT_EQ(DiskAudioCapture::Peak(capture.Output(stop + 2000), stop, stop + 2000), 0);
+  }
+  AudioMixerClose();
 }
 
 }  // namespace
