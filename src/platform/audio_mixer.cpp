@@ -292,7 +292,9 @@ std::unique_ptr<AudioBuffer>& PlaySoundVoice() {
 
 }  // namespace
 
+// The voice is kept under the mixer's lock: sounds of any thread may replace or stop it.
 void PlaySoundPlay(const AudioFormat& format, std::span<const uint8_t> pcm, bool loop) {
+  std::lock_guard guard(TheMixer().lock);
   PlaySoundStop();
   auto voice = AudioBuffer::Create(format, uint32_t(std::min<size_t>(pcm.size(), UINT32_MAX)));
   if (!voice) return;
@@ -302,6 +304,7 @@ void PlaySoundPlay(const AudioFormat& format, std::span<const uint8_t> pcm, bool
 }
 
 void PlaySoundStop() {
+  std::lock_guard guard(TheMixer().lock);
   PlaySoundVoice().reset();
 }
 

@@ -42,11 +42,13 @@ class DirectSoundTest : public ::testing::Test {
     folder.Write("short.wav", WaveImageBuild({}, WavePcmConstant(441, 2, 1000)));
     ASSERT_TRUE(SoundSystemStart(kSoundModeDirectSound));
     ASSERT_EQ(SoundModeGet(), kSoundModeDirectSound);
+    capture.Sync();
   }
   void TearDown() override {
     manager.reset();
     DirectSoundStop();
     SoundSystemStart(kSoundModePlaySound);
+    AudioMixerClose();
     SoundVolumeTypeSet(0);
   }
 
@@ -168,6 +170,25 @@ TEST_F(DirectSoundTest, FileListsJoinWholeFrames) {
   DirectSoundObject* alone = Load(8, "a.wav\tmissing.wav");
   EXPECT_EQ(alone->data.size(), 4u);
   EXPECT_NE(alone->buffer, nullptr);
+}
+
+TEST_F(DirectSoundTest, OneShotRingHoldsTenSounds) {
+  folder.Write("hover.wav", WaveImageBuild({}, WavePcmConstant(44100 * 30, 2, 1000)));
+  DirectSoundObject* hover = Load(20, "hover.wav");
+  for (int i = 0; i < 10; ++i) SoundOneShotPlay(*hover);
+  uint64_t start = capture.At([] {});
+  EXPECT_EQ(DiskAudioCapture::Peak(capture.Output(start + 100), start, start + 100), 10000);
+  // The eleventh takes the first one's place.
+  start = capture.At([&] { SoundOneShotPlay(*hover); });
+  EXPECT_EQ(DiskAudioCapture::Peak(capture.Output(start + 100), start, start + 100), 10000);
+  // The copies are scaled by the groups of the copied id.
+  start = capture.At([&] {
+    manager->GroupRangeSet(3, 20, 20);
+    manager->GroupSilentSet(3, 1);
+    for (int i = 0; i < 10; ++i) SoundOneShotPlay(*hover);
+  });
+  EXPECT_EQ(DiskAudioCapture::Peak(capture.Output(start + 100), start, start + 100), 0);
+  EXPECT_EQ(hover->StatusGet(), kSoundStatusStopped);
 }
 
 TEST_F(DirectSoundTest, VoiceRestrainLowersAndRaisesTheTargetGroups) {
@@ -307,6 +328,7 @@ TEST(SoundSystem, MusicModePlaysMidiThroughTheSynthesiser) {
   folder.Write("tone.wav", WaveImageBuild({}, WavePcmConstant(441, 2, 1000)));
   DiskAudioCapture capture(false);
   ASSERT_TRUE(SoundSystemStart(kSoundModeDirectMusic));
+  capture.Sync();
   {
     SoundManager manager;
     auto* music = static_cast<DirectMusicObject*>(manager.SoundCreate(1));
@@ -336,6 +358,29 @@ TEST(SoundSystem, MusicModePlaysMidiThroughTheSynthesiser) {
   }
   DirectMusicStop();
   SoundSystemStart(kSoundModePlaySound);
+  AudioMixerClose();
+}
+
+TEST(SoundSystem, PlaySoundModePlaysSoundZeroOnTheMixer) {
+  TempGameFolder folder;
+  folder.Write("zero.wav", WaveImageBuild({.channels = 1}, WavePcmConstant(4410, 1, 3000)));
+  DiskAudioCapture capture(false);
+  ASSERT_TRUE(SoundSystemStart(kSoundModePlaySound));
+  ASSERT_TRUE(AudioMixerIsOpen());
+  capture.Sync();
+  {
+    SoundManager manager;
+    SoundObject* zero = manager.SoundCreate(0);
+    SoundTimerUnregister(&manager);
+    ASSERT_TRUE(zero->Load("zero.wav"));
+    uint64_t start = capture.At([&] { EXPECT_TRUE(zero->Play(true)); });
+    std::vector<int16_t> out = capture.Output(start + 8820);
+    EXPECT_EQ(DiskAudioCapture::Peak(out, start, start + 8820), 3000);
+    EXPECT_EQ(out[(start + 8000) * 2 + 1], 3000);
+    uint64_t stop = capture.At([&] { zero->Stop(); });
+    EXPECT_EQ(DiskAudioCapture::Peak(capture.Output(stop + 2000), stop, stop + 2000), 0);
+  }
+  AudioMixerClose();
 }
 
 }  // namespace
