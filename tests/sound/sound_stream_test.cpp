@@ -7,6 +7,7 @@
 
 #include "sound/direct_sound_object.h"
 #include "sound/disk_audio_capture.h"
+#include "sound/play_sound_object.h"
 #include "sound/sound_manager.h"
 #include "sound/sound_stream_thread.h"
 #include "sound/sound_system.h"
@@ -184,6 +185,25 @@ TEST_F(SoundStreamTest, LoadStreamRefusesWhatCannotStream) {
   auto* zero = static_cast<DirectSoundObject*>(manager->SoundCreate(0));
   EXPECT_FALSE(zero->LoadStream("intro.ogg", 0));
   EXPECT_EQ(zero->buffer, nullptr);
+}
+
+TEST_F(SoundStreamTest, StaticSoundsDecodeOggWhole) {
+  const std::string intro = PcmOf(*intro_ogg);
+  auto* whole = static_cast<DirectSoundObject*>(manager->SoundCreate(1));
+  ASSERT_TRUE(whole->Load("intro.ogg"));
+  EXPECT_EQ(std::string(whole->data.begin(), whole->data.end()), intro);
+  // A list of an Ogg and a WAVE file: one buffer in the format of the last.
+  auto* joined = static_cast<DirectSoundObject*>(manager->SoundCreate(2));
+  ASSERT_TRUE(joined->Load("intro.ogg\ttone.wav"));
+  EXPECT_EQ(joined->data.size(), intro.size() + 4000);
+  EXPECT_EQ(joined->buffer->Format().channels, 2);
+
+  // The PlaySound class hands the service a WAVE image.
+  PlaySoundObject zero;
+  ASSERT_TRUE(zero.Load("intro.ogg"));
+  ASSERT_EQ(zero.data.size(), kOggWaveHeaderSize + intro.size());
+  EXPECT_EQ(std::string(zero.data.begin(), zero.data.begin() + 4), "RIFF");
+  EXPECT_EQ(std::string(zero.data.begin() + kOggWaveHeaderSize, zero.data.end()), intro);
 }
 
 TEST_F(SoundStreamTest, TheThreadTakesAnyNumberOfStreams) {
