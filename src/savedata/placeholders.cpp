@@ -1,5 +1,5 @@
-#include "savedata/read_text_store.h"
 #include "savedata/save_data.h"
+#include "savedata/system_data.h"
 
 namespace tarn {
 
@@ -7,14 +7,16 @@ namespace tarn {
 bool SaveDataSlotRead(int32_t, ScriptContext&) {
   return false;
 }
-
-// Replaced by the read-text store; until then no script keeps read marks.
-ReadTextStore& ReadTextStoreGet() {
-  static ReadTextStore store;
-  return store;
+bool SaveDataFileDelete(int32_t) {
+  return false;
 }
-uint8_t* ReadTextStoreBlockGet(ReadTextStore&, std::string_view, uint32_t) {
-  return nullptr;
+
+// Replaced by "System.dat"; until then it is never read, so writing it has nothing to do.
+bool SystemDataFileRead(SystemEnvironment&) {
+  return false;
+}
+bool SystemDataFileWrite(SystemEnvironment&) {
+  return true;
 }
 
 }  // namespace tarn

@@ -339,7 +339,26 @@ constexpr std::array<CommandEntry, kCommandCount + 1> kCommandTable{{
     {"", nullptr, kSkipped},
 }};
 
+std::array<CommandHandler, kCommandCount + 1>& HandlerOverrides() {
+  static std::array<CommandHandler, kCommandCount + 1> overrides{};
+  return overrides;
+}
+
 }  // namespace
+
+CommandHandler CommandHandlerGet(int32_t row) {
+  const CommandHandler stand_in = HandlerOverrides()[row];
+  return stand_in != nullptr ? stand_in : kCommandTable[row].handler;
+}
+
+CommandHandlerOverride::CommandHandlerOverride(std::string_view name, CommandHandler handler)
+    : row_(CommandTableFind(name)), previous_(HandlerOverrides()[row_]) {
+  HandlerOverrides()[row_] = handler;
+}
+
+CommandHandlerOverride::~CommandHandlerOverride() {
+  HandlerOverrides()[row_] = previous_;
+}
 
 std::span<const CommandEntry> CommandTable() {
   return kCommandTable;

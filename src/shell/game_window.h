@@ -1,32 +1,37 @@
 #pragma once
 
-// The game window as the interpreter sees it: the drawing-held flag and the input counters
-// that the UI thread raises.
+// The game's one visible window. Its procedure (GameWindowProc) runs the menu and hands the
+// rest to the base Window procedure, which counts input for the GameThread.
 
-#include <atomic>
 #include <cstdint>
+
+#include "shell/window.h"
 
 namespace tarn {
 
-// A count the UI thread raises and the copy the GameThread last took note of.
-struct InputCounter {
-  std::atomic<uint8_t> down{0};
-  std::atomic<int32_t> count{0};
-  int32_t last_seen = 0;
-};
+struct ScriptContext;
 
-class GameWindow {
+class GameWindow : public Window {
  public:
-  std::atomic<uint8_t> drawing_held{0};
-  InputCounter decide_key;
-  InputCounter window_erase_key;
-  InputCounter left_button;
-  InputCounter right_button;
-  InputCounter middle_button;
-  std::atomic<int32_t> wheel_count{0};
+  GameWindow();
+
+  intptr_t WindowProc(WindowHandle handle, uint32_t message, uintptr_t wparam,
+                      intptr_t lparam) override;
+  // The base procedure, for GameWindowProc to hand messages on to.
+  intptr_t BaseWindowProc(WindowHandle handle, uint32_t message, uintptr_t wparam,
+                          intptr_t lparam) {
+    return Window::WindowProc(handle, message, wparam, lparam);
+  }
+
+  // The ScriptContext the window serves, set by start-up.
+  ScriptContext* context = nullptr;
 };
 
-// The process-wide game window.
+// The process-wide game window (no handle until the GameThread asks for one).
 GameWindow& GameWindowGet();
+
+// The game window's procedure, on the UI thread.
+intptr_t GameWindowProc(GameWindow& window, WindowHandle handle, uint32_t message, uintptr_t wparam,
+                        intptr_t lparam);
 
 }  // namespace tarn

@@ -1,5 +1,7 @@
 #include "sound/cd_player.h"
+#include "sound/ogg_memory_stream.h"
 #include "sound/restart_fade.h"
+#include "sound/sound_stream_thread.h"
 
 namespace tarn {
 
@@ -14,5 +16,20 @@ bool CdStop() {
 // Replaced by the sound manager; the context holds no sounds yet.
 void SoundManagerFadeOutAll(ScriptContext&) {}
 void SoundManagerDeleteAll(ScriptContext&) {}
+
+// Streaming and Ogg Vorbis come later: until then an Ogg file gives no sound.
+bool OggPcmDecode(std::span<const uint8_t>, WaveFormat*, std::vector<uint8_t>*) {
+  return false;
+}
+
+int32_t OggWaveImageDecode(std::span<const uint8_t>, std::vector<uint8_t>*) {
+  return -1;
+}
+
+bool SoundStreamThreadStart() {
+  return true;
+}
+
+void SoundStreamThreadStop() {}
 
 }  // namespace tarn

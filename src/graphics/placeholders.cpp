@@ -1,0 +1,59 @@
+#include "graphics/display_device.h"
+#include "graphics/frame_clock.h"
+#include "graphics/graphic_layer_manager.h"
+#include "shell/window.h"
+
+namespace tarn {
+
+// Replaced by the layers; until then no layer exists.
+GraphicLayer* GraphicLayerCreate(GraphicLayerManager&, int32_t) {
+  return nullptr;
+}
+bool GraphicLayerMove(GraphicLayer&, int32_t, int32_t) {
+  return true;
+}
+uint8_t GraphicLayerVisibleSet(GraphicLayer&, uint8_t visible) {
+  return visible;
+}
+bool TextCursorHome(GraphicLayer&) {
+  return true;
+}
+void GraphicLayersDeleteAll(GraphicLayerManager&) {}
+void DirtyRectAll(GraphicLayerManager&) {}
+void GraphicLayerWorkImagesRelease(GraphicLayerManager&) {}
+
+// Replaced by the frame clock; until then every presentation shows the window's black frame.
+RecursiveLock& RenderLockGet() {
+  static RecursiveLock lock;
+  return lock;
+}
+bool WindowUpdate(Window& window) {
+  WindowPresent(window, nullptr);
+  return true;
+}
+bool WindowUpdateLocked(Window& window) {
+  RecursiveLockGuard guard(RenderLockGet());
+  return WindowUpdate(window);
+}
+
+// Replaced by the display device; desktop full screen needs no display-mode change.
+bool DisplayInit(WindowHandle, uint32_t) {
+  return true;
+}
+bool DisplayShutdown() {
+  return false;
+}
+bool Direct3DDeviceCreate(WindowHandle, int32_t, int32_t, bool, bool, bool) {
+  return false;
+}
+bool Direct3DRendering() {
+  return false;
+}
+bool DisplayFullScreenSet(WindowHandle, int32_t, int32_t) {
+  return true;
+}
+bool DisplayWindowedSet(WindowHandle) {
+  return true;
+}
+
+}  // namespace tarn

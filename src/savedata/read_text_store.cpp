@@ -1,0 +1,240 @@
+#include "savedata/read_text_store.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+#include <new>
+#include <system_error>
+
+#include "platform/file_io.h"
+#include "platform/game_path.h"
+#include "platform/message_box.h"
+#include "platform/sync.h"
+
+namespace tarn {
+
+namespace {
+
+constexpr int kOpenTries = 10;
+constexpr uint32_t kOpenRetryMs = 100;
+constexpr size_t kNameSearchMax = 4096;
+constexpr std::string_view kFileAccessErrorCaption = "File Access Error";
+constexpr std::string_view kBadSuffix = ".bad";
+
+uint32_t U32At(std::span<const uint8_t> bytes, size_t offset) {
+  return uint32_t(bytes[offset]) | uint32_t(bytes[offset + 1]) << 8 |
+         uint32_t(bytes[offset + 2]) << 16 | uint32_t(bytes[offset + 3]) << 24;
+}
+
+void PutU32(std::vector<uint8_t>& bytes, size_t offset, uint32_t value) {
+  for (int i = 0; i < 4; ++i) bytes[offset + i] = uint8_t(value >> (8 * i));
+}
+
+void PushU32(std::vector<uint8_t>& bytes, uint32_t value) {
+  for (int i = 0; i < 4; ++i) bytes.push_back(uint8_t(value >> (8 * i)));
+}
+
+// The byte-wise comparison of the original file format's users: A-Z equal a-z everywhere.
+std::string NameFold(std::string_view name) {
+  std::string folded(name);
+  for (char& c : folded) {
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  }
+  return folded;
+}
+
+bool RangeInside(uint64_t offset, uint64_t size, uint64_t total) {
+  return offset <= total && size <= total - offset;
+}
+
+std::string AlreadyDataPath(const ReadTextStore& store) {
+  return store.save_folder + std::string(kAlreadyDataFileName);
+}
+
+std::string FileAccessErrorText(const std::string& path, int error) {
+  std::string comment = FileErrorText(error);
+  std::string text = "filename:" + path + "\nerrorcode:";
+  char code[16];
+  std::snprintf(code, sizeof code, "%x", unsigned(error));
+  return text + code + "\n\nerrorcomment:" + comment + "\n";
+}
+
+// Up to ten tries 100 ms apart per round; after a failed round the box decides.
+template <typename Attempt>
+int TryWithRetries(const std::string& path, bool give_up_at_once, MessageBoxButtons buttons,
+                   Attempt attempt) {
+  for (;;) {
+    int error = 0;
+    for (int i = 0; i < kOpenTries; ++i) {
+      error = attempt();
+      if (error == 0 || give_up_at_once) return error;
+      Sleep(kOpenRetryMs);
+    }
+    int answer = MessageBoxShow(kFileAccessErrorCaption, FileAccessErrorText(path, error), buttons);
+    if (answer == IDABORT) std::_Exit(EXIT_FAILURE);
+    if (answer != IDRETRY) return error;
+  }
+}
+
+}  // namespace
+
+uint8_t* ReadTextStore::BlockGetLocked(std::string_view name, uint32_t size) {
+  auto key = std::make_pair(NameFold(name), size);
+  auto found = by_name_.find(key);
+  if (found != by_name_.end()) return found->second->data.get();
+  auto block = std::make_unique<ReadTextBlock>();
+  block->name = std::string(name);
+  block->size = size;
+  block->data = std::make_unique<uint8_t[]>(size);
+  by_name_.emplace(std::move(key), block.get());
+  blocks_.push_back(std::move(block));
+  return blocks_.back()->data.get();
+}
+
+ReadTextStore& ReadTextStoreGet() {
+  static ReadTextStore store;
+  return store;
+}
+
+uint8_t* ReadTextStoreBlockGet(ReadTextStore& store, std::string_view name, uint32_t size) {
+  std::lock_guard lock(store.lock_);
+  return store.BlockGetLocked(name, size);
+}
+
+uint8_t* ReadTextStoreBlockGet(std::string_view name, uint32_t size) {
+  return ReadTextStoreBlockGet(ReadTextStoreGet(), name, size);
+}
+
+size_t ReadTextStoreBlockCount(ReadTextStore& store) {
+  std::lock_guard lock(store.lock_);
+  return store.blocks_.size();
+}
+
+AlreadyDataParse ReadTextStoreLoad(ReadTextStore& store, std::span<const uint8_t> file) {
+  if (file.size() < kAlreadyDataHeaderSize) return AlreadyDataParse::Invalid;
+  if (std::memcmp(file.data(), kAlreadyDataMagic.data(), kAlreadyDataMagic.size()) != 0) {
+    return AlreadyDataParse::Invalid;
+  }
+  const int32_t count = int32_t(U32At(file, 12));
+  const uint32_t index_offset = U32At(file, 16);
+  // A header still holding the zero count and offset of its placeholder is an unfinished write.
+  if (index_offset == 0) return AlreadyDataParse::Invalid;
+  if (count < 1) return AlreadyDataParse::Loaded;
+
+  std::lock_guard lock(store.lock_);
+  AlreadyDataParse result = AlreadyDataParse::Loaded;
+  // The data of a well-formed file never adds up to more than the file: more is a damaged index
+  // copying the same bytes again and again.
+  uint64_t data_total = 0;
+  for (int32_t i = 0; i < count; ++i) {
+    const uint64_t entry_offset = uint64_t(index_offset) + uint64_t(i) * kAlreadyDataIndexEntrySize;
+    if (!RangeInside(entry_offset, kAlreadyDataIndexEntrySize, file.size())) {
+      return AlreadyDataParse::Damaged;
+    }
+    const uint32_t name_offset = U32At(file, size_t(entry_offset));
+    const uint32_t data_size = U32At(file, size_t(entry_offset) + 8);
+    const uint32_t data_offset = U32At(file, size_t(entry_offset) + 12);
+    if (name_offset == 0 || data_size == 0) continue;
+    if (name_offset >= file.size() || !RangeInside(data_offset, data_size, file.size()) ||
+        data_total + data_size > file.size()) {
+      result = AlreadyDataParse::Damaged;
+      continue;
+    }
+    const size_t search = std::min(file.size() - name_offset, kNameSearchMax);
+    const auto* name_begin = reinterpret_cast<const char*>(file.data() + name_offset);
+    const void* zero = std::memchr(name_begin, 0, search);
+    if (zero == nullptr) {
+      result = AlreadyDataParse::Damaged;
+      continue;
+    }
+    data_total += data_size;
+    std::string_view name(name_begin, size_t(static_cast<const char*>(zero) - name_begin));
+    uint8_t* data = store.BlockGetLocked(name, data_size);
+    std::memcpy(data, file.data() + data_offset, data_size);
+  }
+  return result;
+}
+
+std::vector<uint8_t> ReadTextStoreSerialize(ReadTextStore& store) {
+  std::lock_guard lock(store.lock_);
+  std::vector<uint8_t> bytes(kAlreadyDataHeaderSize, 0);
+  std::memcpy(bytes.data(), kAlreadyDataMagic.data(), kAlreadyDataMagic.size());
+  struct Placed {
+    uint32_t name_offset, name_length, data_size, data_offset;
+  };
+  std::vector<Placed> placed;
+  for (const auto& block : store.blocks_) {
+    if (block->size == 0) continue;
+    Placed p{};
+    p.name_offset = uint32_t(bytes.size());
+    p.name_length = uint32_t(block->name.size() + 2);
+    bytes.insert(bytes.end(), block->name.begin(), block->name.end());
+    bytes.push_back(0);
+    bytes.push_back(0);
+    p.data_offset = uint32_t(bytes.size());
+    p.data_size = block->size;
+    bytes.insert(bytes.end(), block->data.get(), block->data.get() + block->size);
+    placed.push_back(p);
+  }
+  const uint32_t index_offset = uint32_t(bytes.size());
+  for (const Placed& p : placed) {
+    PushU32(bytes, p.name_offset);
+    PushU32(bytes, p.name_length);
+    PushU32(bytes, p.data_size);
+    PushU32(bytes, p.data_offset);
+  }
+  PutU32(bytes, 12, uint32_t(placed.size()));
+  PutU32(bytes, 16, index_offset);
+  return bytes;
+}
+
+bool ReadTextStoreRead(ReadTextStore& store) {
+  if (ReadTextStoreBlockCount(store) != 0) return true;
+  const std::string path = AlreadyDataPath(store);
+  std::optional<std::string> host_path = GamePathResolve(path);
+  if (!host_path || !std::filesystem::is_regular_file(*host_path)) return false;
+
+  FileReadResult file;
+  int error = TryWithRetries(path, store.file_write_false_continue != 0,
+                             MessageBoxButtons::AbortRetryIgnore, [&] {
+                               file = FileReadHostPath(*host_path);
+                               return file.ok ? 0 : (file.error != 0 ? file.error : EIO);
+                             });
+  AlreadyDataParse parsed = AlreadyDataParse::Invalid;
+  if (error == 0) parsed = ReadTextStoreLoad(store, file.data);
+  if (parsed != AlreadyDataParse::Loaded) store.keep_unusable_file_ = true;
+  return parsed != AlreadyDataParse::Invalid;
+}
+
+namespace {
+
+// Moves the unusable file out of the way of the new one; false when it is still in the way.
+bool UnusableFileKeep(const std::string& path) {
+  std::optional<std::string> host_path = GamePathResolve(path);
+  if (!host_path) return true;
+  std::error_code error;
+  std::filesystem::rename(*host_path, *host_path + std::string(kBadSuffix), error);
+  return !error;
+}
+
+}  // namespace
+
+bool ReadTextStoreWrite(ReadTextStore& store) {
+  if (ReadTextStoreBlockCount(store) == 0) return true;
+  const std::string path = AlreadyDataPath(store);
+  std::vector<uint8_t> bytes = ReadTextStoreSerialize(store);
+  if (bytes.size() > std::numeric_limits<uint32_t>::max()) return false;
+  if (store.keep_unusable_file_) {
+    if (!UnusableFileKeep(path)) return false;
+    store.keep_unusable_file_ = false;
+  }
+  int error =
+      TryWithRetries(path, store.file_write_false_continue != 0, MessageBoxButtons::RetryCancel,
+                     [&] { return FileWriteAtomic(path, bytes); });
+  return error == 0;
+}
+
+}  // namespace tarn

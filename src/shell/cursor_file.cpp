@@ -1,0 +1,337 @@
+#include "shell/cursor_file.h"
+
+#include <png.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <string>
+
+#include "shell/archive.h"
+
+namespace tarn {
+
+namespace {
+
+constexpr uint16_t kIconType = 1;
+constexpr uint16_t kCursorType = 2;
+constexpr size_t kIconDirSize = 6;
+constexpr size_t kIconDirEntrySize = 16;
+constexpr size_t kBitmapInfoHeaderSize = 40;
+constexpr int32_t kImageSideMax = 256;
+constexpr int32_t kPreferredSide = 32;
+constexpr uint32_t kBiRgb = 0;
+constexpr uint32_t kAniFrameFlagIcon = 1;
+constexpr uint32_t kAniJiffiesPerSecond = 60;
+constexpr size_t kAniHeaderSize = 36;
+// Frames of an animation are copies per step; a bound keeps a damaged file from exhausting memory.
+constexpr size_t kAniPixelBytesMax = size_t(64) << 20;
+constexpr uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+
+// Bounds-checked little-endian reads over a span.
+class ByteReader {
+ public:
+  explicit ByteReader(std::span<const uint8_t> bytes) : bytes_(bytes) {}
+  bool Has(uint64_t offset, uint64_t size) const {
+    return offset <= bytes_.size() && size <= bytes_.size() - offset;
+  }
+  uint16_t U16(size_t offset) const { return uint16_t(bytes_[offset] | bytes_[offset + 1] << 8); }
+  uint32_t U32(size_t offset) const {
+    return uint32_t(bytes_[offset]) | uint32_t(bytes_[offset + 1]) << 8 |
+           uint32_t(bytes_[offset + 2]) << 16 | uint32_t(bytes_[offset + 3]) << 24;
+  }
+  std::span<const uint8_t> Sub(size_t offset, size_t size) const {
+    return bytes_.subspan(offset, size);
+  }
+  size_t size() const { return bytes_.size(); }
+
+ private:
+  std::span<const uint8_t> bytes_;
+};
+
+bool PngDecode(std::span<const uint8_t> bytes, CursorImage& image) {
+  png_image png{};
+  png.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&png, bytes.data(), bytes.size())) return false;
+  if (png.width == 0 || png.height == 0 || png.width > uint32_t(kImageSideMax) ||
+      png.height > uint32_t(kImageSideMax)) {
+    png_image_free(&png);
+    return false;
+  }
+  png.format = PNG_FORMAT_RGBA;
+  image.width = int32_t(png.width);
+  image.height = int32_t(png.height);
+  image.rgba.assign(PNG_IMAGE_SIZE(png), 0);
+  if (!png_image_finish_read(&png, nullptr, image.rgba.data(), 0, nullptr)) {
+    png_image_free(&png);
+    return false;
+  }
+  return true;
+}
+
+uint32_t RowStride(uint32_t width, uint32_t bits) {
+  return ((width * bits + 31) / 32) * 4;
+}
+
+// A device-independent bitmap of an icon: colour rows then the AND-mask rows, both bottom-up,
+// the stored height counting both.
+bool DibDecode(std::span<const uint8_t> bytes, CursorImage& image) {
+  ByteReader in(bytes);
+  if (!in.Has(0, kBitmapInfoHeaderSize)) return false;
+  const uint32_t header_size = in.U32(0);
+  const int32_t width = int32_t(in.U32(4));
+  const int32_t stored_height = int32_t(in.U32(8));
+  const uint16_t bits = in.U16(14);
+  const uint32_t compression = in.U32(16);
+  uint32_t colors_used = in.U32(32);
+  const int32_t height = stored_height / 2;
+  if (header_size < kBitmapInfoHeaderSize || width < 1 || width > kImageSideMax || height < 1 ||
+      height > kImageSideMax || compression != kBiRgb) {
+    return false;
+  }
+  if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32) return false;
+
+  uint64_t offset = header_size;
+  std::span<const uint8_t> palette;
+  if (bits <= 8) {
+    const uint32_t full = 1u << bits;
+    if (colors_used == 0 || colors_used > full) colors_used = full;
+    if (!in.Has(offset, uint64_t(colors_used) * 4)) return false;
+    palette = in.Sub(size_t(offset), colors_used * 4);
+    offset += uint64_t(colors_used) * 4;
+  }
+  const uint32_t color_stride = RowStride(uint32_t(width), bits);
+  const uint32_t mask_stride = RowStride(uint32_t(width), 1);
+  const uint64_t color_offset = offset;
+  const uint64_t mask_offset = color_offset + uint64_t(color_stride) * uint32_t(height);
+  if (!in.Has(color_offset, uint64_t(color_stride) * uint32_t(height))) return false;
+  // Some 32-bit cursors leave out the mask; their alpha channel is the mask then.
+  const bool has_mask = in.Has(mask_offset, uint64_t(mask_stride) * uint32_t(height));
+  if (!has_mask && bits != 32) return false;
+
+  image.width = width;
+  image.height = height;
+  image.rgba.assign(size_t(width) * size_t(height) * 4, 0);
+  bool any_alpha = false;
+  for (int32_t y = 0; y < height; ++y) {
+    const size_t row = size_t(color_offset) + size_t(height - 1 - y) * color_stride;
+    const size_t mask_row = size_t(mask_offset) + size_t(height - 1 - y) * mask_stride;
+    for (int32_t x = 0; x < width; ++x) {
+      uint8_t b = 0, g = 0, r = 0, a = 255;
+      if (bits == 32 || bits == 24) {
+        const size_t p = row + size_t(x) * (bits / 8);
+        b = bytes[p];
+        g = bytes[p + 1];
+        r = bytes[p + 2];
+        if (bits == 32) {
+          a = bytes[p + 3];
+          any_alpha = any_alpha || a != 0;
+        }
+      } else {
+        const uint32_t bit_pos = uint32_t(x) * bits;
+        const uint8_t packed = bytes[row + bit_pos / 8];
+        const uint32_t index = (packed >> (8 - bits - bit_pos % 8)) & ((1u << bits) - 1);
+        if (index < colors_used) {
+          b = palette[index * 4];
+          g = palette[index * 4 + 1];
+          r = palette[index * 4 + 2];
+        }
+      }
+      if (bits != 32 && has_mask) {
+        const bool transparent = (bytes[mask_row + size_t(x) / 8] >> (7 - x % 8)) & 1;
+        // A set mask bit over a coloured pixel inverts the screen, which a colour cursor cannot
+        // do: it shows black, so that the shape stays visible.
+        if (transparent) {
+          a = (r | g | b) != 0 ? 255 : 0;
+          r = g = b = 0;
+        }
+      }
+      uint8_t* out = &image.rgba[(size_t(y) * size_t(width) + size_t(x)) * 4];
+      out[0] = r;
+      out[1] = g;
+      out[2] = b;
+      out[3] = a;
+    }
+  }
+  // A 32-bit image with an all-zero alpha channel is an old one that relied on its mask.
+  if (bits == 32 && !any_alpha && has_mask) {
+    for (int32_t y = 0; y < height; ++y) {
+      const size_t mask_row = size_t(mask_offset) + size_t(height - 1 - y) * mask_stride;
+      for (int32_t x = 0; x < width; ++x) {
+        const bool transparent = (bytes[mask_row + size_t(x) / 8] >> (7 - x % 8)) & 1;
+        image.rgba[(size_t(y) * size_t(width) + size_t(x)) * 4 + 3] = transparent ? 0 : 255;
+      }
+    }
+  }
+  return true;
+}
+
+// One image of an icon-directory file (.cur or .ico): the one nearest 32 by 32.
+std::optional<CursorImage> IconFileDecode(std::span<const uint8_t> bytes) {
+  ByteReader in(bytes);
+  if (!in.Has(0, kIconDirSize) || in.U16(0) != 0) return std::nullopt;
+  const uint16_t type = in.U16(2);
+  const uint16_t count = in.U16(4);
+  if ((type != kIconType && type != kCursorType) || count == 0) return std::nullopt;
+  if (!in.Has(kIconDirSize, uint64_t(count) * kIconDirEntrySize)) return std::nullopt;
+
+  size_t best = 0;
+  int32_t best_distance = INT32_MAX;
+  for (size_t i = 0; i < count; ++i) {
+    const size_t entry = kIconDirSize + i * kIconDirEntrySize;
+    const int32_t side = bytes[entry] == 0 ? kImageSideMax : bytes[entry];
+    const int32_t distance = std::abs(side - kPreferredSide);
+    if (distance < best_distance) {
+      best_distance = distance;
+      best = entry;
+    }
+  }
+  const uint32_t size = in.U32(best + 8);
+  const uint32_t offset = in.U32(best + 12);
+  if (!in.Has(offset, size)) return std::nullopt;
+  std::span<const uint8_t> data = in.Sub(offset, size);
+
+  CursorImage image;
+  const bool png = data.size() >= sizeof kPngSignature &&
+                   std::memcmp(data.data(), kPngSignature, sizeof kPngSignature) == 0;
+  if (!(png ? PngDecode(data, image) : DibDecode(data, image))) return std::nullopt;
+  if (type == kCursorType) {
+    image.hotspot_x = std::min<int32_t>(in.U16(best + 4), image.width - 1);
+    image.hotspot_y = std::min<int32_t>(in.U16(best + 6), image.height - 1);
+  } else {
+    image.hotspot_x = image.width / 2;
+    image.hotspot_y = image.height / 2;
+  }
+  return image;
+}
+
+struct RiffChunk {
+  uint32_t id;
+  std::span<const uint8_t> data;
+};
+
+constexpr uint32_t FourCc(const char (&text)[5]) {
+  return uint32_t(uint8_t(text[0])) | uint32_t(uint8_t(text[1])) << 8 |
+         uint32_t(uint8_t(text[2])) << 16 | uint32_t(uint8_t(text[3])) << 24;
+}
+
+// The chunks of a RIFF body; a chunk that runs past the end ends the list.
+std::vector<RiffChunk> RiffChunks(std::span<const uint8_t> body) {
+  std::vector<RiffChunk> chunks;
+  ByteReader in(body);
+  uint64_t pos = 0;
+  while (in.Has(pos, 8)) {
+    const uint32_t id = in.U32(size_t(pos));
+    const uint32_t size = in.U32(size_t(pos) + 4);
+    if (!in.Has(pos + 8, size)) break;
+    chunks.push_back({id, in.Sub(size_t(pos) + 8, size)});
+    pos += 8 + uint64_t(size) + (size & 1);
+  }
+  return chunks;
+}
+
+std::optional<std::vector<CursorImage>> AniDecode(std::span<const uint8_t> bytes) {
+  ByteReader in(bytes);
+  if (!in.Has(0, 12) || in.U32(8) != FourCc("ACON")) return std::nullopt;
+  const uint32_t riff_size = in.U32(4);
+  std::span<const uint8_t> body =
+      bytes.subspan(12, std::min<size_t>(bytes.size() - 12, riff_size < 4 ? 0 : riff_size - 4));
+  std::optional<ByteReader> header;
+  std::span<const uint8_t> rates, sequence;
+  std::vector<CursorImage> frames;
+  for (const RiffChunk& chunk : RiffChunks(body)) {
+    if (chunk.id == FourCc("anih") && chunk.data.size() >= kAniHeaderSize) {
+      header.emplace(chunk.data);
+    } else if (chunk.id == FourCc("rate")) {
+      rates = chunk.data;
+    } else if (chunk.id == FourCc("seq ")) {
+      sequence = chunk.data;
+    } else if (chunk.id == FourCc("LIST") && chunk.data.size() >= 4 &&
+               ByteReader(chunk.data).U32(0) == FourCc("fram")) {
+      for (const RiffChunk& frame : RiffChunks(chunk.data.subspan(4))) {
+        if (frame.id != FourCc("icon")) continue;
+        std::optional<CursorImage> image = IconFileDecode(frame.data);
+        if (!image) return std::nullopt;
+        frames.push_back(std::move(*image));
+      }
+    }
+  }
+  // Frames stored as raw bitmaps instead of icon files are not used by cursor makers.
+  if (!header || !(header->U32(32) & kAniFrameFlagIcon) || frames.empty()) return std::nullopt;
+  const uint32_t default_rate = header->U32(28);
+  uint32_t steps = header->U32(8);
+  if (steps == 0) steps = uint32_t(frames.size());
+
+  std::vector<CursorImage> shown;
+  size_t pixel_bytes = 0;
+  for (uint32_t step = 0; step < steps; ++step) {
+    uint32_t frame = step;
+    if (!sequence.empty()) {
+      if (sequence.size() / 4 <= step) return std::nullopt;
+      frame = ByteReader(sequence).U32(step * 4);
+    }
+    if (frame >= frames.size()) return std::nullopt;
+    uint32_t jiffies = default_rate;
+    if (rates.size() / 4 > step) jiffies = ByteReader(rates).U32(step * 4);
+    pixel_bytes += frames[frame].rgba.size();
+    if (pixel_bytes > kAniPixelBytesMax) return std::nullopt;
+    CursorImage image = frames[frame];
+    image.duration_ms = uint32_t(uint64_t(jiffies) * 1000 / kAniJiffiesPerSecond);
+    shown.push_back(std::move(image));
+  }
+  return shown;
+}
+
+std::mutex& CacheMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+std::map<std::string, const Cursor*>& Cache() {
+  static std::map<std::string, const Cursor*> cache;
+  return cache;
+}
+
+}  // namespace
+
+std::optional<std::vector<CursorImage>> CursorDecode(std::span<const uint8_t> bytes) {
+  ByteReader in(bytes);
+  if (in.Has(0, 4) && in.U32(0) == FourCc("RIFF")) return AniDecode(bytes);
+  std::optional<CursorImage> image = IconFileDecode(bytes);
+  if (!image) return std::nullopt;
+  return std::vector<CursorImage>{std::move(*image)};
+}
+
+const Cursor* CursorFileLoad(std::string_view name) {
+  const std::string key(name);
+  {
+    std::lock_guard lock(CacheMutex());
+    auto found = Cache().find(key);
+    if (found != Cache().end()) return found->second;
+  }
+  FileReadResult file = GameFileRead(name);
+  if (!file.ok) return nullptr;
+  std::optional<std::vector<CursorImage>> frames =
+      CursorDecode(std::span(file.data).first(file.data.size() - 1));
+  if (!frames) return nullptr;
+  const Cursor* cursor = CursorCreateFromImages(std::move(*frames));
+  if (cursor == nullptr) return nullptr;
+  std::lock_guard lock(CacheMutex());
+  Cache().emplace(key, cursor);
+  return cursor;
+}
+
+void CursorsReload(SystemEnvironment& environment) {
+  for (int which : {kCursorNormal, kCursorSelect}) {
+    const std::string& name = environment.cursor_load_names[which].empty()
+                                  ? environment.ini_cursor_names[which]
+                                  : environment.cursor_load_names[which];
+    if (name.empty()) continue;
+    const Cursor* cursor = CursorFileLoad(name);
+    if (cursor == nullptr) continue;
+    (which == kCursorNormal ? environment.normal_cursor : environment.select_cursor) = cursor;
+  }
+}
+
+}  // namespace tarn

@@ -1,0 +1,65 @@
+#include "sound/play_sound_object.h"
+
+#include "platform/audio_mixer.h"
+#include "sound/ogg_memory_stream.h"
+#include "sound/wave_image.h"
+
+namespace tarn {
+
+namespace {
+
+constexpr int32_t kPlaySoundId = 0;
+
+}  // namespace
+
+PlaySoundObject::~PlaySoundObject() {
+  Unload();
+}
+
+void PlaySoundObject::Unload() {
+  name.clear();
+  data.clear();
+  loop = 0;
+}
+
+bool PlaySoundObject::Load(std::string_view new_name) {
+  Unload();
+  name = new_name;
+  if (id != kPlaySoundId) return false;
+  data = SoundFileRead(name);
+  if (SoundImageIsOgg(data)) {
+    std::vector<uint8_t> wave;
+    if (OggWaveImageDecode(data, &wave) < 0) wave.clear();
+    data = std::move(wave);
+  }
+  return true;
+}
+
+bool PlaySoundObject::Play(bool loop_on) {
+  loop = loop_on;
+  playing = 1;
+  if (id != kPlaySoundId) return false;
+  WaveFormat format;
+  std::vector<uint8_t> pcm;
+  // The service plays WAVE images only; anything else stays silent, as it would there.
+  if (WaveImageParse(data, &format, &pcm)) {
+    PlaySoundPlay(format.ToAudioFormat(), pcm, loop_on);
+  } else {
+    PlaySoundStop();
+  }
+  return true;
+}
+
+bool PlaySoundObject::Stop() {
+  playing = 0;
+  if (id != kPlaySoundId) return false;
+  PlaySoundStop();
+  return true;
+}
+
+bool PlaySoundObject::VolumeSet(int32_t new_volume) {
+  volume = new_volume;
+  return false;
+}
+
+}  // namespace tarn

@@ -1,0 +1,31 @@
+#include "sound/sound_lock.h"
+
+namespace tarn {
+
+void SoundLockType::lock() {
+  mutex_.lock();
+  if (depth_++ == 0) owner_ = std::this_thread::get_id();
+}
+
+void SoundLockType::unlock() {
+  if (--depth_ == 0) owner_ = std::thread::id();
+  mutex_.unlock();
+}
+
+uint32_t SoundLockType::ReleaseAll() {
+  if (owner_ != std::this_thread::get_id()) return 0;
+  uint32_t depth = depth_;
+  for (uint32_t i = 0; i < depth; ++i) unlock();
+  return depth;
+}
+
+void SoundLockType::Reacquire(uint32_t depth) {
+  for (uint32_t i = 0; i < depth; ++i) lock();
+}
+
+SoundLockType& SoundLock() {
+  static SoundLockType lock;
+  return lock;
+}
+
+}  // namespace tarn

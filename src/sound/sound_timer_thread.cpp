@@ -1,0 +1,87 @@
+#include "sound/sound_timer_thread.h"
+
+#include "sound/sound_lock.h"
+#include "sound/sound_manager.h"
+
+namespace tarn {
+
+SoundTimerThread::SoundTimerThread() : thread_([this] { Run(); }) {}
+
+SoundTimerThread::~SoundTimerThread() {
+  StopWait();
+  if (thread_.joinable()) {
+    // A thread that did not end in time is left to the process exit.
+    if (ended_.IsSet()) {
+      thread_.join();
+    } else {
+      thread_.detach();
+    }
+  }
+}
+
+void SoundTimerThread::SlotAdd(SoundManager* manager, uint32_t enabled) {
+  for (Slot& slot : slots_) {
+    if (slot.manager == manager) return;
+  }
+  for (Slot& slot : slots_) {
+    if (slot.manager == nullptr) {
+      slot.manager = manager;
+      slot.enabled = enabled;
+      return;
+    }
+  }
+}
+
+// Under the sound lock, which the thread holds while it ticks: once this returns, the manager
+// is not in a tick and will not be ticked again.
+void SoundTimerThread::SlotRemove(SoundManager* manager) {
+  SoundLockGuard guard(SoundLock());
+  for (Slot& slot : slots_) {
+    if (slot.manager == manager) {
+      slot.enabled = 0;
+      slot.manager = nullptr;
+    }
+  }
+}
+
+void SoundTimerThread::StopWait() {
+  stop_flag_ = 1;
+  ended_.Wait(kSoundTimerStopWaitMs);
+}
+
+void SoundTimerThread::Run() {
+  uint32_t t0 = TickCountGet();
+  while (!stop_flag_) {
+    uint32_t now = TickCountGet();
+    if (now - t0 < period_) {
+      period_event_.Wait(period_ - (now - t0));
+    } else {
+      std::this_thread::yield();
+    }
+    uint32_t t1 = TickCountGet();
+    SoundLockGuard guard(SoundLock());
+    for (Slot& slot : slots_) {
+      SoundManager* manager = slot.manager;
+      if (manager && slot.enabled == 1) manager->Tick(t1 - t0);
+    }
+    t0 = t1;
+  }
+  ended_.Set();
+}
+
+SoundTimerThread& SoundTimerThreadGet() {
+  static SoundTimerThread thread;
+  return thread;
+}
+
+bool SoundTimerRegister(SoundManager* manager, uint32_t enabled) {
+  SoundTimerThreadGet().SlotAdd(manager, enabled);
+  return true;
+}
+
+bool SoundTimerUnregister(SoundManager* manager) {
+  SoundTimerThreadGet().SlotRemove(manager);
+  return true;
+}
+
+}  // namespace tarn

@@ -1,0 +1,56 @@
+#pragma once
+
+// The thread that ticks the sound managers every 10 ms: fades, their end actions and the voice
+// restrain.
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <thread>
+
+#include "platform/sync.h"
+
+namespace tarn {
+
+class SoundManager;
+
+inline constexpr uint32_t kSoundTimerPeriodMs = 10;
+inline constexpr size_t kSoundTimerSlotCount = 10;
+inline constexpr uint32_t kSoundTimerStopWaitMs = 1000;
+
+class SoundTimerThread {
+ public:
+  // Starts the thread at once.
+  SoundTimerThread();
+  ~SoundTimerThread();
+  SoundTimerThread(const SoundTimerThread&) = delete;
+  SoundTimerThread& operator=(const SoundTimerThread&) = delete;
+
+  // Nothing when the manager holds a slot already or all slots are taken.
+  void SlotAdd(SoundManager* manager, uint32_t enabled);
+  void SlotRemove(SoundManager* manager);
+  // Sets the stop flag and waits up to 1000 ms for the thread.
+  void StopWait();
+
+  struct Slot {
+    std::atomic<SoundManager*> manager{nullptr};
+    std::atomic<uint32_t> enabled{0};
+  };
+
+ private:
+  void Run();
+
+  // Nothing sets it: waiting on it is a timed sleep.
+  Event period_event_{false, false};
+  uint32_t period_ = kSoundTimerPeriodMs;
+  std::array<Slot, kSoundTimerSlotCount> slots_;
+  std::atomic<uint8_t> stop_flag_{0};
+  Event ended_{true, false};
+  std::thread thread_;
+};
+
+SoundTimerThread& SoundTimerThreadGet();
+bool SoundTimerRegister(SoundManager* manager, uint32_t enabled);
+bool SoundTimerUnregister(SoundManager* manager);
+
+}  // namespace tarn

@@ -1,0 +1,24 @@
+#pragma once
+
+// Builds archive files ("bs01.dat" ...) for tests: a 24-byte header, the names and data, then
+// the index of 20-byte records.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tarn::testing {
+
+struct ArchiveWriterEntry {
+  std::string name;  // CP932
+  std::vector<uint8_t> data;
+};
+
+std::vector<uint8_t> ArchiveBuild(const std::vector<ArchiveWriterEntry>& entries);
+
+// Little-endian u32 at offset, for damaging built archives.
+void ArchivePatchU32(std::vector<uint8_t>& bytes, size_t offset, uint32_t value);
+// Where record i of a built archive lies.
+size_t ArchiveRecordOffset(const std::vector<uint8_t>& bytes, size_t record);
+
+}  // namespace tarn::testing
