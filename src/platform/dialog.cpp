@@ -15,7 +15,9 @@
 #include <string_view>
 
 #include "platform/cp932.h"
+#include "platform/ui_internal.h"
 #include "platform/win_constants.h"
+#include "platform/window_system.h"
 
 namespace tarn {
 
@@ -219,6 +221,7 @@ bool Shown(Dialog& dialog) {
     SDL_DestroyWindow(window);
     return false;
   }
+  ui::GlDriverPin();
   SDL_GL_MakeCurrent(window, gl);
   IMGUI_CHECKVERSION();
   ImGuiContext* context = ImGui::CreateContext();
@@ -234,6 +237,7 @@ bool Shown(Dialog& dialog) {
         InputFeed(dialog, event, io);
       } while (!dialog.result && SDL_PollEvent(&event));
     }
+    if (!dialog.result && TerminationRequested()) dialog.Close();
     if (dialog.result) break;
     const uint32_t now = SDL_GetTicks();
     io.DeltaTime = now > last ? float(now - last) / 1000.0f : 1.0f / 60.0f;

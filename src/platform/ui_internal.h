@@ -73,6 +73,9 @@ UiState& State();
 PlatformWindow* WindowFind(WindowHandle window);
 PlatformWindow* WindowFindSdl(uint32_t sdl_id);
 
+// Keeps the GL driver loaded once a context was made.
+void GlDriverPin();
+
 // Translates one SDL event into messages appended to the input queue (under State().mutex).
 void EventTranslate(const SDL_Event& event);
 

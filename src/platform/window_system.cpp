@@ -1,10 +1,14 @@
 #include "platform/window_system.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
+#include <link.h>
 #include <pthread.h>
 #include <signal.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstring>
 #include <vector>
 
 #include "platform/cp932.h"
@@ -32,6 +36,22 @@ PlatformWindow* WindowFindSdl(uint32_t sdl_id) {
     if (window->sdl != nullptr && window->sdl_id == sdl_id) return window.get();
   }
   return nullptr;
+}
+
+// The GL driver's one-time allocations are reachable only while it stays loaded: keep it for
+// the process's life, or the leak checker reports them after SDL unloads it.
+void GlDriverPin() {
+  static bool pinned = false;
+  if (pinned) return;
+  pinned = true;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void*) {
+        if (info->dlpi_name != nullptr && std::strstr(info->dlpi_name, "/dri/") != nullptr) {
+          dlopen(info->dlpi_name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+        }
+        return 0;
+      },
+      nullptr);
 }
 
 }  // namespace ui
@@ -107,6 +127,7 @@ void SdlWindowMake(ui::PlatformWindow& window, const std::string& title) {
   window.sdl_id = SDL_GetWindowID(window.sdl);
   if (SDL_GetWindowFlags(window.sdl) & SDL_WINDOW_OPENGL) {
     window.gl = SDL_GL_CreateContext(window.sdl);
+    if (window.gl != nullptr) ui::GlDriverPin();
     // The context is made current only by the thread that presents.
     SDL_GL_MakeCurrent(window.sdl, nullptr);
   }
@@ -140,10 +161,13 @@ void DestroyTree(WindowHandle handle) {
   WindowRelease(*removed);
 }
 
+std::atomic<bool> termination_requested{false};
+
 void TerminationWatch(sigset_t signals) {
   for (;;) {
     int signal_number = 0;
     if (sigwait(&signals, &signal_number) != 0) continue;
+    termination_requested = true;
     SDL_Event event{};
     {
       std::lock_guard lock(State().mutex);
@@ -200,6 +224,12 @@ void UiThreadShutdown() {
     }
   }
   for (WindowHandle window : left) DestroyTree(window);
+  {
+    std::lock_guard lock(State().mutex);
+    State().video = false;
+    State().wake_event = State().fence_event = State().terminate_event = 0;
+  }
+  SDL_Quit();
 }
 
 bool IsUiThread() {
@@ -543,6 +573,10 @@ int CursorDisplayCountChange(bool show) {
   return count;
 }
 
+bool TerminationRequested() {
+  return termination_requested;
+}
+
 void TerminationWatchStart(void (*handler)()) {
   {
     std::lock_guard lock(State().mutex);
@@ -559,3 +593,8 @@ void TerminationWatchStart(void (*handler)()) {
 }
 
 }  // namespace tarn
+
+// SDL keeps a few allocations of its own past SDL_Quit.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libSDL2\n";
+}

@@ -138,5 +138,7 @@ int CursorDisplayCountChange(bool show);
 // SIGTERM, SIGINT and SIGHUP are taken by a watcher thread instead of ending the process; on
 // one, `handler` runs on the UI thread inside the loop. Call before any other thread starts.
 void TerminationWatchStart(void (*handler)());
+// Whether such a signal arrived (modal loops of their own end on it).
+bool TerminationRequested();
 
 }  // namespace tarn

@@ -31,7 +31,6 @@ namespace {
 
 constexpr std::string_view kInstanceNamePrefix = "TarnSystemRunning-";
 constexpr std::string_view kSnapshotFileName = "savedata.---";
-constexpr int kMinimumBitsPerPixel = 16;
 
 // "同一アプリケーションが既に起動されています"
 constexpr std::string_view kAlreadyRunningText =
@@ -162,6 +161,10 @@ bool StartUp(SystemEnvironment& environment, const CommandLine& line) {
   store.file_write_false_continue = environment.file_write_false_continue;
   ReadTextStoreRead(store);
   if (line.system_config) SystemConfigRun(environment);
+  if (TerminationRequested()) {
+    environment.single_instance_mutex.Release();
+    return false;
+  }
   environment.renderer_in_use = environment.configured_renderer;
   if (!SystemDataFileWrite(environment) && !environment.file_write_false_continue) {
     environment.single_instance_mutex.Release();

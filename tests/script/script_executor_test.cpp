@@ -463,7 +463,12 @@ TEST_F(ExecutorTest, RunLoopEndsOnRequests) {
     b.Instruction(b.Command("StringLength"), {});
     kit.Push(below);
     kit.Push(b);
+    context().sound_manager.SoundCreate(4);
+    context().sound_manager.SoundCreate(2);
     EXPECT_EQ(ScriptFrameListRun(context()), c.result);
+    // A restart fades out and deletes every sound.
+    EXPECT_EQ(context().sound_manager.Sounds().empty(), c.request == 2);
+    context().sound_manager.Clear();
     EXPECT_TRUE(ScriptTestKit::records.empty());
     // A load and a restart remove every frame; the load request is carried out and cleared.
     if (c.request != 3) {
