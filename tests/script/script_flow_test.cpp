@@ -84,6 +84,32 @@ TEST_F(ScriptFlowTest, ExpressionsAtRunTime) {
   EXPECT_EQ(Flag(12), -14);
 }
 
+// Longer than the engine's fixed buffers (4096-byte expressions, 255-byte indexes); the "="
+// call itself stays within the 128 arguments that the executor takes.
+TEST_F(ScriptFlowTest, LongExpressionsAndIndexes) {
+  std::string sum = "1";
+  for (int i = 1; i < 60; ++i) sum += " + 1";
+  const std::string a(3000, 'a');
+  const std::string b(2000, 'b');
+  Write("start.txt", "Flag[1] = " + sum + "\nFlag[" + std::string(300, '0') +
+                         "5] = 9\nString[1] = \"" + a + "\" \"" + b + "\"\n");
+  Run("start.txt");
+  EXPECT_EQ(Flag(1), 60);
+  EXPECT_EQ(Flag(5), 9);
+  EXPECT_EQ(String(1), a + b);
+}
+
+TEST_F(ScriptFlowTest, RepeatedLabelJumpsToTheFirstDefinition) {
+  Write("start.txt",
+        "ScriptJump(twice) Flag[1] = 1 twice Flag[2] = 1 ScriptJump(out) twice Flag[3] = 1 out");
+  BoxCapture capture;
+  Run("start.txt");
+  ASSERT_EQ(capture.Take().size(), 1u);
+  EXPECT_EQ(Flag(1), 0);
+  EXPECT_EQ(Flag(2), 1);
+  EXPECT_EQ(Flag(3), 0);
+}
+
 TEST_F(ScriptFlowTest, CallsAndJumpsAcrossFiles) {
   Write("start.txt",
         "ScriptCall(\"sub.txt\") Flag[2] = Flag[10]\n"
