@@ -147,6 +147,25 @@ TEST_F(ScriptFileTest, TextScriptsAreCompiledAndBrokenOnesGiveTheBox) {
   EXPECT_EQ(boxes.Boxes().back().text, "Script Convert Error\n\nScripte[broken.txt]");
 }
 
+TEST_F(ScriptFileTest, CallsJumpsAndBlocksRunThroughTheFrameStack) {
+  folder.Write("sub.txt", "Flag[6] = Flag[6] + 100\n");
+  folder.Write("flow.txt",
+               "ScriptCall(part)\n"
+               "ScriptCall(\"sub.txt\")\n"
+               "If(Flag[5] = 1) { Flag[7] = 1 } else { Flag[7] = 2 }\n"
+               "ScriptJump(end)\n"
+               "part\n"
+               "Flag[5] = Flag[5] + 1\n"
+               "Flag[6] = Flag[6] + 1\n"
+               "end\n");
+  ScriptFileCall(*kit.context, "flow.txt");
+  EXPECT_TRUE(ScriptFrameListRun(*kit.context));
+  // The label runs in its own frame to the end of the script; the jump then passes over it.
+  EXPECT_EQ(kit.context->flags[5], 1);
+  EXPECT_EQ(kit.context->flags[6], 101);
+  EXPECT_EQ(kit.context->flags[7], 1);
+}
+
 TEST_F(ScriptFileTest, LoadsOfOneScriptShareItsReadMarks) {
   Write("marks.tns", Recorder().File());
   ScriptFrame first, second;
