@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "graphics/display.h"
+#include "graphics/display_device.h"
 #include "graphics/graphic_layer_transform.h"
 #include "graphics/sprite_array.h"
 #include "graphics/surface_blit.h"
@@ -110,7 +110,7 @@ int32_t LayerAlpha(double transmittance) {
 bool GraphicLayersCompose(GraphicLayerManager& manager, Surface& target, SurfaceRect clip,
                           int32_t high, int32_t low, uint32_t flags) {
   // Direct3D frames are drawn by the display device.
-  if (Direct3DRenderingOn()) return false;
+  if (Direct3DRendering()) return false;
   if (DirtyRectEmpty(clip)) return false;
   GraphicLayer* layer = manager.first;
   while (layer != nullptr && layer->number < low) layer = layer->next;

@@ -1,4 +1,3 @@
-#include "graphics/display.h"
 #include "graphics/display_device.h"
 #include "graphics/frame_clock.h"
 #include "graphics/render_lock.h"
@@ -6,14 +5,6 @@
 #include "shell/window.h"
 
 namespace tarn {
-
-// Until the display is built no texture is ever made, so there is nothing to hand back.
-void SurfaceTileTextureRelease::operator()(SurfaceTileTexture*) const {}
-
-// Until the display is built the engine renders in software only.
-bool Direct3DRenderingOn() {
-  return false;
-}
 
 // Replaced by the frame clock; until then every presentation shows the window's black frame.
 bool WindowUpdate(Window& window) {
@@ -44,5 +35,8 @@ bool DisplayFullScreenSet(WindowHandle, int32_t, int32_t) {
 bool DisplayWindowedSet(WindowHandle) {
   return true;
 }
+
+// Replaced by the display's tiles; until then no texture is ever made, so none is handed back.
+void SurfaceTileTextureRelease::operator()(SurfaceTileTexture*) const {}
 
 }  // namespace tarn

@@ -66,6 +66,12 @@ BlitRows RowsOf(Surface& target, const Surface& source, const BlitArea& a, int32
 }
 
 void RowsCopy(Surface& target, const Surface& source, const BlitArea& a) {
+  // Whole rows of planes of one width lie back to back: one move.
+  if (a.width == target.width && a.width == source.width && a.height > 0) {
+    const BlitRows last = RowsOf(target, source, a, a.height - 1);
+    std::memmove(last.target, last.source, static_cast<size_t>(a.width) * a.height * 4);
+    return;
+  }
   for (int32_t j = 0; j < a.height; ++j) {
     const BlitRows rows = RowsOf(target, source, a, j);
     std::memmove(rows.target, rows.source, static_cast<size_t>(a.width) * 4);

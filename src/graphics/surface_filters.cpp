@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "graphics/display.h"
+#include "graphics/display_device.h"
 #include "graphics/pixel_kernels.h"
 
 namespace tarn {
@@ -34,7 +34,7 @@ void RectRows(Surface& surface, SurfaceRect rect, Rows rows) {
 
 bool SurfaceFilter(Surface& surface, SurfaceRect rect,
                    void (*PixelKernels::*filter)(uint32_t*, int32_t)) {
-  if (Direct3DRenderingOn()) return false;
+  if (Direct3DRendering()) return false;
   const auto clamped = RectClamp(surface, rect);
   if (!clamped) return false;
   const auto kernel = PixelKernelsActive().*filter;

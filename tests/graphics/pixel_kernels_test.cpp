@@ -14,9 +14,12 @@ std::vector<uint32_t> RandomPixels(std::mt19937& rng, size_t n) {
   static constexpr uint32_t kSpecial[] = {0,          0x00FFFFFF, 0xFF000000, 0xFFFFFFFF,
                                           0x01FFFFFF, 0x00808080, 0xFF00FF00};
   std::vector<uint32_t> out(n);
-  for (uint32_t& p : out) {
+  for (size_t i = 0; i < n;) {
     const uint32_t r = rng();
-    p = (r & 3) == 0 ? kSpecial[(r >> 2) % std::size(kSpecial)] : static_cast<uint32_t>(rng());
+    // Runs of one special value make whole vector groups take the shortcuts.
+    const size_t run = (r & 3) == 0 ? 1 + (r >> 8) % 9 : 1;
+    const uint32_t v = (r & 1) == 0 ? kSpecial[(r >> 2) % std::size(kSpecial)] : rng();
+    for (size_t j = 0; j < run && i < n; ++j) out[i++] = v;
   }
   return out;
 }
