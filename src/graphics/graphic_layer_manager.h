@@ -6,10 +6,10 @@
 
 namespace tarn {
 
-struct GraphicLayer;
+class GraphicLayer;
 
 // Stands for the layer list until the layers exist: nothing is composed yet.
-struct GraphicLayerManager {};
+class GraphicLayerManager {};
 
 // Layer numbers with a fixed role: the text window and the second screen layer.
 inline constexpr int32_t kTextWindowLayer = 10;

@@ -1,6 +1,7 @@
 #include "graphics/display_device.h"
 #include "graphics/frame_clock.h"
 #include "graphics/graphic_layer_manager.h"
+#include "graphics/surface_tile.h"
 #include "shell/window.h"
 
 namespace tarn {
@@ -55,5 +56,8 @@ bool DisplayFullScreenSet(WindowHandle, int32_t, int32_t) {
 bool DisplayWindowedSet(WindowHandle) {
   return true;
 }
+
+// Replaced by the display's tiles; until then no texture is ever made, so none is handed back.
+void SurfaceTileTextureRelease::operator()(SurfaceTileTexture*) const {}
 
 }  // namespace tarn

@@ -141,6 +141,23 @@ int FileWriteAtomicHostPath(const std::string& host_path, std::span<const uint8_
   return 0;
 }
 
+bool FileTimesGetHostPath(const std::string& host_path, FileTimes& times) {
+  times = FileTimes{};
+  FileDescriptor fd(::open(host_path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0) return false;
+  struct statx info;
+  if (statx(fd.get(), "", AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_BTIME, &info) != 0) return false;
+  if (S_ISDIR(info.stx_mode)) return false;
+  auto windows_time = [](const statx_timestamp& t) {
+    return uint64_t((t.tv_sec + kFileTimeUnixEpochSeconds) * kFileTimeTicksPerSecond +
+                    t.tv_nsec / 100);
+  };
+  times.creation = windows_time((info.stx_mask & STATX_BTIME) ? info.stx_btime : info.stx_ctime);
+  times.last_access = windows_time(info.stx_atime);
+  times.last_write = windows_time(info.stx_mtime);
+  return true;
+}
+
 std::string FileErrorText(int error) {
   char buffer[256];
   return Utf8ToCp932(strerror_r(error, buffer, sizeof buffer));

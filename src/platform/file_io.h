@@ -30,6 +30,17 @@ int FileWriteAtomicHostPath(const std::string& host_path, std::span<const uint8_
 // strerror text of an errno value, as CP932 for the engine's boxes.
 std::string FileErrorText(int error);
 
+// File times as Windows counts them: 100 ns units since 1601-01-01, UTC.
+inline constexpr int64_t kFileTimeTicksPerSecond = 10000000;
+inline constexpr int64_t kFileTimeUnixEpochSeconds = 11644473600;  // 1601-01-01 to 1970-01-01
+struct FileTimes {
+  uint64_t creation = 0;  // the birth time where the file system keeps one, else the change time
+  uint64_t last_access = 0;
+  uint64_t last_write = 0;
+};
+// False when the file cannot be opened for reading or is a folder.
+bool FileTimesGetHostPath(const std::string& host_path, FileTimes& times);
+
 // Test seam: when set, FileWriteAtomic* stops after writing and syncing the temporary file and
 // before the rename, as a crash there would, and reports EIO.
 void FileWriteAtomicFailBeforeRename(bool fail);

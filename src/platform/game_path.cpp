@@ -119,6 +119,32 @@ std::optional<std::string> ComponentMatch(const std::string& folder, const Compo
   return best;
 }
 
+// Windows wildcards over code points: '*' any run, '?' any one character.
+bool WildcardMatch(std::u32string_view pattern, std::u32string_view name) {
+  size_t p = 0, n = 0, star = std::u32string_view::npos, resume = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && pattern[p] == U'*') {
+      star = p++;
+      resume = n;
+    } else if (p < pattern.size() &&
+               (pattern[p] == U'?' || CaseFold(pattern[p]) == CaseFold(name[n]))) {
+      ++p;
+      ++n;
+    } else if (star != std::u32string_view::npos) {
+      p = star + 1;
+      n = ++resume;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == U'*') ++p;
+  return p == pattern.size();
+}
+
+bool HasWildcard(std::string_view text) {
+  return text.find_first_of("*?") != std::string_view::npos;
+}
+
 }  // namespace
 
 std::optional<std::string> GamePathResolve(std::string_view cp932_name) {
@@ -145,6 +171,37 @@ std::optional<std::string> GamePathForCreate(std::string_view cp932_name) {
     path = Joined(path, match ? *match : component.utf8);
   }
   return path;
+}
+
+std::vector<std::string> GamePathMatch(std::string_view cp932_pattern) {
+  auto components = NameSplit(cp932_pattern);
+  if (!components) return {};
+  const Component last = components->back();
+  if (!HasWildcard(last.utf8)) {
+    auto path = GamePathResolve(cp932_pattern);
+    return path ? std::vector<std::string>{*path} : std::vector<std::string>{};
+  }
+  std::string folder;
+  for (size_t i = 0; i + 1 < components->size(); ++i) {
+    const auto match = ComponentMatch(folder, (*components)[i]);
+    if (!match) return {};
+    folder = Joined(folder, *match);
+  }
+  std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.empty() ? "." : folder.c_str()), closedir);
+  if (!dir) return {};
+  const bool everything = last.utf8 == "*.*";
+  const std::u32string pattern_utf8 = Utf8Decode(last.utf8), pattern_raw = Utf8Decode(last.raw);
+  std::vector<std::string> paths;
+  while (const dirent* entry = readdir(dir.get())) {
+    const std::string_view entry_name = entry->d_name;
+    if (entry_name == "." || entry_name == "..") continue;
+    const std::u32string name = Utf8Decode(entry_name);
+    if (everything || WildcardMatch(pattern_utf8, name) || WildcardMatch(pattern_raw, name)) {
+      paths.push_back(Joined(folder, std::string(entry_name)));
+    }
+  }
+  std::sort(paths.begin(), paths.end());
+  return paths;
 }
 
 }  // namespace tarn

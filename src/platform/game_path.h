@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tarn {
 
@@ -18,5 +19,10 @@ std::optional<std::string> GamePathResolve(std::string_view cp932_name);
 // The host path where a new file of this name is to be created: existing components are matched
 // case-insensitively, the missing tail is kept as given. nullopt when the name leaves the folder.
 std::optional<std::string> GamePathForCreate(std::string_view cp932_name);
+
+// Host paths of the entries that a name matches whose last component may hold the wildcards '*'
+// and '?' (any run, any one character; "*.*" matches every name), without regard to case, in
+// byte order. A name without wildcards matches like GamePathResolve.
+std::vector<std::string> GamePathMatch(std::string_view cp932_pattern);
 
 }  // namespace tarn

@@ -13,6 +13,7 @@
 #include "platform/game_path.h"
 #include "platform/message_box.h"
 #include "platform/sync.h"
+#include "shell/file_system.h"
 
 namespace tarn {
 
@@ -194,8 +195,9 @@ std::vector<uint8_t> ReadTextStoreSerialize(ReadTextStore& store) {
 bool ReadTextStoreRead(ReadTextStore& store) {
   if (ReadTextStoreBlockCount(store) != 0) return true;
   const std::string path = AlreadyDataPath(store);
+  if (!FileExists(path)) return false;
   std::optional<std::string> host_path = GamePathResolve(path);
-  if (!host_path || !std::filesystem::is_regular_file(*host_path)) return false;
+  if (!host_path) return false;
 
   FileReadResult file;
   int error = TryWithRetries(path, store.file_write_false_continue != 0,

@@ -2,6 +2,9 @@
 
 #include <array>
 
+#include "script/script_evaluator.h"
+#include "script/script_flow_commands.h"
+
 namespace tarn {
 
 namespace {
@@ -13,29 +16,29 @@ constexpr CommandFlag kSkipped = CommandFlag::SkippedInInterrupt;
 // a handler say so ("as X"): give them the same handler.
 constexpr std::array<CommandEntry, kCommandCount + 1> kCommandTable{{
     // Expressions, calls, jumps and braced blocks.
-    {"=", CommandPlaceholder, kRuns},
-    {"If", CommandPlaceholder, kRuns},
-    {"if", CommandPlaceholder, kRuns},  // as If
-    {"ScriptCall", CommandPlaceholder, kRuns},
-    {"ScriptJump", CommandPlaceholder, kSkipped},
-    {"Case", CommandPlaceholder, kSkipped},
-    {"Case2", CommandPlaceholder, kSkipped},                     // as Case
-    {"MouseCase", CommandPlaceholder, kSkipped},                 // as Case
-    {"MouseCase2", CommandPlaceholder, kSkipped},                // as Case
-    {"MouseCase2Already", CommandPlaceholder, kSkipped},         // as Case
-    {"MouseKeyCase", CommandPlaceholder, kSkipped},              // as Case
-    {"KeyCase", CommandPlaceholder, kSkipped},                   // as Case
-    {"KeyTableCase", CommandPlaceholder, kSkipped},              // as Case
-    {"IndicateUsualCase", CommandPlaceholder, kSkipped},         // as Case
-    {"IndicateCase", CommandPlaceholder, kSkipped},              // as Case
-    {"IndicateUsualTimeCase", CommandPlaceholder, kSkipped},     // as Case
-    {"TimeInterrupt", CommandPlaceholder, kSkipped},             // as Case
-    {"IntervalInterrupt", CommandPlaceholder, kSkipped},         // as Case
-    {"AlreadyIndicatePreceding", CommandPlaceholder, kSkipped},  // as Case
-    {"IndicateString", CommandPlaceholder, kSkipped},            // as Case
-    {"IndicateStringC", CommandPlaceholder, kSkipped},           // as Case
-    {"KeyOverPrev", CommandPlaceholder, kSkipped},               // as Case
-    {"KeyOverNext", CommandPlaceholder, kSkipped},               // as Case
+    {"=", CommandEvaluate, kRuns},
+    {"If", CommandIf, kRuns},
+    {"if", CommandIf, kRuns},  // as If
+    {"ScriptCall", CommandScriptCall, kRuns},
+    {"ScriptJump", CommandScriptJump, kSkipped},
+    {"Case", CommandCase, kSkipped},
+    {"Case2", CommandCase, kSkipped},                     // as Case
+    {"MouseCase", CommandCase, kSkipped},                 // as Case
+    {"MouseCase2", CommandCase, kSkipped},                // as Case
+    {"MouseCase2Already", CommandCase, kSkipped},         // as Case
+    {"MouseKeyCase", CommandCase, kSkipped},              // as Case
+    {"KeyCase", CommandCase, kSkipped},                   // as Case
+    {"KeyTableCase", CommandCase, kSkipped},              // as Case
+    {"IndicateUsualCase", CommandCase, kSkipped},         // as Case
+    {"IndicateCase", CommandCase, kSkipped},              // as Case
+    {"IndicateUsualTimeCase", CommandCase, kSkipped},     // as Case
+    {"TimeInterrupt", CommandCase, kSkipped},             // as Case
+    {"IntervalInterrupt", CommandCase, kSkipped},         // as Case
+    {"AlreadyIndicatePreceding", CommandCase, kSkipped},  // as Case
+    {"IndicateString", CommandCase, kSkipped},            // as Case
+    {"IndicateStringC", CommandCase, kSkipped},           // as Case
+    {"KeyOverPrev", CommandCase, kSkipped},               // as Case
+    {"KeyOverNext", CommandCase, kSkipped},               // as Case
     // System areas, key lists, mode icons and modes.
     {"ScriptSkipMode", CommandPlaceholder, kSkipped},
     {"ScriptSkipReset", CommandPlaceholder, kSkipped},
@@ -336,7 +339,26 @@ constexpr std::array<CommandEntry, kCommandCount + 1> kCommandTable{{
     {"", nullptr, kSkipped},
 }};
 
+std::array<CommandHandler, kCommandCount + 1>& HandlerOverrides() {
+  static std::array<CommandHandler, kCommandCount + 1> overrides{};
+  return overrides;
+}
+
 }  // namespace
+
+CommandHandler CommandHandlerGet(int32_t row) {
+  const CommandHandler stand_in = HandlerOverrides()[row];
+  return stand_in != nullptr ? stand_in : kCommandTable[row].handler;
+}
+
+CommandHandlerOverride::CommandHandlerOverride(std::string_view name, CommandHandler handler)
+    : row_(CommandTableFind(name)), previous_(HandlerOverrides()[row_]) {
+  HandlerOverrides()[row_] = handler;
+}
+
+CommandHandlerOverride::~CommandHandlerOverride() {
+  HandlerOverrides()[row_] = previous_;
+}
 
 std::span<const CommandEntry> CommandTable() {
   return kCommandTable;

@@ -43,6 +43,22 @@ int32_t CommandTableFind(std::string_view name);
 // Whether the word is a command name.
 bool CommandNameCheck(std::string_view name);
 
+// The handler the executor calls for a row: the row's own, or a test's stand-in.
+CommandHandler CommandHandlerGet(int32_t row);
+
+// Test seam: while it lives, the named command runs `handler` in place of its own.
+class CommandHandlerOverride {
+ public:
+  CommandHandlerOverride(std::string_view name, CommandHandler handler);
+  ~CommandHandlerOverride();
+  CommandHandlerOverride(const CommandHandlerOverride&) = delete;
+  CommandHandlerOverride& operator=(const CommandHandlerOverride&) = delete;
+
+ private:
+  int32_t row_;
+  CommandHandler previous_;
+};
+
 // The handler of every command whose subsystem is not built yet: does nothing, returns none.
 std::unique_ptr<ScriptValue> CommandPlaceholder(ScriptContext& context, ScriptArguments arguments);
 

@@ -15,7 +15,8 @@ uint32_t U32At(std::span<const uint8_t> bytes, size_t offset) {
          static_cast<uint32_t>(bytes[offset + 3]) << 24;
 }
 
-// The bytes of one section, or nullopt-like empty span with ok = false when it leaves the file.
+// The bytes of one section; false when it reaches past the file (in 64 bits, so that no
+// offset and count wrap around) or its count would not fit an i32.
 bool SectionGet(std::span<const uint8_t> file, uint32_t offset, uint32_t count, uint32_t width,
                 std::span<const uint8_t>& out) {
   const uint64_t length = static_cast<uint64_t>(count) * width;

@@ -5,9 +5,9 @@
 // except that the UI thread reads and writes it while it saves from the menu with the run gate
 // reset.
 //
-// The members owned by the sound, history, system-area and save subsystems (the SoundManager,
-// the history settings and ring, the AreaRecords and ScriptArea list, the interpreter-state
-// directory) join this structure with those subsystems.
+// The members owned by the history, system-area and save subsystems (the history settings and
+// ring, the AreaRecords and ScriptArea list, the interpreter-state directory) join this
+// structure with those subsystems.
 
 #include <array>
 #include <cstdint>
@@ -15,6 +15,7 @@
 #include "platform/sync.h"
 #include "script/script_frame.h"
 #include "script/script_value.h"
+#include "sound/sound_manager.h"
 
 namespace tarn {
 
@@ -46,6 +47,7 @@ struct ScriptContext {
   GraphicLayer* text_window_layer = nullptr;
   int32_t text_window_layer_number = 0;
   GraphicLayerManager* layer_manager = nullptr;
+  SoundManager sound_manager;
 
   int32_t cd_track = 0;
   int32_t cd_play_mode = 0;

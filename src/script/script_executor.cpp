@@ -134,7 +134,7 @@ void CommandRun(ScriptContext& context, ScriptFrame& frame, ScriptToken& token,
   // A bare "=" with no operands is how a nested command's result stays pending for its cell.
   if (entry.name[0] == '\0' || (entry.name[0] == '=' && count == 0)) return;
   const std::span<const ScriptArgument> given(arguments.data(), count);
-  const std::unique_ptr<ScriptValue> result = entry.handler(context, given);
+  const std::unique_ptr<ScriptValue> result = CommandHandlerGet(row)(context, given);
   if (TextOutputRow(row)) TextOutputRepeat(frame, given);
   if (frame.pending != 0) {
     if (result != nullptr) ScriptAssignmentStore(context, frame, frame.pending_target, *result);

@@ -174,6 +174,11 @@ void ArchiveSet::VolumeNameSet(std::string_view volume_name) {
   volume_name_ = std::string(volume_name);
 }
 
+std::string ArchiveSet::VolumeName() {
+  std::lock_guard lock(mutex_);
+  return volume_name_;
+}
+
 bool ArchiveSet::LocalFind(Archive& archive, std::string_view name, Found& found) {
   if (archive.file_name.empty()) return false;
   if (!archive.index_loaded) {
@@ -211,11 +216,7 @@ bool ArchiveSet::FileLoad(std::string_view name, std::vector<uint8_t>& data) {
 }
 
 bool ArchiveSet::CdSearch(std::string_view name, std::vector<uint8_t>& data) {
-  std::string volume_name;
-  {
-    std::lock_guard lock(mutex_);
-    volume_name = volume_name_;
-  }
+  const std::string volume_name = VolumeName();
   if (volume_name.empty()) return false;
   const std::vector<CdVolume> volumes = volume_lister_();
   for (Archive& archive : archives_) {
@@ -241,9 +242,19 @@ bool ArchiveSet::CdSearch(std::string_view name, std::vector<uint8_t>& data) {
   return false;
 }
 
-ArchiveSet& ArchiveSetGet() {
-  static ArchiveSet archives;
+namespace {
+std::unique_ptr<ArchiveSet>& GlobalArchives() {
+  static std::unique_ptr<ArchiveSet> archives = std::make_unique<ArchiveSet>();
   return archives;
+}
+}  // namespace
+
+ArchiveSet& ArchiveSetGet() {
+  return *GlobalArchives();
+}
+
+void ArchiveSetReset() {
+  GlobalArchives() = std::make_unique<ArchiveSet>();
 }
 
 bool ArchiveFileLoad(std::string_view name, std::vector<uint8_t>& data) {

@@ -79,6 +79,7 @@ class ArchiveSet {
   bool FileLoad(std::string_view name, std::vector<uint8_t>& data);
   // "FileSearchVolumeName" of "default.ini"; empty turns the CD-ROM search off.
   void VolumeNameSet(std::string_view volume_name);
+  std::string VolumeName();
 
  private:
   struct Found {
@@ -96,6 +97,8 @@ class ArchiveSet {
 };
 
 ArchiveSet& ArchiveSetGet();
+// Test seam: forgets the loaded indexes and the volume name (no other thread may be reading).
+void ArchiveSetReset();
 
 // The look-up for every caller, through the process-wide archives.
 bool ArchiveFileLoad(std::string_view name, std::vector<uint8_t>& data);

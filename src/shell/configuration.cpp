@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "platform/cp932.h"
-#include "platform/game_path.h"
 #include "platform/message_box.h"
 #include "shell/archive.h"
 #include "shell/cursor_file.h"
+#include "shell/file_system.h"
 #include "sound/sound_system.h"
 
 namespace tarn {
@@ -110,21 +110,6 @@ void CursorSet(SystemEnvironment& env, int which, const std::string& value) {
   env.cursor_load_names[which] = name;
 }
 
-// Until the shared file utilities land: the folder exists as a directory of the game folder.
-bool SaveFolderExists(const std::string& folder) {
-  std::optional<std::string> host = GamePathResolve(folder.substr(0, folder.size() - 1));
-  std::error_code error;
-  return host && std::filesystem::is_directory(*host, error);
-}
-
-bool SaveFolderCreate(const std::string& folder) {
-  std::optional<std::string> host = GamePathForCreate(folder.substr(0, folder.size() - 1));
-  std::error_code error;
-  if (!host) return false;
-  std::filesystem::create_directories(*host, error);
-  return std::filesystem::is_directory(*host, error);
-}
-
 void SaveFolderSet(SystemEnvironment& env, const std::string& value) {
   std::string folder = CutAt(value, kFolderNameMax);
   if (!EndsWithBackslash(folder)) {
@@ -132,10 +117,10 @@ void SaveFolderSet(SystemEnvironment& env, const std::string& value) {
     folder.push_back('\\');
   }
   env.save_folder = folder;
-  if (SaveFolderExists(folder)) return;
+  if (DirectoryExists(folder)) return;
   const std::string question = folder + std::string(kFolderMissingFormat);
   if (MessageBoxShow(kConfirmCaption, question, MessageBoxButtons::OkCancel) != IDOK) return;
-  if (!SaveFolderCreate(folder)) {
+  if (!DirectoryTreeCreate(folder)) {
     MessageBoxShow("Error", "Directory Create Error [" + folder + "]", MessageBoxButtons::Ok);
   }
 }

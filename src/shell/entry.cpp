@@ -31,7 +31,6 @@ namespace {
 
 constexpr std::string_view kInstanceNamePrefix = "TarnSystemRunning-";
 constexpr std::string_view kSnapshotFileName = "savedata.---";
-constexpr int kMinimumBitsPerPixel = 16;
 
 // "同一アプリケーションが既に起動されています"
 constexpr std::string_view kAlreadyRunningText =

@@ -20,7 +20,7 @@ namespace tarn {
 
 class Cursor;
 class PopupMenu;
-struct GraphicLayerManager;
+class GraphicLayerManager;
 
 // A count the UI thread raises and the copy the GameThread last took note of.
 struct InputCounter {

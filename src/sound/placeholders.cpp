@@ -1,6 +1,5 @@
 #include "sound/cd_player.h"
 #include "sound/ogg_memory_stream.h"
-#include "sound/restart_fade.h"
 #include "sound/sound_stream_thread.h"
 
 namespace tarn {
@@ -12,10 +11,6 @@ bool CdPlay(int32_t, int32_t) {
 bool CdStop() {
   return true;
 }
-
-// Replaced by the sound manager; the context holds no sounds yet.
-void SoundManagerFadeOutAll(ScriptContext&) {}
-void SoundManagerDeleteAll(ScriptContext&) {}
 
 // Streaming and Ogg Vorbis come later: until then an Ogg file gives no sound.
 bool OggPcmDecode(std::span<const uint8_t>, WaveFormat*, std::vector<uint8_t>*) {

@@ -58,7 +58,7 @@ TEST(MessageBoxTest, StderrLineIsUtf8WithEscapes) {
             "messagebox\tFile Access Error\t\tabortretryignore\tignore\n");
 }
 
-TEST(MessageBoxTest, SetButEmptyQueueNeverTriesTheDisplay) {
+TEST(MessageBoxTest, NeverBlocksWhenSetOrWithoutAReachableDisplay) {
   // Even with a display named, a set variable answers from the queue at once.
   setenv("DISPLAY", ":4711", 1);
   unsetenv("SDL_VIDEODRIVER");
@@ -66,8 +66,13 @@ TEST(MessageBoxTest, SetButEmptyQueueNeverTriesTheDisplay) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(MessageBoxShow("c", "t", MessageBoxButtons::OkCancel), IDCANCEL);
   testing::internal::GetCapturedStderr();
-  // Unset with no display: the safe answer too.
+  // Unset, with a display that cannot be reached: the failed box gives the safe answer.
   unsetenv("TARN_MESSAGEBOX");
+  MessageBoxQueueReset();
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(MessageBoxShow("c", "t", MessageBoxButtons::YesNo), IDNO);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "messagebox\tc\tt\tyesno\tno\n");
+  // Unset with no display: the safe answer too.
   unsetenv("DISPLAY");
   unsetenv("WAYLAND_DISPLAY");
   MessageBoxQueueReset();
