@@ -11,7 +11,7 @@
 
 namespace tarn {
 
-std::string OggToneMake(const OggToneSpec& spec) {
+std::string OggToneMake(const OggToneShape& tone_shape) {
   std::string pattern = (std::filesystem::temp_directory_path() / "tarn-ogg-XXXXXX").string();
   int fd = mkstemp(pattern.data());
   if (fd < 0) {
@@ -20,12 +20,12 @@ std::string OggToneMake(const OggToneSpec& spec) {
   }
   close(fd);
   char tone[128];
-  std::snprintf(tone, sizeof tone, "%.6f*sin(2*PI*%.6f*t)", spec.amplitude, spec.hz);
+  std::snprintf(tone, sizeof tone, "%.6f*sin(2*PI*%.6f*t)", tone_shape.amplitude, tone_shape.hz);
   // One expression per channel: an upmix would lower the level.
   std::string source = "aevalsrc=" + std::string(tone);
-  for (uint16_t i = 1; i < spec.channels; ++i) source += "|" + std::string(tone);
+  for (uint16_t i = 1; i < tone_shape.channels; ++i) source += "|" + std::string(tone);
   char options[64];
-  std::snprintf(options, sizeof options, ":s=%u:d=%.6f", spec.rate, spec.seconds);
+  std::snprintf(options, sizeof options, ":s=%u:d=%.6f", tone_shape.rate, tone_shape.seconds);
   std::string command = "ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i '" + source +
                         options + "' -c:a libvorbis -f ogg '" + pattern + "'";
   int status = std::system(command.c_str());

@@ -7,7 +7,7 @@
 
 namespace tarn {
 
-struct OggToneSpec {
+struct OggToneShape {
   double seconds = 1.0;
   uint32_t rate = 44100;
   uint16_t channels = 2;
@@ -17,7 +17,7 @@ struct OggToneSpec {
 };
 
 // The bytes of an Ogg Vorbis file of a sine tone; empty (with a test failure) when ffmpeg failed.
-std::string OggToneMake(const OggToneSpec& spec);
+std::string OggToneMake(const OggToneShape& tone_shape);
 
 // The Ogg pages of an image whose granule position is 0: the headers without the audio.
 std::string OggHeaderPagesOnly(const std::string& image);
