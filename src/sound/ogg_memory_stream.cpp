@@ -137,9 +137,9 @@ bool OggMemoryStream::Open(std::span<const uint8_t> image) {
   // A failed open has cleared the decoder itself.
   if (ov_open_callbacks(this, file.get(), nullptr, 0, callbacks) != 0) return false;
   vorbis_info* info = ov_info(file.get(), -1);
-  AudioFormat format{uint16_t(info ? info->channels : 0), uint32_t(info ? info->rate : 0),
-                     kOggBitsPerSample};
-  if (!info || info->channels < 1 || info->rate < 1 || !format.IsPlayable()) {
+  bool playable = info && info->channels >= 1 && info->channels <= int(kAudioMixChannels) &&
+                  info->rate >= long(kAudioFrequencyMin) && info->rate <= long(kAudioFrequencyMax);
+  if (!playable) {
     ov_clear(file.get());
     return false;
   }
