@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <future>
@@ -134,12 +135,9 @@ TEST_F(SoundStreamTest, FileListsPlayOnAtTheirLoopStart) {
     std::string heard = PlayHeld(sound, c.loop);
     heard += NextHalf(sound);
     ASSERT_EQ(heard.size(), kStreamBufferSize) << c.name;
-    size_t first_difference = 0;
-    while (first_difference < heard.size() &&
-           heard[first_difference] == c.expected[first_difference]) {
-      ++first_difference;
-    }
-    EXPECT_EQ(first_difference, heard.size()) << c.name << " from " << c.loop_start;
+    auto first_difference =
+        std::mismatch(heard.begin(), heard.end(), c.expected.begin()).first - heard.begin();
+    EXPECT_EQ(first_difference, ptrdiff_t(heard.size())) << c.name << " from " << c.loop_start;
   }
 }
 
