@@ -51,6 +51,9 @@ void CursorAdvance(GraphicLayer& layer, int32_t advance, int32_t nextWidth, int3
 
 bool GlyphPut(GraphicLayer& layer, std::unique_ptr<Sprite> sprite) {
   RecursiveLockGuard guard(RenderLockGet());
+  // A glyph the font graphic lacks is not bound, yet it keeps its place for the history.
+  sprite->x = layer.cursorX;
+  sprite->y = layer.cursorY;
   const TextFont& font = SlotOf(layer.fontSlot);
   const int32_t advance = std::max(sprite->width, font.cellWidth);
   const int32_t lineAdvance = std::max(sprite->height, font.lineHeight);
@@ -187,7 +190,11 @@ bool TextSpritesRedrawAll(GraphicLayerManager& manager) {
 bool TextLineHeadHang(GraphicLayer& layer, const char* text, std::string_view lineHeadCharacters) {
   if (layer.cursorX == layer.prevCursorX) return false;
   if (Cp932CharLength(text) != 2 || !InList(text, lineHeadCharacters)) return false;
-  if (InList(text + 2, lineHeadCharacters)) return false;
+  // The full-width spaces after it are dropped when it hangs, so the character after them
+  // decides: "、　　a" hangs even though "　" may not begin a line either.
+  const char* next = text + 2;
+  next += TextHangDroppedLength(next);
+  if (InList(next, lineHeadCharacters)) return false;
   layer.cursorX = layer.prevCursorX;
   layer.cursorY = layer.prevCursorY;
   layer.pageFull = 0;

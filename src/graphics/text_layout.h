@@ -49,9 +49,9 @@ bool TextSpritesClear(GraphicLayer& layer);
 bool TextSpritesRedrawAll(GraphicLayerManager& manager);
 
 // The line-start rule. When the last character wrapped the line and the text begins with a
-// character of the list (double-byte characters) that is not followed by another of them, the
-// cursor goes back to the end of the previous line and the page is no longer full: true, the
-// character hangs there.
+// character of the list (double-byte characters) that is not followed by another of them (the
+// full-width spaces that it drops are passed over), the cursor goes back to the end of the previous
+// line and the page is no longer full: true, the character hangs there.
 bool TextLineHeadHang(GraphicLayer& layer, const char* text, std::string_view lineHeadCharacters);
 // After a hanging character: the bytes of the full-width spaces that follow, which are dropped.
 size_t TextHangDroppedLength(const char* rest);

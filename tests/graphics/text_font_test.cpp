@@ -15,7 +15,7 @@
 namespace tarn {
 namespace {
 
-constexpr uint32_t kRed = 0x0000FF;   // 0x00BBGGRR
+constexpr uint32_t kRed = 0x0000FF;  // 0x00BBGGRR
 constexpr uint32_t kBlue = 0xFF0000;
 constexpr uint32_t kGreen = 0x00FF00;
 
@@ -103,9 +103,9 @@ TEST_F(TextFontTest, FixedPitchMeasuresBytesWithoutTags) {
       {"abc", 36},
       {Sjis("あ@r(2,るび)いう"), 72},
       {Sjis("@m(3)@r(1,x)あいう"), 72},
-      {"@rab", 24},         // no parenthesis: only the tag goes
+      {"@rab", 24},          // no parenthesis: only the tag goes
       {Sjis("a@r(る"), 12},  // unclosed: the rest goes
-      {"\x82", 12},  // a lead byte at the end counts one byte
+      {"\x82", 12},          // a lead byte at the end counts one byte
   };
   for (const auto& c : cases) {
     FontExtent size;
@@ -153,11 +153,14 @@ TEST_F(TextFontTest, SpriteSizeOfEachMode) {
     int32_t height;
     int32_t scale;
   } cases[] = {
-      {"A", kTextModePlain, 12, 24, 1},    {"A", kTextModeSmooth, 12, 24, 4},
-      {"A", kTextModeShadow, 14, 26, 4},   {"A", kTextModeOutline, 15, 26, 4},
-      {"あ", kTextModeSmooth, 25, 24, 4},  {"あ", kTextModeOutline, 27, 26, 4},
-      {"A", 0, 12, 24, 4},                 // the default mode, smooth
-      {"A", 7, 12, 24, 1},                 // unknown modes draw plain
+      {"A", kTextModePlain, 12, 24, 1},
+      {"A", kTextModeSmooth, 12, 24, 4},
+      {"A", kTextModeShadow, 14, 26, 4},
+      {"A", kTextModeOutline, 15, 26, 4},
+      {"あ", kTextModeSmooth, 25, 24, 4},
+      {"あ", kTextModeOutline, 27, 26, 4},
+      {"A", 0, 12, 24, 4},  // the default mode, smooth
+      {"A", 7, 12, 24, 1},  // unknown modes draw plain
   };
   for (const auto& c : cases) {
     const Sprite s = Drawn(Sjis(c.text), c.mode);
@@ -200,7 +203,8 @@ class TextEffectTest : public TextFontTest {
 
 TEST_F(TextEffectTest, SmoothModeColoursEverythingInTheTextColour) {
   for (int32_t y = 0; y < square.height; ++y) {
-    for (int32_t x = 0; x < square.width; ++x) EXPECT_EQ(ColourAt(square, x, y), PixelOfColour(kRed));
+    for (int32_t x = 0; x < square.width; ++x)
+      EXPECT_EQ(ColourAt(square, x, y), PixelOfColour(kRed));
   }
   EXPECT_EQ(MaskAt(square, 0, 0), 255);  // the corner of the cell is empty
 }
@@ -233,7 +237,9 @@ TEST_F(TextEffectTest, OutlineIsABandOfHalfTheThicknessOnEverySide) {
   const int32_t cx = (box.left + box.right) / 2 + 2, cy = (box.top + box.bottom) / 2 + 2;
   EXPECT_EQ(ColourAt(s, cx, cy), PixelOfColour(kRed));
   // The band's inner pixels, clear of the smooth outer edge.
-  for (const auto& [x, y] : {std::pair{ink.left + 1, cy}, {ink.right - 2, cy}, {cx, ink.top + 1},
+  for (const auto& [x, y] : {std::pair{ink.left + 1, cy},
+                             {ink.right - 2, cy},
+                             {cx, ink.top + 1},
                              {cx, ink.bottom - 2}}) {
     EXPECT_TRUE(Near(ColourAt(s, x, y), PixelOfColour(kGreen))) << x << "," << y;
     EXPECT_EQ(MaskAt(s, x, y), 0) << x << "," << y;
@@ -348,7 +354,8 @@ TEST_F(TextFontTest, GlyphMasksMatchTheGoldenImages) {
   };
   for (const auto& c : cases) {
     const Sprite s = Drawn(Sjis(c.text), c.mode);
-    const std::string path = std::string(TARN_SOURCE_DIR) + "/tests/graphics/golden/" + c.name + ".pgm";
+    const std::string path =
+        std::string(TARN_SOURCE_DIR) + "/tests/graphics/golden/" + c.name + ".pgm";
     if (std::getenv("TARN_GOLDEN_UPDATE") != nullptr) GoldenWrite(path, s);
     int width = 0, height = 0;
     const std::vector<int> golden = GoldenRead(path, width, height);

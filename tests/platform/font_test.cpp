@@ -30,10 +30,12 @@ TEST(FontTest, WindowsJapaneseFacesResolveToIpaFonts) {
     const char* face;
     const char* file;
   } cases[] = {
-      {"ＭＳ ゴシック", "ipag.ttf"},    {"MS Gothic", "ipag.ttf"},     {"ms gothic", "ipag.ttf"},
-      {"ＭＳ Ｐゴシック", "ipagp.ttf"}, {"MS PGothic", "ipagp.ttf"},   {"ＭＳ 明朝", "ipam.ttf"},
-      {"MS Mincho", "ipam.ttf"},        {"ＭＳ Ｐ明朝", "ipamp.ttf"},  {"メイリオ", "ipagp.ttf"},
-      {"", "ipag.ttf"},                 {"No Such Face", "ipag.ttf"},
+      {"ＭＳ ゴシック", "ipag.ttf"}, {"MS Gothic", "ipag.ttf"},
+      {"ms gothic", "ipag.ttf"},     {"ＭＳ Ｐゴシック", "ipagp.ttf"},
+      {"MS PGothic", "ipagp.ttf"},   {"ＭＳ 明朝", "ipam.ttf"},
+      {"MS Mincho", "ipam.ttf"},     {"ＭＳ Ｐ明朝", "ipamp.ttf"},
+      {"メイリオ", "ipagp.ttf"},     {"", "ipag.ttf"},
+      {"No Such Face", "ipag.ttf"},
   };
   for (const auto& c : cases) {
     auto font = Font::Create(Japanese(c.face, 24));
