@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "graphics/display.h"
+#include "graphics/display_device.h"
 #include "graphics/graphic_layers_compose.h"
 #include "graphics/render_lock.h"
 
@@ -108,7 +108,7 @@ bool GraphicLayerAnyWorkImage(GraphicLayerManager& manager) {
 
 bool GraphicCacheBuild(GraphicLayerManager& manager, int32_t number, int32_t width,
                        int32_t height) {
-  if (Direct3DRenderingOn()) return true;
+  if (Direct3DRendering()) return true;
   RecursiveLockGuard guard(RenderLockGet());
   manager.cacheImage.reset();
   auto picture = std::make_unique<Surface>();

@@ -10,6 +10,8 @@ namespace tarn {
 namespace {
 
 constexpr uint32_t kMaskTransparent = 0x00FFFFFF;
+// Scripts choose the factors: a copy larger than this is not made and the picture not drawn.
+constexpr int64_t kCopyMaxPixels = 4096 * 4096;
 
 bool TypeHasMask(int32_t type) {
   return type == kSurfaceMasked || type == kSurfaceAdditive || type == kSurfaceSubtractive;
@@ -56,10 +58,16 @@ void CopyRemember(LayerImageCopy& copy, const CopySource& source, double a, doub
 
 // Planes of the copy's size, reused when the size is unchanged.
 bool CopyPlanesEnsure(Surface& image, int32_t width, int32_t height, bool mask) {
+  if (int64_t{width} * height > kCopyMaxPixels) return false;
   if (image.colourPixels == nullptr || image.width != width || image.height != height) {
     if (!SurfaceCreate(image, width, height, 32)) return false;
   }
-  if (mask && image.maskPixels == nullptr && !SurfaceMaskCreate(image)) return false;
+  if (!mask) {
+    image.maskPixels = nullptr;
+    image.maskPlane = {};
+  } else if (image.maskPixels == nullptr && !SurfaceMaskCreate(image)) {
+    return false;
+  }
   return true;
 }
 
@@ -120,8 +128,9 @@ bool RotatedCopyMake(GraphicLayer& layer, const Surface& source, int32_t side) {
     for (int32_t i = 0; i < side; ++i) {
       const double fx = cosX[i] - sinY + halfW;
       const double fy = sinX[i] + cosY + halfH;
-      const int32_t sx = PixelTrunc(fx);
-      const int32_t sy = PixelTrunc(fy);
+      // Both lie within the square's reach of the picture, far inside 32 bits.
+      const int32_t sx = static_cast<int32_t>(fx);
+      const int32_t sy = static_cast<int32_t>(fy);
       if (sx < 0 || sy < 0 || sx >= source.width || sy >= source.height) {
         colour[i] = 0;
         mask[i] = kMaskTransparent;

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
-#include "graphics/display.h"
+#include "graphics/display_device.h"
 #include "graphics/graphic_layer_transform.h"
+#include "graphics/sprite_array.h"
 #include "graphics/surface_blit.h"
 #include "graphics/surface_filters.h"
 #include "graphics/surface_load.h"
@@ -83,6 +84,14 @@ void LayerPictureDraw(GraphicLayer& layer, Surface& target, SurfaceRect clip, ui
   PictureBlit(target, layer.drawnRect.left, layer.drawnRect.top, *copy, clip, layer.alpha, flags);
 }
 
+// The cache holds every layer up to its number, so it stands in for them only when the
+// composition asks for all of those layers and for none below them.
+bool CacheServes(const GraphicLayerManager& manager, int32_t high, int32_t low) {
+  if (manager.cacheImage == nullptr) return false;
+  const bool nothingBelow = manager.first == nullptr || manager.first->number >= low;
+  return nothingBelow && low <= manager.cacheNumber && manager.cacheNumber <= high;
+}
+
 int32_t SpriteOpacity(const GraphicLayer& layer) {
   if (layer.spritesOpaque == 1 || layer.transmittance <= 0.0) return 0;
   if (layer.transmittance >= kTransmittanceInvisible) return kAlphaInvisible;
@@ -109,13 +118,11 @@ int32_t LayerAlpha(double transmittance) {
 bool GraphicLayersCompose(GraphicLayerManager& manager, Surface& target, SurfaceRect clip,
                           int32_t high, int32_t low, uint32_t flags) {
   // Direct3D frames are drawn by the display device.
-  if (Direct3DRenderingOn()) return false;
+  if (Direct3DRendering()) return false;
   if (DirtyRectEmpty(clip)) return false;
   GraphicLayer* layer = manager.first;
   while (layer != nullptr && layer->number < low) layer = layer->next;
-  // The cache stands for the layers up to its number, so it is used only when some of those are
-  // asked for.
-  if (manager.cacheImage != nullptr && low <= manager.cacheNumber) {
+  if (CacheServes(manager, high, low)) {
     const Surface& cache = *manager.cacheImage;
     SurfaceBlitClipped(target, 0, 0, cache, {0, 0, cache.width, cache.height}, clip, 0);
     while (layer != nullptr && layer->number <= manager.cacheNumber) layer = layer->next;
@@ -149,8 +156,9 @@ void SpriteDraw(GraphicLayer& layer, const Sprite& sprite, Surface& target, Surf
   }
   if (picture == nullptr) return;
   const int32_t opacity = SpriteOpacity(layer);
-  int32_t x = PixelTrunc(layer.x - layer.originX + sprite.x);
-  int32_t y = PixelTrunc(layer.y - layer.originY + sprite.y);
+  const SurfaceRect at = SpriteScreenRect(&layer, sprite);
+  int32_t x = at.left;
+  int32_t y = at.top;
   if (layer.useWorkImage == 1 && layer.workImage.colourPixels != nullptr) {
     SurfaceRect source = sprite.source;
     if (ClipDestination(x, y, source, clip)) {

@@ -25,11 +25,10 @@ inline __m128i Select(__m128i mask, __m128i a, __m128i b) {  // mask ? a : b
   return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
 }
 
-// s + floor((d - s) w / 256) == (s (256 - w) + d w) / 256, whose terms all fit 16 bits.
+// s + floor((d - s) w / 256) == (256 s + (d - s) w) / 256. The sum lies in 0..65280, so
+// wrapping 16-bit arithmetic gives it exactly, whatever the sign of the product.
 inline __m128i Mix16(__m128i s, __m128i d, __m128i w) {
-  const __m128i k256 = _mm_set1_epi16(256);
-  const __m128i sum =
-      _mm_add_epi16(_mm_mullo_epi16(s, _mm_sub_epi16(k256, w)), _mm_mullo_epi16(d, w));
+  const __m128i sum = _mm_add_epi16(_mm_slli_epi16(s, 8), _mm_mullo_epi16(_mm_sub_epi16(d, s), w));
   return _mm_srli_epi16(sum, 8);
 }
 
@@ -60,9 +59,19 @@ void FastMaskedMix(uint32_t* target, const uint32_t* source, const uint32_t* mas
   const __m128i o = _mm_set1_epi16(static_cast<int16_t>(opacity));
   const __m128i k255 = _mm_set1_epi16(255);
   const __m128i channels = _mm_set1_epi32(kChannels);
+  // Where the whole group is masked fully in, the weight is the opacity's alone.
+  const uint32_t opaqueWeight = PixelOpacityWeight(opacity);
+  const __m128i opaqueW = _mm_set1_epi16(static_cast<int16_t>(opaqueWeight));
   int32_t i = 0;
   for (; i + 4 <= count; i += 4) {
     const __m128i m = Load(mask + i);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(m, channels)) == 0xFFFF) continue;
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(m, zero)) == 0xFFFF) {
+      if (opaqueWeight == 255) continue;
+      const __m128i s = Load(source + i);
+      Store(target + i, opaqueWeight == 0 ? s : MixPixels(s, Load(target + i), opaqueW, opaqueW));
+      continue;
+    }
     __m128i wlo = _mm_unpacklo_epi8(m, zero);
     __m128i whi = _mm_unpackhi_epi8(m, zero);
     if (opacity != 0) {
@@ -77,7 +86,13 @@ void FastMaskedMix(uint32_t* target, const uint32_t* source, const uint32_t* mas
                                        _mm_andnot_si128(channels, m));
     const __m128i keep = _mm_cmpeq_epi32(shape, channels);
     const __m128i copy = _mm_cmpeq_epi32(shape, zero);
+    // Images are mostly wholly transparent or wholly opaque: whole groups take a shortcut.
+    if (_mm_movemask_epi8(keep) == 0xFFFF) continue;
     const __m128i s = Load(source + i);
+    if (_mm_movemask_epi8(copy) == 0xFFFF) {
+      Store(target + i, s);
+      continue;
+    }
     const __m128i d = Load(target + i);
     Store(target + i, Select(keep, d, Select(copy, s, MixPixels(s, d, wlo, whi))));
   }
@@ -122,7 +137,9 @@ void FastAddSub(uint32_t* target, const uint32_t* source, const uint32_t* mask, 
     if (mask != nullptr) {
       __m128i m = Load(mask + i);
       if (subtract) m = _mm_and_si128(m, channels);
-      out = Select(_mm_cmpeq_epi32(m, channels), d, Select(_mm_cmpeq_epi32(m, zero), s, out));
+      const __m128i keep = _mm_cmpeq_epi32(m, channels);
+      if (_mm_movemask_epi8(keep) == 0xFFFF) continue;
+      out = Select(keep, d, Select(_mm_cmpeq_epi32(m, zero), s, out));
     }
     Store(target + i, out);
   }
@@ -263,7 +280,8 @@ void FastStretch(PixelPlane target, int32_t x, int32_t y, int32_t width, int32_t
   if (columnMin >= columnMax) return;
   std::vector<uint32_t> sums(static_cast<size_t>(columnMax - columnMin) * 4);
   const __m128i zero = _mm_setzero_si128();
-  for (int32_t j = 0; j < height; ++j) {
+  // Bottom rows first: upwards through the bottom-up planes' memory.
+  for (int32_t j = height - 1; j >= 0; --j) {
     const int64_t ty = static_cast<int64_t>(y) + j;
     if (ty < 0 || ty >= target.height) continue;
     int32_t top, bottom;
@@ -272,7 +290,7 @@ void FastStretch(PixelPlane target, int32_t x, int32_t y, int32_t width, int32_t
     bottom = std::min(bottom, source.height);
     if (top >= bottom) continue;
     std::fill(sums.begin(), sums.end(), 0);
-    for (int32_t sy = top; sy < bottom; ++sy) {
+    for (int32_t sy = bottom - 1; sy >= top; --sy) {
       const uint32_t* row =
           source.pixels + static_cast<size_t>(source.height - 1 - sy) * source.width + columnMin;
       for (int32_t c = 0; c < columnMax - columnMin; ++c) {

@@ -1,14 +1,42 @@
-#include "graphics/display.h"
+#include "graphics/display_device.h"
+#include "graphics/frame_clock.h"
+#include "graphics/render_lock.h"
 #include "graphics/surface_tile.h"
+#include "shell/window.h"
 
 namespace tarn {
 
-// Until the display is built no texture is ever made, so there is nothing to hand back.
-void SurfaceTileTextureRelease::operator()(SurfaceTileTexture*) const {}
+// Replaced by the frame clock; until then every presentation shows the window's black frame.
+bool WindowUpdate(Window& window) {
+  WindowPresent(window, nullptr);
+  return true;
+}
+bool WindowUpdateLocked(Window& window) {
+  RecursiveLockGuard guard(RenderLockGet());
+  return WindowUpdate(window);
+}
 
-// Until the display is built the engine renders in software only.
-bool Direct3DRenderingOn() {
+// Replaced by the display device; desktop full screen needs no display-mode change.
+bool DisplayInit(WindowHandle, uint32_t) {
+  return true;
+}
+bool DisplayShutdown() {
   return false;
 }
+bool Direct3DDeviceCreate(WindowHandle, int32_t, int32_t, bool, bool, bool) {
+  return false;
+}
+bool Direct3DRendering() {
+  return false;
+}
+bool DisplayFullScreenSet(WindowHandle, int32_t, int32_t) {
+  return true;
+}
+bool DisplayWindowedSet(WindowHandle) {
+  return true;
+}
+
+// Replaced by the display's tiles; until then no texture is ever made, so none is handed back.
+void SurfaceTileTextureRelease::operator()(SurfaceTileTexture*) const {}
 
 }  // namespace tarn

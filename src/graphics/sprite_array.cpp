@@ -53,10 +53,15 @@ void SpriteFree(std::unique_ptr<Sprite>& sprite) {
 }  // namespace
 
 SurfaceRect SpriteScreenRect(const Sprite& sprite) {
-  const double layerX = sprite.layer != nullptr ? sprite.layer->x : 0.0;
-  const double layerY = sprite.layer != nullptr ? sprite.layer->y : 0.0;
-  const int32_t left = PixelTrunc(double(sprite.x) + PixelTrunc(layerX));
-  const int32_t top = PixelTrunc(double(sprite.y) + PixelTrunc(layerY));
+  return SpriteScreenRect(sprite.layer, sprite);
+}
+
+SurfaceRect SpriteScreenRect(const GraphicLayer* layer, const Sprite& sprite) {
+  // Where composition draws it: a scrolled layer's origin moves its sprites.
+  const double x = layer != nullptr ? layer->x - layer->originX : 0.0;
+  const double y = layer != nullptr ? layer->y - layer->originY : 0.0;
+  const int32_t left = PixelTrunc(x + sprite.x);
+  const int32_t top = PixelTrunc(y + sprite.y);
   return {left, top, PixelTrunc(double(left) + sprite.width),
           PixelTrunc(double(top) + sprite.height)};
 }

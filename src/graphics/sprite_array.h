@@ -11,8 +11,11 @@
 
 namespace tarn {
 
-// The sprite's rectangle on screen; the layer's scale and rotation are not applied.
+// The sprite's rectangle on screen, where composition draws it; the layer's scale and rotation
+// are not applied.
 SurfaceRect SpriteScreenRect(const Sprite& sprite);
+// The same as if the sprite were in `layer`.
+SurfaceRect SpriteScreenRect(const GraphicLayer* layer, const Sprite& sprite);
 // Adds the screen rectangle to the dirty rectangle of the owning layer's manager.
 void SpriteInvalidate(const Sprite& sprite);
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "graphics/display.h"
+#include "graphics/display_device.h"
 #include "graphics/pixel_kernels.h"
 
 namespace tarn {
@@ -26,14 +26,14 @@ std::optional<SurfaceRect> RectClamp(const Surface& surface, SurfaceRect rect) {
 
 template <typename Rows>
 void RectRows(Surface& surface, SurfaceRect rect, Rows rows) {
-  for (int32_t y = rect.top; y < rect.bottom; ++y) {
+  for (int32_t y = rect.bottom - 1; y >= rect.top; --y) {  // upwards through memory
     rows(surface.Row(surface.colourPixels, y) + rect.left, rect.right - rect.left);
   }
 }
 
 bool SurfaceFilter(Surface& surface, SurfaceRect rect,
                    void (*PixelKernels::*filter)(uint32_t*, int32_t)) {
-  if (Direct3DRenderingOn()) return false;
+  if (Direct3DRendering()) return false;
   const auto clamped = RectClamp(surface, rect);
   if (!clamped) return false;
   const auto kernel = PixelKernelsActive().*filter;

@@ -1,7 +1,16 @@
+#include "sound/cd_player.h"
 #include "sound/ogg_memory_stream.h"
 #include "sound/sound_stream_thread.h"
 
 namespace tarn {
+
+// Replaced by the CD player; nothing plays yet.
+bool CdPlay(int32_t, int32_t) {
+  return true;
+}
+bool CdStop() {
+  return true;
+}
 
 // Streaming and Ogg Vorbis come later: until then an Ogg file gives no sound.
 bool OggPcmDecode(std::span<const uint8_t>, WaveFormat*, std::vector<uint8_t>*) {

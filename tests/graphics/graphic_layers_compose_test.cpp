@@ -221,10 +221,13 @@ TEST(GraphicLayersCompose, CacheStandsForTheLowerLayers) {
   Solid(target, 2, 1, 0);
   GraphicLayersComposeAll(m, target, kWhole);
   EXPECT_EQ(Row(target, 0), (std::vector<uint32_t>{kRed, kGreen}));
-  // Composing only layers above the cache leaves the cache out.
+  // A composition of only some of the cached layers, or of layers above them, leaves the cache
+  // out.
   Solid(target, 2, 1, 0);
   GraphicLayersCompose(m, target, kWhole, kLayerNumberHighest, 6, 0);
   EXPECT_EQ(Row(target, 0), (std::vector<uint32_t>{0, kGreen}));
+  GraphicLayersCompose(m, target, kWhole, 4, kLayerNumberLowest, 0);
+  EXPECT_EQ(Row(target, 0), (std::vector<uint32_t>{kBlue, kRed}));
   GraphicCacheFree(m);
   GraphicLayersComposeAll(m, target, kWhole);
   EXPECT_EQ(At(target, 0, 0), kBlue);
@@ -305,6 +308,15 @@ TEST(GraphicLayersCompose, RotatedNinetyDegrees) {
     }
   }
   EXPECT_TRUE(GraphicLayerDrawnRect(l).left == 9 && GraphicLayerDrawnRect(l).right == 14);
+
+  // Turned, a colour-keyed picture keeps its key colour (its bottom-left pixel) transparent.
+  l.image.type = kSurfaceKeyed;
+  Solid(target, 16, 16, bg);
+  GraphicLayersComposeAll(m, target, kWhole);
+  EXPECT_EQ(At(target, 10, 9), bg);
+  EXPECT_EQ(At(target, 11, 9), bg);
+  EXPECT_EQ(At(target, 12, 9), p(0, 0));
+  EXPECT_EQ(At(target, 10, 10), p(1, 1));
 }
 
 // Composing only the dirty rectangle after a change of a transformed layer gives the same frame
@@ -357,6 +369,42 @@ TEST(GraphicLayersCompose, NoStalePixelsAfterTransformedLayerChanges) {
     }
     EXPECT_EQ(stale, 0) << c.what;
   }
+}
+
+// A sprite of a scrolled layer is redrawn where it is drawn, not where the origin would be.
+TEST(GraphicLayersCompose, ScrolledSpriteLeavesNoStalePixels) {
+  GraphicLayerManager m;
+  Solid(Layer(m, 0).image, 32, 4, kBlue);
+  GraphicLayer& history = Layer(m, 5, 20, 0);
+  history.originX = 16;
+  Surface white;
+  Solid(white, 2, 2, kWhite);
+  Sprite* sprite = SpriteOf(history, white, 0, 1);
+  Surface shown;
+  Solid(shown, 32, 4, 0);
+  GraphicLayersComposeAll(m, shown, kWhole);
+  EXPECT_EQ(At(shown, 4, 1), kWhite);
+  m.dirtyRect = {};
+  SpriteRemove(history, sprite);
+  GraphicLayersComposeAll(m, shown, m.dirtyRect);
+  EXPECT_EQ(At(shown, 4, 1), kBlue);
+  EXPECT_EQ(At(shown, 5, 2), kBlue);
+}
+
+// Scale factors come from scripts: a copy too large to make leaves the picture undrawn.
+TEST(GraphicLayersCompose, OversizedScaleDrawsNothing) {
+  GraphicLayerManager m;
+  Surface target;
+  Solid(target, 4, 4, 0);
+  GraphicLayer& l = Layer(m, 1);
+  Solid(l.image, 640, 480, kWhite);
+  l.scaled = 1;
+  l.scaleX = l.scaleY = 20.0;
+  EXPECT_TRUE(GraphicLayersComposeAll(m, target, kWhole));
+  EXPECT_EQ(At(target, 0, 0), 0u);
+  l.scaleX = -1.0;
+  EXPECT_TRUE(GraphicLayersComposeAll(m, target, kWhole));
+  EXPECT_EQ(At(target, 0, 0), 0u);
 }
 
 }  // namespace

@@ -1,0 +1,16 @@
+#pragma once
+
+// The frame clock, the render lock and presentation.
+
+#include "graphics/render_lock.h"
+
+namespace tarn {
+
+class Window;
+
+// Presents the dirty rectangle of the window; the caller holds the render lock.
+bool WindowUpdate(Window& window);
+// WindowUpdate inside the render lock.
+bool WindowUpdateLocked(Window& window);
+
+}  // namespace tarn

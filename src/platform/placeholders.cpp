@@ -1,0 +1,13 @@
+#include "platform/popup_menu.h"
+
+namespace tarn {
+
+// Replaced by the game window's menus; no popup menu exists yet.
+bool PopupMenuTrack(PopupMenu*, WindowHandle, Point) {
+  return false;
+}
+Point PopupMenuCursorPosition(WindowHandle window) {
+  return ClientToScreen(window, {0, 0});
+}
+
+}  // namespace tarn

@@ -1,0 +1,381 @@
+#include "script/command_table.h"
+
+#include <array>
+
+#include "script/script_evaluator.h"
+#include "script/script_flow_commands.h"
+
+namespace tarn {
+
+namespace {
+
+constexpr CommandFlag kRuns = CommandFlag::RunsInInterrupt;
+constexpr CommandFlag kSkipped = CommandFlag::SkippedInInterrupt;
+
+// Rows whose handler is CommandPlaceholder are the commands not built yet. Names that share
+// a handler say so ("as X"): give them the same handler.
+constexpr std::array<CommandEntry, kCommandCount + 1> kCommandTable{{
+    // Expressions, calls, jumps and braced blocks.
+    {"=", CommandEvaluate, kRuns},
+    {"If", CommandIf, kRuns},
+    {"if", CommandIf, kRuns},  // as If
+    {"ScriptCall", CommandScriptCall, kRuns},
+    {"ScriptJump", CommandScriptJump, kSkipped},
+    {"Case", CommandCase, kSkipped},
+    {"Case2", CommandCase, kSkipped},                     // as Case
+    {"MouseCase", CommandCase, kSkipped},                 // as Case
+    {"MouseCase2", CommandCase, kSkipped},                // as Case
+    {"MouseCase2Already", CommandCase, kSkipped},         // as Case
+    {"MouseKeyCase", CommandCase, kSkipped},              // as Case
+    {"KeyCase", CommandCase, kSkipped},                   // as Case
+    {"KeyTableCase", CommandCase, kSkipped},              // as Case
+    {"IndicateUsualCase", CommandCase, kSkipped},         // as Case
+    {"IndicateCase", CommandCase, kSkipped},              // as Case
+    {"IndicateUsualTimeCase", CommandCase, kSkipped},     // as Case
+    {"TimeInterrupt", CommandCase, kSkipped},             // as Case
+    {"IntervalInterrupt", CommandCase, kSkipped},         // as Case
+    {"AlreadyIndicatePreceding", CommandCase, kSkipped},  // as Case
+    {"IndicateString", CommandCase, kSkipped},            // as Case
+    {"IndicateStringC", CommandCase, kSkipped},           // as Case
+    {"KeyOverPrev", CommandCase, kSkipped},               // as Case
+    {"KeyOverNext", CommandCase, kSkipped},               // as Case
+    // System areas, key lists, mode icons and modes.
+    {"ScriptSkipMode", CommandPlaceholder, kSkipped},
+    {"ScriptSkipReset", CommandPlaceholder, kSkipped},
+    {"AllSkipModeReset", CommandPlaceholder, kSkipped},  // as ScriptSkipReset
+    {"SkipModeReset", CommandPlaceholder, kSkipped},
+    {"AutoModeReset", CommandPlaceholder, kSkipped},
+    {"AlreadySkipModeReset", CommandPlaceholder, kSkipped},
+    {"SkipModeSet", CommandPlaceholder, kSkipped},
+    {"AutoModeSet", CommandPlaceholder, kSkipped},
+    {"AlreadySkipModeSet", CommandPlaceholder, kSkipped},
+    {"SkipModeCheck", CommandPlaceholder, kSkipped},
+    {"AutoModeCheck", CommandPlaceholder, kSkipped},
+    {"AlreadySkipModeCheck", CommandPlaceholder, kSkipped},
+    {"SkipModeCancelLKey", CommandPlaceholder, kSkipped},
+    {"AutoModeCancelLKey", CommandPlaceholder, kSkipped},
+    {"AlreadySkipModeCancelLKey", CommandPlaceholder, kSkipped},
+    {"SaveEnableMode", CommandPlaceholder, kSkipped},
+    {"LoadEnableMode", CommandPlaceholder, kSkipped},
+    {"AreaSetHistoryMode", CommandPlaceholder, kSkipped},
+    {"AreaSetSkip", CommandPlaceholder, kSkipped},
+    {"AreaSetAlreadySkip", CommandPlaceholder, kSkipped},
+    {"AreaSetAutoMode", CommandPlaceholder, kSkipped},
+    {"AreaSetAutoModeExecute", CommandPlaceholder, kSkipped},
+    {"AreaSetWindowErase", CommandPlaceholder, kSkipped},
+    {"AreaSetHistoryNext", CommandPlaceholder, kSkipped},
+    {"AreaSetHistoryPrev", CommandPlaceholder, kSkipped},
+    {"AreaSetHistoryPageNext", CommandPlaceholder, kSkipped},
+    {"AreaSetHistoryPagePrev", CommandPlaceholder, kSkipped},
+    {"AreaSetHistoryPageSize", CommandPlaceholder, kSkipped},
+    {"AreaSetHistoryLast", CommandPlaceholder, kSkipped},
+    {"AreaSetHistoryHead", CommandPlaceholder, kSkipped},
+    {"AreaSetHistoryExit", CommandPlaceholder, kSkipped},
+    {"AreaSetHistoryMouseR", CommandPlaceholder, kSkipped},
+    {"AreaSetHistoryIndicate", CommandPlaceholder, kSkipped},
+    {"AreaSetHistoryScrollBarH", CommandPlaceholder, kSkipped},
+    {"AreaSetHistoryScrollBarV", CommandPlaceholder, kSkipped},
+    {"AreaSetSkipCheck", CommandPlaceholder, kSkipped},
+    {"AreaSetAlreadySkipCheck", CommandPlaceholder, kSkipped},
+    {"AreaSetMouseLeftScript", CommandPlaceholder, kSkipped},
+    {"AreaSetIndicate", CommandPlaceholder, kSkipped},
+    {"AreaSetMouseAreaScript", CommandPlaceholder, kSkipped},
+    {"AreaSetKeyInScript", CommandPlaceholder, kSkipped},
+    {"KeySetScript", CommandPlaceholder, kSkipped},  // as AreaSetKeyInScript
+    {"SystemKeySetDecide", CommandPlaceholder, kSkipped},
+    {"SystemKeySetSelectPrev", CommandPlaceholder, kSkipped},
+    {"SystemKeySetSelectNext", CommandPlaceholder, kSkipped},
+    {"SystemKeySetWindowErase", CommandPlaceholder, kSkipped},
+    {"SystemKeySetHistoryMode", CommandPlaceholder, kSkipped},
+    {"SystemKeySetKeyInSkip", CommandPlaceholder, kSkipped},
+    {"SystemKeySetSkip", CommandPlaceholder, kSkipped},
+    {"IconSetAutoMode", CommandPlaceholder, kSkipped},
+    {"IconSetAlreadySkip", CommandPlaceholder, kSkipped},
+    {"IconSetSkip", CommandPlaceholder, kSkipped},
+    {"IconSetAlready", CommandPlaceholder, kSkipped},
+    {"SubMenuScript", CommandPlaceholder, kSkipped},
+    {"SubMenuEnableMode", CommandPlaceholder, kSkipped},
+    {"DefaultKeyinSoundStopSet", CommandPlaceholder, kSkipped},
+    {"DefaultKeyinSoundStopGet", CommandPlaceholder, kSkipped},
+    {"AlreadyNoWaitModeSet", CommandPlaceholder, kSkipped},
+    {"AlreadyNoWaitModeGet", CommandPlaceholder, kSkipped},
+    // Choice engine.
+    {"SelectTTELoop", CommandPlaceholder, kSkipped},
+    {"SelectTTE", CommandPlaceholder, kSkipped},
+    {"Select", CommandPlaceholder, kSkipped},
+    {"MouseSelectTTELoop", CommandPlaceholder, kSkipped},
+    {"MouseSelectTTE", CommandPlaceholder, kSkipped},
+    {"MouseSelect", CommandPlaceholder, kSkipped},
+    // Click wait and hiding the text window.
+    {"KeyWaitTTELoop", CommandPlaceholder, kSkipped},
+    {"KeyWaitTTE", CommandPlaceholder, kSkipped},
+    {"KeyWait", CommandPlaceholder, kSkipped},
+    {"KeyWaitNA", CommandPlaceholder, kSkipped},
+    {"TextWindowInvisible", CommandPlaceholder, kSkipped},
+    // History.
+    {"HistoryMode", CommandPlaceholder, kSkipped},
+    {"HistoryRecord", CommandPlaceholder, kSkipped},
+    // Text-input box.
+    {"TextBoxSet", CommandPlaceholder, kSkipped},
+    // Save commands and save-slot display.
+    {"SaveDataCheck", CommandPlaceholder, kRuns},
+    {"SaveDataDelete", CommandPlaceholder, kRuns},
+    {"GraphicCreateSaveData", CommandPlaceholder, kRuns},
+    {"SaveDataCopy", CommandPlaceholder, kRuns},
+    {"SaveDataThumbnailChange", CommandPlaceholder, kRuns},
+    {"SaveDataCommentChange", CommandPlaceholder, kRuns},
+    {"SavePopMenu", CommandPlaceholder, kSkipped},
+    {"LoadPopMenu", CommandPlaceholder, kSkipped},
+    {"SaveDataSave", CommandPlaceholder, kSkipped},
+    {"SaveDataLoad", CommandPlaceholder, kSkipped},
+    {"FontPopMenu", CommandPlaceholder, kSkipped},
+    {"SaveDataDisplaySetToFont", CommandPlaceholder, kSkipped},
+    {"SaveDataDisplaySetToGraphic", CommandPlaceholder, kSkipped},
+    {"SaveDataDisplaySetToDate", CommandPlaceholder, kSkipped},
+    {"SaveDataDisplaySetToComment1", CommandPlaceholder, kSkipped},
+    {"SaveDataDisplaySetToComment2", CommandPlaceholder, kSkipped},
+    {"SaveDataDisplaySetToComment1Font", CommandPlaceholder, kSkipped},
+    {"SaveDataDisplaySetToComment2Font", CommandPlaceholder, kSkipped},
+    // Text output commands.
+    {"StrOut", CommandPlaceholder, kSkipped},
+    {"StrOutNW", CommandPlaceholder, kSkipped},
+    {"StrOutNWC", CommandPlaceholder, kSkipped},
+    {"LF", CommandPlaceholder, kSkipped},
+    {"PF", CommandPlaceholder, kSkipped},
+    // Text window, font and colour commands.
+    {"RubyFontSet", CommandPlaceholder, kRuns},
+    {"GraphicTextRect", CommandPlaceholder, kRuns},
+    {"FontSet", CommandPlaceholder, kRuns},
+    {"WindowNameSet", CommandPlaceholder, kRuns},
+    {"KeyWaitIcon", CommandPlaceholder, kRuns},
+    {"KeyWaitIconPositionSet", CommandPlaceholder, kRuns},
+    {"KeyWaitIconNumber", CommandPlaceholder, kRuns},
+    {"KeyWaitGraphicShow", CommandPlaceholder, kSkipped},
+    {"KeyWaitGraphicHide", CommandPlaceholder, kSkipped},
+    {"TextWindowSet", CommandPlaceholder, kSkipped},
+    {"TextBoxDelete", CommandPlaceholder, kSkipped},
+    {"TextBoxStringGet", CommandPlaceholder, kSkipped},
+    {"TextBoxStringSet", CommandPlaceholder, kSkipped},
+    {"TextColor", CommandPlaceholder, kSkipped},
+    {"TextColorFromGlobalFlag", CommandPlaceholder, kSkipped},
+    {"TextShadowColor", CommandPlaceholder, kSkipped},
+    {"TextBorderColor", CommandPlaceholder, kSkipped},
+    {"TextAlreadyColor", CommandPlaceholder, kSkipped},
+    {"RGB", CommandPlaceholder, kSkipped},
+    {"GraphicFontSet", CommandPlaceholder, kSkipped},
+    {"GraphicFont", CommandPlaceholder, kSkipped},
+    {"OriginalFontSet", CommandPlaceholder, kSkipped},
+    {"OriginalFont", CommandPlaceholder, kSkipped},
+    {"StrIn", CommandPlaceholder, kSkipped},
+    {"HistoryTextColor", CommandPlaceholder, kSkipped},
+    {"HistoryWindowSet", CommandPlaceholder, kSkipped},
+    {"DefaultFontSet", CommandPlaceholder, kSkipped},
+    {"DefaultTextWindowGroup", CommandPlaceholder, kSkipped},
+    {"DefaultFontEffect", CommandPlaceholder, kSkipped},
+    {"DefaultTextShadowColor", CommandPlaceholder, kSkipped},
+    {"DefaultTextBorderColor", CommandPlaceholder, kSkipped},
+    // Graphic layer and sprite commands.
+    {"GraphicScroll", CommandPlaceholder, kRuns},
+    {"GraphicScrollLoop", CommandPlaceholder, kRuns},
+    {"GraphicCopy", CommandPlaceholder, kRuns},
+    {"GraphicCopy2", CommandPlaceholder, kRuns},
+    {"GraphicLoadHide", CommandPlaceholder, kRuns},
+    {"GraphicLoadHideADD", CommandPlaceholder, kRuns},
+    {"GraphicLoadHideSUB", CommandPlaceholder, kRuns},
+    {"GraphicLoad", CommandPlaceholder, kRuns},
+    {"GraphicLoadADD", CommandPlaceholder, kRuns},
+    {"GraphicLoadSUB", CommandPlaceholder, kRuns},
+    {"GraphicMove", CommandPlaceholder, kRuns},
+    {"GraphicFilter", CommandPlaceholder, kRuns},
+    {"GraphicTransmittance", CommandPlaceholder, kRuns},
+    {"GraphicTransmittanceScroll", CommandPlaceholder, kRuns},
+    {"GraphicDelete", CommandPlaceholder, kRuns},
+    {"GraphicShow", CommandPlaceholder, kRuns},
+    {"GraphicHide", CommandPlaceholder, kRuns},
+    {"GraphicSwap", CommandPlaceholder, kRuns},
+    {"GraphicCache", CommandPlaceholder, kRuns},
+    {"GraphicCacheDelete", CommandPlaceholder, kRuns},
+    {"GraphicVisible", CommandPlaceholder, kRuns},
+    {"GraphicRefresh", CommandPlaceholder, kRuns},
+    {"GraphicScale", CommandPlaceholder, kRuns},
+    {"GraphicScaleCenter", CommandPlaceholder, kRuns},
+    {"GraphicScaleScroll", CommandPlaceholder, kRuns},
+    {"GraphicRotate", CommandPlaceholder, kRuns},
+    {"GraphicRotateCenter", CommandPlaceholder, kRuns},
+    {"GraphicRotateScroll", CommandPlaceholder, kRuns},
+    {"GraphicRotateScrollLoop", CommandPlaceholder, kRuns},
+    {"DrawStop", CommandPlaceholder, kRuns},
+    {"DrawStart", CommandPlaceholder, kRuns},
+    {"SnowEffect", CommandPlaceholder, kRuns},
+    {"Snow", CommandPlaceholder, kRuns},  // as SnowEffect
+    {"SakuraEffect", CommandPlaceholder, kRuns},
+    {"SpriteCreate", CommandPlaceholder, kRuns},
+    {"SpriteCreateHide", CommandPlaceholder, kRuns},
+    {"SpriteShow", CommandPlaceholder, kRuns},
+    {"SpriteHide", CommandPlaceholder, kRuns},
+    {"SpriteMove", CommandPlaceholder, kRuns},
+    {"SpriteDelete", CommandPlaceholder, kRuns},
+    {"GraphicScrollWait", CommandPlaceholder, kSkipped},
+    {"GraphicTransmittanceScrollWait", CommandPlaceholder, kSkipped},
+    {"Transition", CommandPlaceholder, kSkipped},
+    {"UserTransition", CommandPlaceholder, kSkipped},
+    {"Effect", CommandPlaceholder, kSkipped},
+    {"SpriteMotionWait", CommandPlaceholder, kSkipped},
+    // Sound, CD, MIDI and movie commands.
+    {"SoundLoad", CommandPlaceholder, kRuns},
+    {"SoundLoadStream", CommandPlaceholder, kRuns},
+    {"SoundDelete", CommandPlaceholder, kRuns},
+    {"SoundDeleteToFade", CommandPlaceholder, kRuns},
+    {"SoundPlayLoop", CommandPlaceholder, kRuns},
+    {"SoundPlay", CommandPlaceholder, kRuns},
+    {"SoundPlayOneOnly", CommandPlaceholder, kRuns},
+    {"SoundStop", CommandPlaceholder, kRuns},
+    {"SoundStopToFade", CommandPlaceholder, kRuns},
+    {"SoundLoopSet", CommandPlaceholder, kRuns},
+    {"SoundLoopGet", CommandPlaceholder, kRuns},
+    {"SoundVolume", CommandPlaceholder, kRuns},
+    {"SoundVolumeToFade", CommandPlaceholder, kRuns},
+    {"SoundStopALL", CommandPlaceholder, kRuns},
+    {"SoundPlayCheck", CommandPlaceholder, kRuns},
+    {"SoundSilentSet", CommandPlaceholder, kRuns},
+    {"SoundSilentGet", CommandPlaceholder, kRuns},
+    {"CDPlayMode", CommandPlaceholder, kRuns},
+    {"CD", CommandPlaceholder, kRuns},
+    {"CDPlayTime", CommandPlaceholder, kRuns},
+    {"CDSilentSet", CommandPlaceholder, kRuns},
+    {"CDSilentGet", CommandPlaceholder, kRuns},
+    {"SoundGroupSet", CommandPlaceholder, kRuns},
+    {"SoundGroupVolumeSet", CommandPlaceholder, kRuns},
+    {"SoundGroupVolumeGet", CommandPlaceholder, kRuns},
+    {"SoundGroupSilentSet", CommandPlaceholder, kRuns},
+    {"SoundGroupSilentGet", CommandPlaceholder, kRuns},
+    {"SoundGroupAutomodeSkipSet", CommandPlaceholder, kRuns},
+    {"SoundGroupAutomodeSkipGet", CommandPlaceholder, kRuns},
+    {"SoundGroupRestrainTarget", CommandPlaceholder, kRuns},
+    {"MIDIPlay", CommandPlaceholder, kRuns},
+    {"MIDIStop", CommandPlaceholder, kRuns},
+    {"MovieVolumeSet", CommandPlaceholder, kRuns},
+    {"MovieVolumeGet", CommandPlaceholder, kRuns},  // as MovieVolumeSet
+    {"SoundPlayWait", CommandPlaceholder, kSkipped},
+    {"CDNameSet", CommandPlaceholder, kSkipped},
+    {"CDWait", CommandPlaceholder, kSkipped},
+    {"SoundGroupVolumeSetToFade", CommandPlaceholder, kSkipped},
+    {"SoundGroupSilentSetToFade", CommandPlaceholder, kSkipped},
+    {"MoviePlay", CommandPlaceholder, kSkipped},
+    // Flow, timer, arithmetic and setting commands.
+    {"Random", CommandPlaceholder, kRuns},
+    {"TimerStart", CommandPlaceholder, kRuns},
+    {"TimerGet", CommandPlaceholder, kRuns},
+    {"sin", CommandPlaceholder, kRuns},
+    {"cos", CommandPlaceholder, kRuns},
+    {"tan", CommandPlaceholder, kRuns},
+    {"SelectTransitionSet", CommandPlaceholder, kRuns},
+    {"StringLength", CommandPlaceholder, kRuns},
+    {"FlagReset", CommandPlaceholder, kRuns},
+    {"TextSpeedSet", CommandPlaceholder, kRuns},
+    {"TextSpeedGet", CommandPlaceholder, kRuns},
+    {"AutoSpeedSet", CommandPlaceholder, kRuns},
+    {"AutoSpeedGet", CommandPlaceholder, kRuns},
+    {"AutoModeCharactorWaitSet", CommandPlaceholder, kRuns},
+    {"AutoModeCharactorWaitGet", CommandPlaceholder, kRuns},
+    {"TransitionMode", CommandPlaceholder, kRuns},
+    {"TransitionModeSet", CommandPlaceholder, kRuns},  // as TransitionMode
+    {"TransitionModeGet", CommandPlaceholder, kRuns},
+    {"TransitionSkip", CommandPlaceholder, kRuns},
+    {"TransitionSkipSet", CommandPlaceholder, kRuns},  // as TransitionSkip
+    {"TransitionSkipGet", CommandPlaceholder, kRuns},
+    {"FullScreenMode", CommandPlaceholder, kRuns},
+    {"FullScreenModeSet", CommandPlaceholder, kRuns},  // as FullScreenMode
+    {"FullScreenModeGet", CommandPlaceholder, kRuns},
+    {"TimerWait", CommandPlaceholder, kSkipped},
+    {"Return", CommandPlaceholder, kSkipped},
+    {"Restart", CommandPlaceholder, kSkipped},
+    {"KeyWaitFunctionSet", CommandPlaceholder, kSkipped},
+    {"KeyWaitFunctionGet", CommandPlaceholder, kSkipped},
+    {"SelectMode", CommandPlaceholder, kSkipped},
+    {"SelectPosition", CommandPlaceholder, kSkipped},
+    {"SelectFunctionSet", CommandPlaceholder, kSkipped},
+    {"SelectFunctionGet", CommandPlaceholder, kSkipped},
+    {"SelectID", CommandPlaceholder, kSkipped},
+    {"TTE", CommandPlaceholder, kSkipped},
+    {"MouseSelectFunctionSet", CommandPlaceholder, kSkipped},
+    {"MouseSelectFunctionGet", CommandPlaceholder, kSkipped},
+    {"Wait", CommandPlaceholder, kSkipped},
+    {"ScriptExit", CommandPlaceholder, kSkipped},
+    {"HistoryReset", CommandPlaceholder, kSkipped},
+    {"HistorySoundGroupSet", CommandPlaceholder, kSkipped},
+    {"HistorySoundIconSet", CommandPlaceholder, kSkipped},
+    {"HistorySoundNumberSet", CommandPlaceholder, kSkipped},
+    {"HistoryExitToNext", CommandPlaceholder, kSkipped},
+    // System service commands.
+    {"MouseXPointGet", CommandPlaceholder, kRuns},
+    {"MouseYPointGet", CommandPlaceholder, kRuns},
+    {"MousePointSet", CommandPlaceholder, kRuns},
+    {"Year", CommandPlaceholder, kRuns},
+    {"Month", CommandPlaceholder, kRuns},
+    {"Day", CommandPlaceholder, kRuns},
+    {"Hour", CommandPlaceholder, kRuns},
+    {"Minute", CommandPlaceholder, kRuns},
+    {"Second", CommandPlaceholder, kRuns},
+    {"Millisecond", CommandPlaceholder, kRuns},
+    {"Week", CommandPlaceholder, kRuns},
+    {"PlayTime", CommandPlaceholder, kRuns},
+    {"PlayTimeReset", CommandPlaceholder, kRuns},
+    {"NumberToString", CommandPlaceholder, kRuns},
+    {"CursorShow", CommandPlaceholder, kRuns},
+    {"CursorHide", CommandPlaceholder, kRuns},
+    {"CursorLoad", CommandPlaceholder, kRuns},
+    {"CursorAutoHide", CommandPlaceholder, kRuns},
+    {"Index", CommandPlaceholder, kRuns},
+    {"WindowIconChange", CommandPlaceholder, kRuns},
+    {"DebugModeCheck", CommandPlaceholder, kRuns},
+    {"Confirmation", CommandPlaceholder, kSkipped},
+    {"NowScriptStateGet", CommandPlaceholder, kSkipped},
+    {"SystemDataWrite", CommandPlaceholder, kSkipped},
+    {"AlreadyDataWrite", CommandPlaceholder, kSkipped},
+    {"FileExtract", CommandPlaceholder, kSkipped},
+    {"FileExtractDialog", CommandPlaceholder, kSkipped},
+    {"FileExistCheck", CommandPlaceholder, kSkipped},
+    {"", nullptr, kSkipped},
+}};
+
+std::array<CommandHandler, kCommandCount + 1>& HandlerOverrides() {
+  static std::array<CommandHandler, kCommandCount + 1> overrides{};
+  return overrides;
+}
+
+}  // namespace
+
+CommandHandler CommandHandlerGet(int32_t row) {
+  const CommandHandler stand_in = HandlerOverrides()[row];
+  return stand_in != nullptr ? stand_in : kCommandTable[row].handler;
+}
+
+CommandHandlerOverride::CommandHandlerOverride(std::string_view name, CommandHandler handler)
+    : row_(CommandTableFind(name)), previous_(HandlerOverrides()[row_]) {
+  HandlerOverrides()[row_] = handler;
+}
+
+CommandHandlerOverride::~CommandHandlerOverride() {
+  HandlerOverrides()[row_] = previous_;
+}
+
+std::span<const CommandEntry> CommandTable() {
+  return kCommandTable;
+}
+
+int32_t CommandTableFind(std::string_view name) {
+  int32_t row = 0;
+  while (kCommandTable[row].name[0] != '\0' && name != kCommandTable[row].name) ++row;
+  return row;
+}
+
+bool CommandNameCheck(std::string_view name) {
+  return CommandTableFind(name) != kCommandCount;
+}
+
+std::unique_ptr<ScriptValue> CommandPlaceholder(ScriptContext&, ScriptArguments) {
+  return nullptr;
+}
+
+}  // namespace tarn

@@ -1,0 +1,23 @@
+#pragma once
+
+// The compiled form of one script: what the compiler produces and a ".tns" file holds.
+//
+// An instruction is [Command token index][argument count n][n argument token indexes]; the next
+// one follows at position + n + 2. An instruction that begins with any other token is one word.
+// The pool holds names, texts and i32 values; an i32 there may sit at any byte offset.
+
+#include <cstdint>
+#include <vector>
+
+#include "script/script_token.h"
+
+namespace tarn {
+
+struct CompiledScript {
+  std::vector<uint32_t> code;
+  std::vector<ScriptToken> tokens;
+  std::vector<uint8_t> pool;
+  int32_t value_cell_count = 0;
+};
+
+}  // namespace tarn

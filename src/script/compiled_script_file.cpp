@@ -1,0 +1,92 @@
+#include "script/compiled_script_file.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <limits>
+
+namespace tarn {
+
+namespace {
+
+uint32_t U32At(std::span<const uint8_t> bytes, size_t offset) {
+  return static_cast<uint32_t>(bytes[offset]) | static_cast<uint32_t>(bytes[offset + 1]) << 8 |
+         static_cast<uint32_t>(bytes[offset + 2]) << 16 |
+         static_cast<uint32_t>(bytes[offset + 3]) << 24;
+}
+
+// The bytes of one section; false when it reaches past the file (in 64 bits, so that no
+// offset and count wrap around) or its count would not fit an i32.
+bool SectionGet(std::span<const uint8_t> file, uint32_t offset, uint32_t count, uint32_t width,
+                std::span<const uint8_t>& out) {
+  const uint64_t length = static_cast<uint64_t>(count) * width;
+  if (count > static_cast<uint32_t>(std::numeric_limits<int32_t>::max())) return false;
+  if (length == 0) {
+    out = {};
+    return true;
+  }
+  if (static_cast<uint64_t>(offset) + length > file.size()) return false;
+  out = file.subspan(offset, static_cast<size_t>(length));
+  return true;
+}
+
+}  // namespace
+
+bool CompiledScriptFileCheck(std::span<const uint8_t> file) {
+  return file.size() >= 3 && file[0] == 'T' && file[1] == 'N' && file[2] == 'S';
+}
+
+bool CompiledScriptFileRead(std::span<const uint8_t> file, CompiledScript& out) {
+  out = CompiledScript{};
+  if (!CompiledScriptFileCheck(file)) return false;
+
+  // A header shorter than 48 bytes leaves the later fields 0; so does a file shorter than its
+  // header.
+  std::array<uint8_t, kCompiledScriptHeaderMax> header{};
+  if (file.size() >= kTnsHeaderSizeOffset + 4) {
+    const uint64_t size = std::min<uint64_t>(
+        {U32At(file, kTnsHeaderSizeOffset), kCompiledScriptHeaderMax, file.size()});
+    std::memcpy(header.data(), file.data(), static_cast<size_t>(size));
+  } else {
+    std::memcpy(header.data(), file.data(), file.size());
+  }
+  const std::span<const uint8_t> h(header);
+  const bool scrambled = (h[kTnsScrambledOffset] | h[kTnsScrambledOffset + 1] << 8) == 1;
+  const uint32_t code_count = U32At(h, kTnsCodeCountOffset);
+  const uint32_t token_count = U32At(h, kTnsTokenCountOffset);
+  const uint32_t pool_size = U32At(h, kTnsPoolSizeOffset);
+  const uint32_t value_cell_count = U32At(h, kTnsValueCellCountOffset);
+
+  std::span<const uint8_t> code, tokens, pool;
+  if (!SectionGet(file, U32At(h, kTnsCodeOffset), code_count, 4, code) ||
+      !SectionGet(file, U32At(h, kTnsTokenOffset), token_count, kScriptTokenSize, tokens) ||
+      !SectionGet(file, U32At(h, kTnsPoolOffset), pool_size, 1, pool)) {
+    return false;
+  }
+  // Each value-cell token names one cell, so more cells than tokens is a lying header (and
+  // would have the engine allocate whatever the header claims).
+  if (value_cell_count > token_count) return false;
+
+  CompiledScript script;
+  script.code.resize(code_count);
+  for (uint32_t i = 0; i < code_count; ++i) script.code[i] = U32At(code, size_t{i} * 4);
+  script.tokens.resize(token_count);
+  for (uint32_t i = 0; i < token_count; ++i) {
+    const size_t at = size_t{i} * kScriptTokenSize;
+    ScriptToken& token = script.tokens[i];
+    token.kind = static_cast<ScriptTokenKind>(U32At(tokens, at));
+    token.name = U32At(tokens, at + 4);
+    token.value = U32At(tokens, at + 8);
+    // The cached command row is never taken from a file.
+    token.extra = token.kind == ScriptTokenKind::Command ? 0 : U32At(tokens, at + 12);
+  }
+  script.pool.assign(pool.begin(), pool.end());
+  if (scrambled) {
+    for (uint8_t& byte : script.pool) byte ^= kCompiledScriptPoolScramble;
+  }
+  script.value_cell_count = static_cast<int32_t>(value_cell_count);
+  out = std::move(script);
+  return true;
+}
+
+}  // namespace tarn

@@ -1,0 +1,36 @@
+#pragma once
+
+// The compiled script file (".tns"): a header of up to 48 bytes after the magic "TNS", then the
+// code words, the token table and the data pool at the offsets the header gives. The engine
+// only reads such files.
+
+#include <cstdint>
+#include <span>
+
+#include "script/compiled_script.h"
+
+namespace tarn {
+
+inline constexpr uint32_t kCompiledScriptHeaderMax = 48;
+// Every byte of a scrambled pool is stored exclusive-or this value.
+inline constexpr uint8_t kCompiledScriptPoolScramble = 0x5A;
+
+// Header field offsets.
+inline constexpr uint32_t kTnsScrambledOffset = 6;
+inline constexpr uint32_t kTnsHeaderSizeOffset = 8;
+inline constexpr uint32_t kTnsCodeOffset = 16;
+inline constexpr uint32_t kTnsCodeCountOffset = 20;
+inline constexpr uint32_t kTnsTokenOffset = 24;
+inline constexpr uint32_t kTnsTokenCountOffset = 28;
+inline constexpr uint32_t kTnsPoolOffset = 32;
+inline constexpr uint32_t kTnsPoolSizeOffset = 36;
+inline constexpr uint32_t kTnsValueCellCountOffset = 40;
+
+// Whether the data begins with the magic "TNS".
+bool CompiledScriptFileCheck(std::span<const uint8_t> file);
+
+// Reads a compiled script file. False when a section reaches past the end of the file or a
+// count cannot be right; `out` is then empty. Command tokens lose their cached table index.
+bool CompiledScriptFileRead(std::span<const uint8_t> file, CompiledScript& out);
+
+}  // namespace tarn

@@ -1,0 +1,360 @@
+#include "script/script_compiler.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "script/script_compiler_expressions.h"
+#include "script/script_normalise.h"
+#include "script/script_source_check.h"
+#include "script/script_text.h"
+
+namespace tarn {
+
+namespace {
+
+constexpr const char* kCommandNotFoundText =
+    "Command not found (\x88\xF8\x90\x94\x83G\x83\x8A\x83"
+    "A\x82\xC9\x91\xCE\x82\xB7\x82\xE9\x96\xBD\x97\xDF\x82\xAA\x8C\xA9\x82\xC2\x82\xA9\x82\xE8\x82"
+    "\xDC\x82\xB9\x82\xF1) \n\nBeforeString:[%s]\nAfter String:[%128s]";
+constexpr const char* kParameterNotFoundText =
+    "Command Parameter not found (\x96\xBD\x97\xDF\x82\xC9\x91\xCE\x82\xB7\x82\xE9\x88\xF8\x90\x94"
+    "\x83G\x83\x8A\x83"
+    "A\x82\xAA\x8C\xA9\x82\xC2\x82\xA9\x82\xE8\x82\xDC\x82\xB9\x82\xF1) \n\nString:[%s]";
+constexpr const char* kBraceText = "\x8A\x87\x8C\xCA\x91\xCE\x89\x9E\x83G\x83\x89\x81[";
+constexpr const char* kLabelRepetitionText =
+    "LABEL repetition (\x93\xAF\x88\xEA\x83\x89\x83x\x83\x8B\x82\xAA\x8F"
+    "d\x95\xA1\x82\xB5\x82\xC4\x82\xA2\x82\xDC\x82\xB7) \n\nString:[%s]";
+constexpr const char* kLabelNotFoundText =
+    "LABEL not found (\x91\xCE\x89\x9E\x83\x89\x83x\x83\x8B\x82\xAA\x8C\xA9\x82\xC2\x82\xA9\x82\xE8"
+    "\x82\xDC\x82\xB9\x82\xF1) \n\nString:[%s]";
+
+constexpr size_t kAfterStringMax = 128;
+constexpr std::string_view kEvaluatorName = "=";
+constexpr std::string_view kBraceOpen = "{";
+constexpr std::string_view kBraceClose = "}";
+constexpr std::string_view kElse = "else";
+// Their second argument names a label of another script.
+constexpr std::string_view kCrossScriptPrefixes[] = {"ScriptJump", "ScriptCall"};
+constexpr size_t kCrossScriptLabelArgument = 1;
+// Words that are no labels when they stand as arguments.
+constexpr std::string_view kNonLabelWords[] = {"{", "}", "=", "+", "-",   "/",
+                                               "*", "%", "<", ">", "else"};
+
+// Larger texts are refused: pool offsets and counts are 32-bit.
+constexpr size_t kScriptTextMax = size_t{1} << 28;
+
+void BoxShow(const char* format, std::string_view name) {
+  ScriptCompilerErrorShow(ScriptFormat(format, std::string(name).c_str()), MessageBoxButtons::Ok);
+}
+
+constexpr ScriptByteSet kExpressionOperators("+-<>=*/^%");
+
+enum class ScanState { AfterOperator, AfterGroup, AfterLiteral, AfterWord };
+
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// End of the expression after an "=" at statement level.
+size_t AssignmentEnd(std::string_view text, size_t pos) {
+  ScanState state = ScanState::AfterOperator;
+  while (pos < text.size()) {
+    char c = text[pos];
+    if (c == ';' || c == ':' || c == ',' || c == '{' || c == '}') break;
+    if (c == ' ') {
+      ++pos;
+    } else if (c == '(' || c == '[') {
+      pos = std::min(ScriptGroupEnd(text, pos, true) + 1, text.size());
+      state = ScanState::AfterGroup;
+    } else if (c == '"') {
+      pos = std::min(ScriptQuoteEnd(text, pos) + 1, text.size());
+      state = ScanState::AfterLiteral;
+    } else if (IsDigit(c)) {
+      size_t length = 0;
+      ScriptNumberParse(text.substr(pos), &length);
+      pos += length;
+      state = ScanState::AfterLiteral;
+    } else if (kExpressionOperators.Contains(c)) {
+      ++pos;
+      state = ScanState::AfterOperator;
+    } else if (c == ')') {
+      ++pos;
+      state = ScanState::AfterGroup;
+    } else {
+      size_t end = ScriptWordEnd(text, pos);
+      std::string_view word = text.substr(pos, end - pos);
+      bool name =
+          CompilerCommandNameCheck(word) || FlagNameCheck(word) || StringVariableNameCheck(word);
+      if (!name || state != ScanState::AfterOperator) break;
+      pos = end;
+      state = ScanState::AfterWord;
+    }
+  }
+  return pos;
+}
+
+class StatementCompiler {
+ public:
+  StatementCompiler(ScriptCompileState& state, std::string_view text)
+      : state_(state), script_(state.out), text_(text) {}
+
+  void Run() {
+    while (pos_ < text_.size()) {
+      char c = text_[pos_];
+      if (c == ' ') {
+        ++pos_;
+      } else if (c == ';' || c == ':') {
+        PendingSettle();
+        ++pos_;
+      } else if (c == '[') {
+        IndexCompile();
+      } else if (c == '=') {
+        AssignmentCompile();
+      } else if (c == '(') {
+        CallCompile();
+      } else {
+        PendingSettle();
+        WordCompile();
+      }
+    }
+  }
+
+ private:
+  ScriptTokenKind PendingKind() const { return ScriptTokenKindGet(script_, *pending_); }
+
+  void PendingSet(uint32_t token, std::string_view name) {
+    pending_ = token;
+    last_pending_name_ = name;
+  }
+
+  // A pending word that nothing completed is written as a one-word statement of its own kind;
+  // a command name gets a fresh Word, so other calls of that command stay calls.
+  void PendingSettle() {
+    if (!pending_) return;
+    uint32_t token = *pending_;
+    pending_.reset();
+    if (ScriptTokenKindGet(script_, token) == ScriptTokenKind::Command) {
+      // A copy: the pool grows under the new token.
+      std::string name(ScriptTokenNameGet(script_, token));
+      BoxShow(kParameterNotFoundText, name);
+      token = ScriptTokenWordAdd(state_, name);
+    }
+    script_.code.push_back(token);
+  }
+
+  void IndexCompile() {
+    size_t end = ScriptGroupEnd(text_, pos_, false);
+    std::string_view inner = text_.substr(pos_ + 1, end - pos_ - 1);
+    pos_ = std::min(end + 1, text_.size());
+    ScriptCode list;
+    uint32_t index = ScriptExpressionCompile(state_, inner, list);
+    if (!list.empty()) {
+      script_.code.insert(script_.code.end(), list.begin(), list.end());
+      uint32_t temporary = ScriptTokenIntegerLiteralAdd(state_, 0);
+      uint32_t evaluator = ScriptTokenCommandShared(state_, kEvaluatorName);
+      script_.code.insert(script_.code.end(), {temporary, evaluator, 1, index});
+      index = temporary;
+    }
+    if (!pending_) return;
+    ScriptToken& token = script_.tokens[*pending_];
+    if (token.kind == ScriptTokenKind::FlagArray) {
+      token.kind = ScriptTokenKind::FlagElement;
+    } else if (token.kind == ScriptTokenKind::StringVariable) {
+      token.kind = ScriptTokenKind::StringElement;
+    } else {
+      return;
+    }
+    token.extra = ScriptTokenValueGet(script_, index);
+  }
+
+  void AssignmentCompile() {
+    size_t start = pos_ + 1;
+    pos_ = AssignmentEnd(text_, start);
+    if (!pending_ || PendingKind() == ScriptTokenKind::Command) return;
+    uint32_t target = *pending_;
+    pending_.reset();
+    ScriptCode list;
+    uint32_t result = ScriptExpressionCompile(state_, text_.substr(start, pos_ - start), list);
+    // The statement that computed the result stores it straight into the target.
+    if (!ScriptStatementStartReplace(script_, list, result, target)) {
+      list.insert(list.end(),
+                  {target, ScriptTokenCommandShared(state_, kEvaluatorName), 1, result});
+    }
+    script_.code.insert(script_.code.end(), list.begin(), list.end());
+  }
+
+  void CallCompile() {
+    size_t end = ScriptGroupEnd(text_, pos_, true);
+    std::string_view group = text_.substr(pos_, end + 1 - pos_);
+    if (!pending_) {
+      CommandNotFoundShow(last_pending_name_);
+      pos_ = std::min(end + 1, text_.size());
+      return;
+    }
+    uint32_t target = *pending_;
+    pending_.reset();
+    // A variable followed by an argument list is no call; the code keeps its shape.
+    if (ScriptTokenKindGet(script_, target) != ScriptTokenKind::Command) {
+      CommandNotFoundShow(ScriptTokenNameGet(script_, target));
+    }
+    pos_ = std::min(end + 1, text_.size());
+    ScriptCode list;
+    size_t count = ScriptArgumentsCompile(state_, group, list);
+    auto arguments = list.end() - static_cast<std::ptrdiff_t>(count);
+    script_.code.insert(script_.code.end(), list.begin(), arguments);
+    script_.code.insert(script_.code.end(), {target, static_cast<uint32_t>(count)});
+    script_.code.insert(script_.code.end(), arguments, list.end());
+  }
+
+  void CommandNotFoundShow(std::string_view before) {
+    std::string after = ScriptExcerpt(text_, pos_, kAfterStringMax);
+    ScriptCompilerErrorShow(
+        ScriptFormat(kCommandNotFoundText, std::string(before).c_str(), after.c_str()),
+        MessageBoxButtons::Ok);
+  }
+
+  void WordCompile() {
+    char c = text_[pos_];
+    if (c == '{' || c == '}') {
+      script_.code.push_back(ScriptTokenWordAdd(state_, text_.substr(pos_, 1)));
+      ++pos_;
+      return;
+    }
+    size_t end = ScriptWordEnd(text_, pos_);
+    if (end == pos_) {
+      // A separator that no statement rule covers: passed over.
+      ++pos_;
+      return;
+    }
+    std::string_view word = text_.substr(pos_, end - pos_);
+    pos_ = end;
+    if (CompilerCommandNameCheck(word)) {
+      PendingSet(ScriptTokenCommandShared(state_, word), word);
+    } else if (FlagNameCheck(word)) {
+      PendingSet(ScriptTokenFlagArrayAdd(state_, word), word);
+    } else if (StringVariableNameCheck(word)) {
+      PendingSet(ScriptTokenStringVariableAdd(state_, word), word);
+    } else {
+      script_.code.push_back(ScriptTokenWordShared(state_, word));
+    }
+  }
+
+  ScriptCompileState& state_;
+  CompiledScript& script_;
+  std::string_view text_;
+  size_t pos_ = 0;
+  std::optional<uint32_t> pending_;
+  std::string last_pending_name_;
+};
+
+bool IsWordNamed(const CompiledScript& script, uint32_t token, std::string_view name) {
+  return ScriptTokenKindGet(script, token) == ScriptTokenKind::Word &&
+         ScriptTokenNameGet(script, token) == name;
+}
+
+int32_t WordSlotGet(const CompiledScript& script, uint32_t token) {
+  return ScriptPoolIntegerGet(script, ScriptTokenValueGet(script, token));
+}
+
+void WordSlotSet(CompiledScript& script, uint32_t token, size_t value) {
+  ScriptPoolIntegerSet(script, ScriptTokenValueGet(script, token), static_cast<int32_t>(value));
+}
+
+// Statement starts of the code, in order.
+std::vector<size_t> StatementStarts(const CompiledScript& script) {
+  std::vector<size_t> starts;
+  for (size_t pos = 0; pos < script.code.size();
+       pos += ScriptStatementLength(script, script.code, pos)) {
+    starts.push_back(pos);
+  }
+  return starts;
+}
+
+}  // namespace
+
+void ScriptStatementsCompile(ScriptCompileState& state, std::string_view text) {
+  StatementCompiler(state, text).Run();
+}
+
+void ScriptLabelsResolve(CompiledScript& script) {
+  const std::vector<uint32_t>& code = script.code;
+  std::vector<size_t> starts = StatementStarts(script);
+  // The "}" that brings the depth back to 0 from each "{" (by statement number).
+  std::vector<std::optional<size_t>> closer(starts.size());
+  std::vector<size_t> open;
+  for (size_t s = 0; s < starts.size(); ++s) {
+    if (IsWordNamed(script, code[starts[s]], kBraceOpen)) {
+      open.push_back(s);
+    } else if (IsWordNamed(script, code[starts[s]], kBraceClose) && !open.empty()) {
+      closer[open.back()] = s;
+      open.pop_back();
+    }
+  }
+  auto word_at = [&](size_t s, std::string_view name) {
+    return s < starts.size() && IsWordNamed(script, code[starts[s]], name);
+  };
+  for (size_t s = 0; s < starts.size(); ++s) {
+    uint32_t token = code[starts[s]];
+    ScriptTokenKind kind = ScriptTokenKindGet(script, token);
+    if (kind == ScriptTokenKind::Command) {
+      if (ScriptTokenNameGet(script, token) == "if" && !word_at(s + 1, kBraceOpen)) {
+        ScriptCompilerErrorShow(kBraceText, MessageBoxButtons::Ok);
+      }
+    } else if (kind != ScriptTokenKind::Word) {
+      continue;
+    } else if (IsWordNamed(script, token, kBraceOpen)) {
+      if (!closer[s]) continue;
+      size_t close = *closer[s];
+      bool else_block = word_at(close + 1, kElse) && word_at(close + 2, kBraceOpen);
+      WordSlotSet(script, token, starts[else_block ? close + 2 : close]);
+      WordSlotSet(script, code[starts[close]], starts[s]);
+    } else if (!IsWordNamed(script, token, kBraceClose) && !IsWordNamed(script, token, kElse)) {
+      if (WordSlotGet(script, token) >= 0) {
+        BoxShow(kLabelRepetitionText, ScriptTokenNameGet(script, token));
+      } else {
+        WordSlotSet(script, token, starts[s]);
+      }
+    }
+  }
+}
+
+void ScriptLabelsCheck(const CompiledScript& script) {
+  const std::vector<uint32_t>& code = script.code;
+  for (size_t pos : StatementStarts(script)) {
+    uint32_t command = code[pos];
+    if (ScriptTokenKindGet(script, command) != ScriptTokenKind::Command) continue;
+    std::string_view name = ScriptTokenNameGet(script, command);
+    bool cross_script = false;
+    for (std::string_view prefix : kCrossScriptPrefixes) cross_script |= name.starts_with(prefix);
+    size_t end = pos + ScriptStatementLength(script, code, pos);
+    for (size_t at = pos + 2; at < end; ++at) {
+      uint32_t argument = code[at];
+      if (ScriptTokenKindGet(script, argument) != ScriptTokenKind::Word) continue;
+      if (WordSlotGet(script, argument) >= 0) continue;
+      std::string_view word = ScriptTokenNameGet(script, argument);
+      bool operator_word = false;
+      for (std::string_view other : kNonLabelWords) operator_word |= word == other;
+      if (operator_word || (cross_script && at - pos - 2 == kCrossScriptLabelArgument)) continue;
+      BoxShow(kLabelNotFoundText, word);
+    }
+  }
+}
+
+bool ScriptCompile(std::span<const uint8_t> data, CompiledScript& out) {
+  if (data.size() > kScriptTextMax) return false;
+  std::string_view raw(reinterpret_cast<const char*>(data.data()), data.size());
+  if (!ScriptSourceCheck(raw)) return false;
+  std::string text(ScriptTextBound(raw));
+  ScriptCommentStrip(text);
+  ScriptBlankCollapse(text);
+  out = CompiledScript{};
+  ScriptCompileState state(out);
+  ScriptStatementsCompile(state, text);
+  ScriptLabelsResolve(out);
+  ScriptLabelsCheck(out);
+  out.value_cell_count = state.value_cell_counter;
+  return true;
+}
+
+}  // namespace tarn

@@ -1,0 +1,335 @@
+#include "script/script_compiler_expressions.h"
+
+#include <vector>
+
+#include "script/script_text.h"
+
+namespace tarn {
+
+namespace {
+
+// Nesting deeper than any real script would exhaust the stack; such an expression is refused.
+constexpr int kExpressionDepthMax = 100;
+constexpr size_t kDepthExcerptMax = 128;
+constexpr const char* kDepthText = "Expression nesting too deep\n\nString:[%s]";
+
+constexpr std::string_view kEvaluatorName = "=";
+
+constexpr ScriptByteSet kOperatorChars("+-<>=*/)^%");
+
+bool IsOperatorChar(char c) {
+  return kOperatorChars.Contains(c);
+}
+
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// Words after which a + or - before a number is that number's sign.
+bool IsSignContext(std::string_view word) {
+  return word.size() == 1 &&
+         std::string_view("<>=*/+-%&|^").find(word[0]) != std::string_view::npos;
+}
+
+bool IsSign(std::string_view word) {
+  return word == "+" || word == "-";
+}
+
+struct ExpressionWord {
+  std::string text;
+  // Merged into its neighbour or consumed by the word before it.
+  bool removed = false;
+};
+
+void Append(ScriptCode& code, const ScriptCode& list, size_t count) {
+  code.insert(code.end(), list.begin(), list.begin() + static_cast<std::ptrdiff_t>(count));
+}
+
+void AppendBlankUnlessFollowed(std::string& out, std::string_view text, size_t next,
+                               bool end_counts_as_blank) {
+  if (next < text.size() ? text[next] != ' ' : !end_counts_as_blank) out += ' ';
+}
+
+std::vector<ExpressionWord> ExpressionSplit(std::string_view text) {
+  std::vector<ExpressionWord> words;
+  for (size_t pos = 0; pos < text.size();) {
+    char c = text[pos];
+    size_t end;
+    if (c == '"') {
+      end = std::min(ScriptQuoteEnd(text, pos) + 1, text.size());
+    } else if (c == '(' || c == '[') {
+      end = std::min(ScriptGroupEnd(text, pos, c == '(') + 1, text.size());
+    } else if (IsOperatorChar(c)) {
+      end = pos + 1;
+    } else if (c == ' ' || c == ',') {
+      ++pos;
+      continue;
+    } else {
+      end = ScriptWordEnd(text, pos);
+      words.push_back({std::string(text.substr(pos, end - pos))});
+      // The separator that ends a word is consumed, unless it opens a word of its own.
+      if (end < text.size() && text[end] != '(' && text[end] != '[' && text[end] != '"') ++end;
+      pos = end;
+      continue;
+    }
+    words.push_back({std::string(text.substr(pos, end - pos))});
+    pos = end;
+  }
+  return words;
+}
+
+// A sign before a number becomes part of it: -5 alone, or after an operator word.
+void SignsMerge(std::vector<ExpressionWord>& words) {
+  auto merge = [&](size_t sign, size_t number) {
+    words[sign].text += words[number].text;
+    words[number].removed = true;
+  };
+  if (words.size() == 2) {
+    if (IsSign(words[0].text) && IsDigit(words[1].text[0])) merge(0, 1);
+    return;
+  }
+  const ExpressionWord* previous = nullptr;
+  for (size_t i = 0; i < words.size(); ++i) {
+    if (words[i].removed) continue;
+    if (previous != nullptr && IsSign(words[i].text) && IsSignContext(previous->text) &&
+        i + 1 < words.size() && !words[i + 1].text.empty() && IsDigit(words[i + 1].text[0])) {
+      merge(i, i + 1);
+    }
+    previous = &words[i];
+  }
+}
+
+size_t NextWord(const std::vector<ExpressionWord>& words, size_t i) {
+  for (++i; i < words.size() && words[i].removed; ++i) {
+  }
+  return i;
+}
+
+// The text inside the outermost pair of a group word such as "(...)" or "[...]".
+std::string_view GroupInner(std::string_view word) {
+  std::string_view inner = word.substr(1);
+  char close = word[0] == '(' ? ')' : ']';
+  if (!inner.empty() && inner.back() == close) inner.remove_suffix(1);
+  return inner;
+}
+
+// Flag[...] or String[...]: the index is compiled first, then the variable becomes an element.
+uint32_t ElementOperandCompile(ScriptCompileState& state, std::string_view variable,
+                               std::string_view index_word, ScriptCode& code) {
+  ScriptCode index_code;
+  uint32_t index = ScriptExpressionCompile(state, GroupInner(index_word), index_code);
+  if (ScriptStatementStartFind(state.out, index_code, index) != index_code.size()) {
+    uint32_t temporary = ScriptTokenIntegerLiteralAdd(state, 0);
+    ScriptStatementStartReplace(state.out, index_code, index, temporary);
+    index = temporary;
+  }
+  Append(code, index_code, index_code.size());
+  uint32_t operand = ScriptExpressionCompile(state, variable, code);
+  if (operand >= state.out.tokens.size()) return operand;
+  ScriptToken& token = state.out.tokens[operand];
+  if (token.kind == ScriptTokenKind::FlagArray) {
+    token.kind = ScriptTokenKind::FlagElement;
+  } else if (token.kind == ScriptTokenKind::StringVariable) {
+    token.kind = ScriptTokenKind::StringElement;
+  } else {
+    return operand;
+  }
+  token.extra = ScriptTokenValueGet(state.out, index);
+  return operand;
+}
+
+// A command call inside an expression: its result lands in a new value cell.
+uint32_t NestedCallCompile(ScriptCompileState& state, std::string_view name, std::string_view group,
+                           ScriptCode& code) {
+  uint32_t command = ScriptTokenCommandShared(state, name);
+  ScriptCode list;
+  size_t count = ScriptArgumentsCompile(state, group, list);
+  Append(code, list, list.size() - count);
+  uint32_t cell = ScriptTokenValueCellAdd(state);
+  uint32_t evaluator = ScriptTokenCommandShared(state, kEvaluatorName);
+  // [v][=][0] leaves v as the pending target, so the call's result lands in it.
+  code.insert(code.end(), {cell, evaluator, 0, command, static_cast<uint32_t>(count)});
+  code.insert(code.end(), list.end() - static_cast<std::ptrdiff_t>(count), list.end());
+  return cell;
+}
+
+// A parenthesised sub-expression that no command name precedes.
+uint32_t GroupOperandCompile(ScriptCompileState& state, std::string_view group, ScriptCode& code) {
+  ScriptCode list;
+  size_t count = ScriptArgumentsCompile(state, group, list);
+  if (count == 1) {
+    Append(code, list, list.size() - 1);
+    return list.back();
+  }
+  Append(code, list, list.size() - count);
+  uint32_t temporary = ScriptTokenIntegerLiteralAdd(state, 0);
+  code.insert(code.end(), {temporary, ScriptTokenCommandShared(state, kEvaluatorName), 0});
+  return temporary;
+}
+
+uint32_t WordsCompile(ScriptCompileState& state, std::vector<ExpressionWord>& words,
+                      ScriptCode& code) {
+  std::vector<uint32_t> operands;
+  // The first word is never merged away.
+  for (size_t i = 0; i < words.size(); i = NextWord(words, i)) {
+    const std::string& word = words[i].text;
+    size_t next = NextWord(words, i);
+    bool next_is_index = next < words.size() && words[next].text[0] == '[';
+    bool next_is_group = next < words.size() && words[next].text[0] == '(';
+    if (next_is_index) {
+      operands.push_back(ElementOperandCompile(state, word, words[next].text, code));
+      words[next].removed = true;
+    } else if (next_is_group && word != kEvaluatorName && CompilerCommandNameCheck(word)) {
+      operands.push_back(NestedCallCompile(state, word, words[next].text, code));
+      words[next].removed = true;
+    } else if (!word.empty() && word[0] == '=') {
+      operands.push_back(ScriptTokenWordShared(state, kEvaluatorName));
+    } else if (!word.empty() && word[0] == '(') {
+      operands.push_back(GroupOperandCompile(state, word, code));
+    } else {
+      operands.push_back(ScriptOperandCompile(state, word));
+    }
+  }
+  const std::string& first_word = words[0].text;
+  if (operands.size() == 1 && first_word != kEvaluatorName &&
+      CompilerCommandNameCheck(first_word)) {
+    return operands[0];
+  }
+  uint32_t cell = ScriptTokenValueCellAdd(state);
+  code.insert(code.end(), {cell, ScriptTokenCommandShared(state, kEvaluatorName),
+                           static_cast<uint32_t>(operands.size())});
+  code.insert(code.end(), operands.begin(), operands.end());
+  return cell;
+}
+
+}  // namespace
+
+std::string ScriptOperatorSpace(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() * 2);
+  for (size_t pos = 0; pos < text.size();) {
+    char c = text[pos];
+    if (c == '"' || c == '(' || c == '[') {
+      size_t end = c == '"' ? ScriptQuoteEnd(text, pos) : ScriptGroupEnd(text, pos, c == '(');
+      if (end == text.size()) {
+        out.append(text.substr(pos));
+        break;
+      }
+      out.append(text.substr(pos, end + 1 - pos));
+      pos = end + 1;
+      AppendBlankUnlessFollowed(out, text, pos, true);
+    } else if (c == ';' || c == ':') {
+      out += ' ';
+      ++pos;
+    } else if (IsOperatorChar(c)) {
+      out += c;
+      ++pos;
+      AppendBlankUnlessFollowed(out, text, pos, true);
+    } else if (ScriptIsSeparator(c)) {
+      out += c;
+      ++pos;
+      if (c != ' ') AppendBlankUnlessFollowed(out, text, pos, false);
+    } else {
+      size_t end = ScriptWordEnd(text, pos);
+      out.append(text.substr(pos, end - pos));
+      pos = end;
+      // A word keeps its argument group, index or text right after it.
+      if (pos < text.size() && text[pos] != ' ' && text[pos] != '(' && text[pos] != '[' &&
+          text[pos] != '"') {
+        out += ' ';
+      }
+    }
+  }
+  return out;
+}
+
+uint32_t ScriptExpressionCompile(ScriptCompileState& state, std::string_view expression,
+                                 ScriptCode& code) {
+  if (state.expression_depth >= kExpressionDepthMax) {
+    if (!state.expression_depth_reported) {
+      state.expression_depth_reported = true;
+      ScriptCompilerErrorShow(
+          ScriptFormat(kDepthText, ScriptExcerpt(expression, 0, kDepthExcerptMax).c_str()),
+          MessageBoxButtons::Ok);
+    }
+    return 0;
+  }
+  ++state.expression_depth;
+  std::string spaced = ScriptOperatorSpace(expression);
+  std::vector<ExpressionWord> words = ExpressionSplit(spaced);
+  SignsMerge(words);
+  size_t count = 0;
+  for (const ExpressionWord& word : words) count += word.removed ? 0 : 1;
+  uint32_t result = 0;
+  if (count == 1 && words[0].text[0] == '(') {
+    result = ScriptExpressionCompile(state, GroupInner(words[0].text), code);
+  } else if (count == 1) {
+    result = ScriptOperandCompile(state, words[0].text);
+  } else if (count > 1) {
+    result = WordsCompile(state, words, code);
+  }
+  --state.expression_depth;
+  return result;
+}
+
+size_t ScriptArgumentsCompile(ScriptCompileState& state, std::string_view group, ScriptCode& code) {
+  std::string_view text = group;
+  size_t last = text.find_last_not_of(' ');
+  if (!text.empty() && text[0] == '(' && last != std::string_view::npos && text[last] == ')') {
+    text = text.substr(1, last - 1);
+  }
+  std::vector<uint32_t> arguments;
+  size_t pos = 0;
+  while (true) {
+    while (pos < text.size() && text[pos] == ' ') ++pos;
+    size_t start = pos;
+    bool comma = false;
+    while (pos < text.size()) {
+      char c = text[pos];
+      if (c == '"') {
+        pos = ScriptQuoteEnd(text, pos);
+      } else if (c == '(') {
+        pos = ScriptGroupEnd(text, pos, true);
+      } else if (c == ',' || c == ')') {
+        comma = c == ',';
+        break;
+      }
+      if (pos < text.size()) pos += ScriptCharLength(text, pos);
+    }
+    std::string_view argument = text.substr(start, pos - start);
+    if (!comma && argument.find_first_not_of(' ') == std::string_view::npos) break;
+    ScriptCode list;
+    uint32_t token = ScriptExpressionCompile(state, argument, list);
+    // A plain copy of one operand into the argument's cell: the operand itself is the argument.
+    size_t size = list.size();
+    if (size >= 4 && list[size - 4] == token && list[size - 2] == 1 &&
+        ScriptTokenKindGet(state.out, list[size - 3]) == ScriptTokenKind::Command &&
+        ScriptTokenNameGet(state.out, list[size - 3]) == kEvaluatorName) {
+      token = list[size - 1];
+      list.resize(size - 4);
+    }
+    Append(code, list, list.size());
+    arguments.push_back(token);
+    if (!comma) break;
+    ++pos;
+  }
+  code.insert(code.end(), arguments.begin(), arguments.end());
+  return arguments.size();
+}
+
+size_t ScriptStatementStartFind(const CompiledScript& script, const ScriptCode& code,
+                                uint32_t token) {
+  size_t pos = 0;
+  while (pos < code.size() && code[pos] != token) pos += ScriptStatementLength(script, code, pos);
+  return pos;
+}
+
+bool ScriptStatementStartReplace(const CompiledScript& script, ScriptCode& code, uint32_t token,
+                                 uint32_t replacement) {
+  size_t pos = ScriptStatementStartFind(script, code, token);
+  if (pos == code.size()) return false;
+  code[pos] = replacement;
+  return true;
+}
+
+}  // namespace tarn

@@ -1,0 +1,208 @@
+#include "script/script_compiler_tokens.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <unordered_set>
+
+#include "script/command_table.h"
+
+namespace tarn {
+
+namespace {
+
+constexpr std::string_view kProtagonistName = "\x8E\xE5\x90l\x8C\xF6";
+constexpr std::string_view kGeneralStringName = "\x94\xC4\x97p\x95\xB6\x8E\x9A\x95\xCF\x90\x94";
+
+uint32_t PoolAppendText(CompiledScript& script, std::string_view text) {
+  auto offset = static_cast<uint32_t>(script.pool.size());
+  script.pool.insert(script.pool.end(), text.begin(), text.end());
+  script.pool.push_back(0);
+  return offset;
+}
+
+uint32_t PoolAppendInteger(CompiledScript& script, int32_t value) {
+  auto offset = static_cast<uint32_t>(script.pool.size());
+  script.pool.resize(script.pool.size() + sizeof value);
+  std::memcpy(script.pool.data() + offset, &value, sizeof value);
+  return offset;
+}
+
+uint32_t TokenAdd(ScriptCompileState& state, const ScriptToken& token) {
+  state.out.tokens.push_back(token);
+  return static_cast<uint32_t>(state.out.tokens.size() - 1);
+}
+
+int DigitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'z') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'Z') return c - 'A' + 10;
+  return 99;
+}
+
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+}  // namespace
+
+uint32_t ScriptTokenCommandAdd(ScriptCompileState& state, std::string_view name) {
+  uint32_t index =
+      TokenAdd(state, {ScriptTokenKind::Command, PoolAppendText(state.out, name), 0, 0});
+  state.commands.try_emplace(std::string(name), index);
+  return index;
+}
+
+uint32_t ScriptTokenWordAdd(ScriptCompileState& state, std::string_view name) {
+  uint32_t name_offset = PoolAppendText(state.out, name);
+  uint32_t slot = PoolAppendInteger(state.out, kScriptWordUnresolved);
+  uint32_t index = TokenAdd(state, {ScriptTokenKind::Word, name_offset, slot,
+                                    static_cast<uint32_t>(kScriptWordUnresolved)});
+  state.words.try_emplace(std::string(name), index);
+  return index;
+}
+
+uint32_t ScriptTokenStringLiteralAdd(ScriptCompileState& state, std::string_view text) {
+  return TokenAdd(state, {ScriptTokenKind::StringLiteral, 0, PoolAppendText(state.out, text), 0});
+}
+
+uint32_t ScriptTokenIntegerLiteralAdd(ScriptCompileState& state, int32_t value) {
+  return TokenAdd(state,
+                  {ScriptTokenKind::IntegerLiteral, 0, PoolAppendInteger(state.out, value), 0});
+}
+
+uint32_t ScriptTokenFlagArrayAdd(ScriptCompileState& state, std::string_view name) {
+  return TokenAdd(state, {ScriptTokenKind::FlagArray, PoolAppendText(state.out, name), 0, 0});
+}
+
+uint32_t ScriptTokenStringVariableAdd(ScriptCompileState& state, std::string_view name) {
+  return TokenAdd(state, {ScriptTokenKind::StringVariable, PoolAppendText(state.out, name), 0, 0});
+}
+
+uint32_t ScriptTokenValueCellAdd(ScriptCompileState& state) {
+  auto cell = static_cast<uint32_t>(state.value_cell_counter++);
+  return TokenAdd(state, {ScriptTokenKind::ValueCell, 0, cell, 0});
+}
+
+uint32_t ScriptTokenCommandShared(ScriptCompileState& state, std::string_view name) {
+  auto found = state.commands.find(std::string(name));
+  return found != state.commands.end() ? found->second : ScriptTokenCommandAdd(state, name);
+}
+
+uint32_t ScriptTokenWordShared(ScriptCompileState& state, std::string_view name) {
+  auto found = state.words.find(std::string(name));
+  return found != state.words.end() ? found->second : ScriptTokenWordAdd(state, name);
+}
+
+ScriptTokenKind ScriptTokenKindGet(const CompiledScript& script, uint32_t token) {
+  return token < script.tokens.size() ? script.tokens[token].kind : kScriptTokenKindNone;
+}
+
+std::string_view ScriptTokenNameGet(const CompiledScript& script, uint32_t token) {
+  return token < script.tokens.size() ? ScriptPoolTextGet(script, script.tokens[token].name) : "";
+}
+
+uint32_t ScriptTokenValueGet(const CompiledScript& script, uint32_t token) {
+  return token < script.tokens.size() ? script.tokens[token].value : 0;
+}
+
+int32_t ScriptPoolIntegerGet(const CompiledScript& script, uint32_t offset) {
+  int32_t value = 0;
+  if (offset <= script.pool.size() && script.pool.size() - offset >= sizeof value) {
+    std::memcpy(&value, script.pool.data() + offset, sizeof value);
+  }
+  return value;
+}
+
+void ScriptPoolIntegerSet(CompiledScript& script, uint32_t offset, int32_t value) {
+  if (offset <= script.pool.size() && script.pool.size() - offset >= sizeof value) {
+    std::memcpy(script.pool.data() + offset, &value, sizeof value);
+  }
+}
+
+std::string_view ScriptPoolTextGet(const CompiledScript& script, uint32_t offset) {
+  if (offset >= script.pool.size()) return "";
+  std::string_view rest(reinterpret_cast<const char*>(script.pool.data()) + offset,
+                        script.pool.size() - offset);
+  return rest.substr(0, rest.find('\0'));
+}
+
+bool CompilerCommandNameCheck(std::string_view name) {
+  static const std::unordered_set<std::string_view> kNames = [] {
+    std::unordered_set<std::string_view> names;
+    for (const CommandEntry& entry : CommandTable()) {
+      if (entry.name[0] != '\0') names.insert(entry.name);
+    }
+    return names;
+  }();
+  return kNames.contains(name);
+}
+
+bool FlagNameCheck(std::string_view name) {
+  return name == "Flag" || name == "GlobalFlag";
+}
+
+bool StringVariableNameCheck(std::string_view name) {
+  return name == kProtagonistName || name == "tempglobalstring" || name == kGeneralStringName ||
+         name == "String" || name == "GlobalString";
+}
+
+int32_t ScriptNumberParse(std::string_view text, size_t* length) {
+  size_t pos = 0;
+  bool negative = false;
+  if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) negative = text[pos++] == '-';
+  int base = 10;
+  if (pos < text.size() && text[pos] == '0') {
+    base = 8;
+    if (pos + 2 < text.size() && (text[pos + 1] == 'x' || text[pos + 1] == 'X') &&
+        DigitValue(text[pos + 2]) < 16) {
+      base = 16;
+      pos += 2;
+    }
+  }
+  size_t digits_start = pos;
+  // Accumulated as a magnitude; saturates as a 32-bit strtol does.
+  uint64_t magnitude = 0;
+  constexpr uint64_t kLimit = uint64_t{std::numeric_limits<int32_t>::max()} + 1;
+  while (pos < text.size() && DigitValue(text[pos]) < base) {
+    magnitude = magnitude * base + DigitValue(text[pos]);
+    if (magnitude > kLimit) magnitude = kLimit + 1;
+    ++pos;
+  }
+  if (pos == digits_start) {
+    *length = 0;
+    return 0;
+  }
+  *length = pos;
+  if (negative)
+    return magnitude >= kLimit ? std::numeric_limits<int32_t>::min()
+                               : -static_cast<int32_t>(magnitude);
+  return magnitude >= kLimit ? std::numeric_limits<int32_t>::max()
+                             : static_cast<int32_t>(magnitude);
+}
+
+uint32_t ScriptOperandCompile(ScriptCompileState& state, std::string_view word) {
+  if (!word.empty() && word[0] == '"') {
+    std::string_view text = word.substr(1);
+    return ScriptTokenStringLiteralAdd(state, text.substr(0, text.find('"')));
+  }
+  bool signed_number = word.size() >= 2 && (word[0] == '+' || word[0] == '-') && IsDigit(word[1]);
+  if ((!word.empty() && IsDigit(word[0])) || signed_number) {
+    size_t length = 0;
+    return ScriptTokenIntegerLiteralAdd(state, ScriptNumberParse(word, &length));
+  }
+  if (CompilerCommandNameCheck(word)) return ScriptTokenCommandShared(state, word);
+  if (FlagNameCheck(word)) return ScriptTokenFlagArrayAdd(state, word);
+  if (StringVariableNameCheck(word)) return ScriptTokenStringVariableAdd(state, word);
+  return ScriptTokenWordShared(state, word);
+}
+
+size_t ScriptStatementLength(const CompiledScript& script, const ScriptCode& code, size_t pos) {
+  size_t length = 1;
+  if (ScriptTokenKindGet(script, code[pos]) == ScriptTokenKind::Command && pos + 1 < code.size()) {
+    length = size_t{code[pos + 1]} + 2;
+  }
+  return std::min(length, code.size() - pos);
+}
+
+}  // namespace tarn

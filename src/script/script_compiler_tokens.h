@@ -1,0 +1,78 @@
+#pragma once
+
+// The compiler's token table and data pool: the token operations, the finders, the name classes
+// and the compilation of one word into one token.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "script/compiled_script.h"
+
+namespace tarn {
+
+// Code words of one list: the script's code or a separate list that a caller inspects first.
+using ScriptCode = std::vector<uint32_t>;
+
+// Everything one compile builds besides the code. The running value-cell counter lives here, so
+// compiles never share it.
+struct ScriptCompileState {
+  explicit ScriptCompileState(CompiledScript& script) : out(script) {}
+
+  CompiledScript& out;
+  int32_t value_cell_counter = 0;
+  // First token of each name, for the finders; Command and Word tokens never change kind.
+  std::unordered_map<std::string, uint32_t> commands;
+  std::unordered_map<std::string, uint32_t> words;
+  // Nesting of expressions being compiled, and whether the too-deep box was shown.
+  int expression_depth = 0;
+  bool expression_depth_reported = false;
+};
+
+uint32_t ScriptTokenCommandAdd(ScriptCompileState& state, std::string_view name);
+uint32_t ScriptTokenWordAdd(ScriptCompileState& state, std::string_view name);
+uint32_t ScriptTokenStringLiteralAdd(ScriptCompileState& state, std::string_view text);
+uint32_t ScriptTokenIntegerLiteralAdd(ScriptCompileState& state, int32_t value);
+uint32_t ScriptTokenFlagArrayAdd(ScriptCompileState& state, std::string_view name);
+uint32_t ScriptTokenStringVariableAdd(ScriptCompileState& state, std::string_view name);
+uint32_t ScriptTokenValueCellAdd(ScriptCompileState& state);
+
+// The shared token of that name: the first one in table order, made when there is none.
+uint32_t ScriptTokenCommandShared(ScriptCompileState& state, std::string_view name);
+uint32_t ScriptTokenWordShared(ScriptCompileState& state, std::string_view name);
+
+// What a token index outside the table reads as: no kind the compiler or executor acts on.
+inline constexpr auto kScriptTokenKindNone = static_cast<ScriptTokenKind>(0xFFFFFFFF);
+
+// Reading tokens back; an index or offset outside the tables reads as 0 or an empty name.
+ScriptTokenKind ScriptTokenKindGet(const CompiledScript& script, uint32_t token);
+std::string_view ScriptTokenNameGet(const CompiledScript& script, uint32_t token);
+// The token's value offset (the pool offset of its i32 or text).
+uint32_t ScriptTokenValueGet(const CompiledScript& script, uint32_t token);
+// The i32 at a pool offset.
+int32_t ScriptPoolIntegerGet(const CompiledScript& script, uint32_t offset);
+void ScriptPoolIntegerSet(CompiledScript& script, uint32_t offset, int32_t value);
+// The NUL-terminated text at a pool offset.
+std::string_view ScriptPoolTextGet(const CompiledScript& script, uint32_t offset);
+
+// Whether the word is a command name (the command table, looked up through a hash set).
+bool CompilerCommandNameCheck(std::string_view name);
+// "Flag" or "GlobalFlag".
+bool FlagNameCheck(std::string_view name);
+// The special string variables and "String" or "GlobalString".
+bool StringVariableNameCheck(std::string_view name);
+
+// A number as a 32-bit strtol with base 0 reads it (decimal, 0x hexadecimal, leading 0 octal,
+// saturating); *length gets the bytes read, 0 when there is no number.
+int32_t ScriptNumberParse(std::string_view text, size_t* length);
+
+// One word to one token: a text literal, a number, a command, a variable or a shared Word.
+uint32_t ScriptOperandCompile(ScriptCompileState& state, std::string_view word);
+
+// Words of the statement that begins at pos: argument count + 2 for a Command, else 1 (never
+// past the end of the list).
+size_t ScriptStatementLength(const CompiledScript& script, const ScriptCode& code, size_t pos);
+
+}  // namespace tarn

@@ -1,0 +1,95 @@
+#pragma once
+
+// The one interpreter state of the process: the frame stack, the script variables and the
+// settings that commands keep between instructions. Everything here belongs to the GameThread,
+// except that the UI thread reads and writes it while it saves from the menu with the run gate
+// reset.
+//
+// The members owned by the history, system-area and save subsystems (the history settings and
+// ring, the AreaRecords and ScriptArea list, the interpreter-state directory) join this
+// structure with those subsystems.
+
+#include <array>
+#include <cstdint>
+
+#include "platform/sync.h"
+#include "script/script_frame.h"
+#include "script/script_value.h"
+#include "sound/sound_manager.h"
+
+namespace tarn {
+
+class GraphicLayer;
+class GraphicLayerManager;
+
+inline constexpr int32_t kFlagCount = 65536;
+inline constexpr int32_t kStringCount = 65536;
+inline constexpr int kKeyWaitGraphicLayerCount = 16;
+
+inline constexpr uint32_t kSelectFunctionMaskDefault = 0x7F;
+inline constexpr uint32_t kMouseSelectFunctionMaskDefault = 0;
+inline constexpr uint32_t kKeyWaitFunctionMaskDefault = 0x7FF;
+inline constexpr int32_t kHistoryPageSizeDefault = 2;
+inline constexpr int32_t kSelectTransitionTypeDefault = 2;
+inline constexpr int32_t kSelectTransitionParameterDefault = -1;
+
+enum class ChoiceRunning : uint32_t { None = 0, Select = 1, MouseSelect = 2 };
+
+struct ScriptContext {
+  ScriptContext();
+  ~ScriptContext();
+  ScriptContext(const ScriptContext&) = delete;
+  ScriptContext& operator=(const ScriptContext&) = delete;
+
+  ScriptFrame* first_frame = nullptr;
+  ScriptFrame* current_frame = nullptr;
+
+  GraphicLayer* text_window_layer = nullptr;
+  int32_t text_window_layer_number = 0;
+  GraphicLayerManager* layer_manager = nullptr;
+  SoundManager sound_manager;
+
+  int32_t cd_track = 0;
+  int32_t cd_play_mode = 0;
+
+  std::array<int32_t, kFlagCount> flags{};
+  std::array<ScriptText, kStringCount> strings;
+  // "tempglobalstring" and "汎用文字変数".
+  ScriptText temp_global_string;
+  ScriptText general_string;
+  ScriptText index_text;
+
+  uint8_t forced_skip = 0;
+  // Whether the instruction now running had run before.
+  uint8_t read_mark = 0;
+  // Manual reset, created signalled; the GameThread waits for it before every instruction.
+  Event run_gate{true, true};
+  ChoiceRunning choice_running = ChoiceRunning::None;
+  int32_t select_transition_type = kSelectTransitionTypeDefault;
+  int32_t select_transition_parameter = kSelectTransitionParameterDefault;
+  uint32_t select_function_mask = kSelectFunctionMaskDefault;
+  uint32_t mouse_select_function_mask = kMouseSelectFunctionMaskDefault;
+  uint32_t key_wait_function_mask = kKeyWaitFunctionMaskDefault;
+  uint8_t interrupt_block_running = 0;
+  int32_t key_wait_icon_number = 0;
+  uint8_t voice_cut = 0;
+
+  ScriptText sub_menu_script_name;
+  uint8_t sub_menu = 0;
+  uint8_t draw_stop_pending = 0;
+  uint8_t key_wait_icon_shown = 0;
+  int32_t history_page_size = kHistoryPageSizeDefault;
+
+  std::array<int32_t, kKeyWaitGraphicLayerCount> key_wait_graphic_show_layers{};
+  int32_t key_wait_graphic_show_count = 0;
+  std::array<int32_t, kKeyWaitGraphicLayerCount> key_wait_graphic_hide_layers{};
+  int32_t key_wait_graphic_hide_count = 0;
+};
+
+// Run at construction and when a game restarts: the history cleared,
+// the select transition back to type 2 with parameter -1, key-wait icon hidden, no forced skip.
+void ScriptContextInit(ScriptContext& context);
+// Clears and frees every frame from the current one down.
+void ScriptContextFramesClear(ScriptContext& context);
+
+}  // namespace tarn

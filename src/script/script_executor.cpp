@@ -1,0 +1,228 @@
+#include "script/script_executor.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <string>
+
+#include "interaction/mode_icon.h"
+#include "platform/message_box.h"
+#include "script/command_table.h"
+#include "script/script_context.h"
+#include "script/script_input.h"
+#include "script/script_operand.h"
+#include "shell/system_environment.h"
+
+namespace tarn {
+
+namespace {
+
+using ArgumentArray = std::array<ScriptArgument, kScriptArgumentMax>;
+
+constexpr std::string_view kElseWord = "else";
+constexpr std::string_view kOpenBraceWord = "{";
+
+// Fresh input cancels the reading modes: a decide key or left click those whose cancel flag
+// is set (the click wait consumes it later), a window-erase key or right click all of them.
+void ReadingModesCancel(SystemEnvironment& environment) {
+  if (ScriptInputDecideOrLeftNew()) {
+    if (environment.cancel_on_click_auto == 1) environment.auto_mode = 0;
+    if (environment.cancel_on_click_read_skip == 1) environment.read_skip_mode = 0;
+    if (environment.cancel_on_click_skip == 1) environment.skip_mode = 0;
+  }
+  if (ScriptInputEraseOrRightTake()) {
+    environment.auto_mode = 0;
+    environment.read_skip_mode = 0;
+    environment.skip_mode = 0;
+  }
+}
+
+bool WaitSkipEnds(ScriptContext& context, ScriptFrame& frame) {
+  if (!WaitSkipCheck(context) || frame.wait_skip_policy != 2) return false;
+  frame.pc = frame.CodeCount();
+  return true;
+}
+
+void ReadMarkTake(ScriptContext& context, ScriptFrame& frame) {
+  context.read_mark = 0;
+  if (frame.read_marks != nullptr && frame.pc >= 0 && frame.pc < frame.CodeCount()) {
+    context.read_mark = frame.read_marks[frame.pc];
+    frame.read_marks[frame.pc] = 1;
+  }
+}
+
+// A position past the code is the end of the code; an instruction never sends pc outside it.
+int32_t CodeClamp(const ScriptFrame& frame, int64_t position) {
+  return static_cast<int32_t>(std::clamp<int64_t>(position, 0, frame.CodeCount()));
+}
+
+int32_t CommandRowFind(ScriptFrame& frame, ScriptToken& token) {
+  if (token.extra > 0 && token.extra <= static_cast<uint32_t>(kCommandCount)) {
+    return static_cast<int32_t>(token.extra - 1);
+  }
+  const char* name = frame.TokenNameGet(token);
+  if (name == nullptr) return kCommandCount;
+  const int32_t row = CommandTableFind(name);
+  if (row != kCommandCount) token.extra = static_cast<uint32_t>(row) + 1;
+  return row;
+}
+
+bool TextOutputRow(int32_t row) {
+  static const int32_t rows[] = {CommandTableFind("StrOut"), CommandTableFind("StrOutNW"),
+                                 CommandTableFind("StrOutNWC")};
+  return std::find(std::begin(rows), std::end(rows), row) != std::end(rows);
+}
+
+// Whether the text still has a character at the output position; a position outside the
+// text counts as its end.
+bool TextHasCharAt(const ScriptArgument& argument, int32_t position) {
+  const char* text = argument.TextGet();
+  return text != nullptr && position >= 0 && static_cast<size_t>(position) < std::strlen(text);
+}
+
+// The text-output commands run again until every string is out; the handler moves the
+// output positions on.
+void TextOutputRepeat(ScriptFrame& frame, std::span<const ScriptArgument> arguments) {
+  const size_t n = arguments.size();
+  bool again = false;
+  if (n == 1) {
+    again = TextHasCharAt(arguments[0], frame.output_positions[0]);
+  } else {
+    const size_t pairs = std::min<size_t>(n / 2, kScriptOutputPositionCount);
+    for (size_t i = 0; i < pairs; ++i) {
+      if (TextHasCharAt(arguments[2 * i + 1], frame.output_positions[i])) again = true;
+    }
+  }
+  if (again) {
+    frame.next_pc = frame.pc;
+  } else {
+    frame.output_positions.fill(0);
+  }
+}
+
+void ParameterOverflowShow(uint32_t count) {
+  const std::string text =
+      "ParameterCount \n\n [" + std::to_string(static_cast<int32_t>(count)) + "]";
+  MessageBoxShow("Parameter Area OverFlow", text, MessageBoxButtons::Ok);
+}
+
+void CommandRun(ScriptContext& context, ScriptFrame& frame, ScriptToken& token,
+                ArgumentArray& arguments) {
+  const int32_t pc = frame.pc;
+  int32_t row = CommandRowFind(frame, token);
+  uint32_t count = 0;
+  frame.CodeWordAt(int64_t{pc} + 1, count);
+  if (count > kScriptArgumentMax) {
+    ParameterOverflowShow(count);
+    frame.next_pc = CodeClamp(frame, int64_t{pc} + count + 2);
+    return;
+  }
+  arguments.fill(ScriptArgument{});
+  for (uint32_t i = 0; i < count; ++i) {
+    uint32_t word = 0;
+    arguments[i] = frame.CodeWordAt(int64_t{pc} + 2 + i, word)
+                       ? ScriptArgumentResolve(context, frame, word)
+                       : ScriptArgument::Null(ScriptTokenKind::Command);
+  }
+  const std::span<const CommandEntry> table = CommandTable();
+  if (context.interrupt_block_running == 1 && table[row].flag != CommandFlag::RunsInInterrupt) {
+    row = kCommandCount;
+  }
+  frame.next_pc = CodeClamp(frame, int64_t{pc} + count + 2);
+
+  const CommandEntry& entry = table[row];
+  // A bare "=" with no operands is how a nested command's result stays pending for its cell.
+  if (entry.name[0] == '\0' || (entry.name[0] == '=' && count == 0)) return;
+  const std::span<const ScriptArgument> given(arguments.data(), count);
+  const std::unique_ptr<ScriptValue> result = CommandHandlerGet(row)(context, given);
+  if (TextOutputRow(row)) TextOutputRepeat(frame, given);
+  if (frame.pending != 0) {
+    if (result != nullptr) ScriptAssignmentStore(context, frame, frame.pending_target, *result);
+    frame.pending = 0;
+  }
+}
+
+bool Assignable(ScriptTokenKind kind) {
+  switch (kind) {
+    case ScriptTokenKind::NamedInteger:
+    case ScriptTokenKind::IntegerLiteral:
+    case ScriptTokenKind::FlagArray:
+    case ScriptTokenKind::StringVariable:
+    case ScriptTokenKind::FlagElement:
+    case ScriptTokenKind::StringElement:
+    case ScriptTokenKind::ValueCell:
+    case ScriptTokenKind::ValueCellInteger:
+    case ScriptTokenKind::ValueCellString:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// A statement that begins with anything but a command: an assignment target waits for the
+// next command's result; "else" after a finished if block skips the else block.
+void StatementRun(ScriptFrame& frame, const ScriptToken* token, uint32_t token_index) {
+  const int32_t pc = frame.pc;
+  if (token != nullptr && Assignable(token->kind)) {
+    frame.pending = 1;
+    frame.pending_target = token_index;
+  } else {
+    frame.pending = 0;
+  }
+  frame.next_pc = CodeClamp(frame, int64_t{pc} + 1);
+  if (token == nullptr || token->kind != ScriptTokenKind::Word ||
+      !frame.TokenNameIs(*token, kElseWord)) {
+    return;
+  }
+  const ScriptToken* brace = frame.CodeTokenAt(int64_t{pc} + 1);
+  int32_t closing = kScriptWordUnresolved;
+  // An unresolved brace (-1) would send execution to the start of the script.
+  if (brace != nullptr && frame.TokenNameIs(*brace, kOpenBraceWord) &&
+      frame.PoolIntegerGet(brace->value, closing) && closing >= 0) {
+    frame.next_pc = CodeClamp(frame, int64_t{closing} + 1);
+  }
+}
+
+void InstructionRun(ScriptContext& context, ScriptFrame& frame, ArgumentArray& arguments) {
+  uint32_t token_index = 0;
+  frame.CodeWordAt(frame.pc, token_index);
+  ScriptToken* token = frame.TokenAt(token_index);
+  if (token != nullptr && token->kind == ScriptTokenKind::Command) {
+    CommandRun(context, frame, *token, arguments);
+  } else {
+    StatementRun(frame, token, token_index);
+  }
+}
+
+bool RequestSeen(const SystemEnvironment& environment) {
+  return environment.quit_request == 1 || environment.load_request == 1 ||
+         environment.restart_request == 1 || environment.closing_request == 1;
+}
+
+}  // namespace
+
+bool ScriptExecute(ScriptContext& context) {
+  ScriptFrame* frame = context.current_frame;
+  if (frame == nullptr) return true;
+  // A jump before the code ends the script rather than running from an invented place.
+  if (frame->pc < 0) frame->pc = frame->CodeCount();
+  if (frame->pc >= frame->CodeCount()) return true;
+  SystemEnvironment& environment = SystemEnvironmentGet();
+  ArgumentArray arguments;
+  for (;;) {
+    context.run_gate.Wait();
+    ReadingModesCancel(environment);
+    ModeIconsUpdate(context, environment.auto_mode, environment.read_skip_mode,
+                    environment.skip_mode);
+    if (WaitSkipEnds(context, *frame)) return true;
+    ReadMarkTake(context, *frame);
+    InstructionRun(context, *frame, arguments);
+    frame->pc = frame->next_pc < 0 ? frame->CodeCount() : frame->next_pc;
+    if (WaitSkipEnds(context, *frame)) return true;
+    if (frame->above != nullptr) return true;
+    if (RequestSeen(environment)) return false;
+    if (frame->pc >= frame->CodeCount()) return true;
+  }
+}
+
+}  // namespace tarn

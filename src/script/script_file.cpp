@@ -1,0 +1,89 @@
+#include "script/script_file.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/file_io.h"
+#include "platform/message_box.h"
+#include "savedata/read_text_store.h"
+#include "script/compiled_script_file.h"
+#include "script/script_compiler.h"
+#include "script/script_context.h"
+#include "script/script_converter.h"
+#include "shell/archive.h"
+
+namespace tarn {
+
+namespace {
+
+std::string HexText(int value) {
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "%x", static_cast<unsigned>(value));
+  return buffer;
+}
+
+// The archives first, then the plain file; a file that cannot be read asks Abort (the process
+// ends at once), Retry or Ignore (no data).
+std::optional<std::vector<uint8_t>> ScriptDataRead(std::string_view name) {
+  std::vector<uint8_t> data;
+  if (ArchiveFileLoad(name, data)) {
+    // The archives append a zero byte that is not part of the file.
+    if (!data.empty()) data.pop_back();
+    return data;
+  }
+  for (;;) {
+    FileReadResult read = FileReadAll(name);
+    if (read.ok) return std::move(read.data);
+    const std::string text = "filename:" + std::string(name) +
+                             "\nerrorcode:" + HexText(read.error) +
+                             "\n\nerrorcomment:" + FileErrorText(read.error);
+    const int answer =
+        MessageBoxShow("File Access Error", text, MessageBoxButtons::AbortRetryIgnore);
+    if (answer == IDABORT) std::_Exit(EXIT_FAILURE);
+    if (answer != IDRETRY) return std::nullopt;
+  }
+}
+
+void ConvertErrorShow(std::string_view name) {
+  const std::string text = "Script Convert Error\n\nScripte[" + std::string(name) + "]";
+  MessageBoxShow("Script Convert Error", text, MessageBoxButtons::Ok);
+}
+
+bool ScriptTextCompile(std::string_view name, std::vector<uint8_t>& data, CompiledScript& out) {
+  ScriptPreConvertRun(name, data);
+  return ScriptCompile(data, out);
+}
+
+}  // namespace
+
+bool ScriptFileLoad(ScriptFrame& frame, std::string_view script_name) {
+  std::optional<std::vector<uint8_t>> data = ScriptDataRead(script_name);
+  if (!data) return false;
+  CompiledScript script;
+  const bool compiled = CompiledScriptFileCheck(*data)
+                            ? CompiledScriptFileRead(*data, script)
+                            : ScriptTextCompile(script_name, *data, script);
+  data.reset();
+  if (!compiled) {
+    ConvertErrorShow(script_name);
+    return false;
+  }
+  frame.value_cells.assign(static_cast<size_t>(std::max(script.value_cell_count, 0)),
+                           ScriptValue{});
+  frame.script = std::move(script);
+  frame.script_name = std::string(script_name);
+  frame.read_marks = ReadTextStoreBlockGet(ReadTextStoreGet(), frame.script_name,
+                                           static_cast<uint32_t>(frame.CodeCount()));
+  return true;
+}
+
+bool ScriptFileCall(ScriptContext& context, std::string_view script_name) {
+  ScriptFileLoad(*ScriptFramePush(context), script_name);
+  return true;
+}
+
+}  // namespace tarn

@@ -1,0 +1,159 @@
+#include "script/script_flow_commands.h"
+
+#include <string>
+#include <string_view>
+
+#include "platform/message_box.h"
+#include "script/script_context.h"
+#include "script/script_file.h"
+#include "script/script_frame.h"
+
+namespace tarn {
+
+namespace {
+
+constexpr std::string_view kLabelErrorCaption = "Label Error";
+constexpr std::string_view kOpenBrace = "{";
+
+void LabelErrorShow(const std::string& text) {
+  MessageBoxShow(kLabelErrorCaption, text, MessageBoxButtons::Ok);
+}
+
+void ParameterErrorShow(const ScriptFrame& frame) {
+  LabelErrorShow("ScriptJump Parameter Error\n\nCommand[ScriptJump]\nScripte[" + frame.script_name +
+                 "]\n\nParameter is NotLabelType and NotStringType");
+}
+
+// When the next instruction is a "{", continue at the position its slot holds.
+void BlockSkip(ScriptFrame& frame) {
+  if (frame.next_pc < 0 || frame.next_pc >= frame.CodeCount()) return;
+  const ScriptToken* brace = frame.CodeTokenAt(frame.next_pc);
+  int32_t slot = 0;
+  if (brace != nullptr && frame.TokenNameIs(*brace, kOpenBrace) &&
+      frame.PoolIntegerGet(brace->value, slot)) {
+    frame.next_pc = slot;
+  }
+}
+
+bool IsFileNameKind(ScriptTokenKind kind) {
+  return kind == ScriptTokenKind::NamedString || kind == ScriptTokenKind::StringLiteral ||
+         kind == ScriptTokenKind::StringVariable || kind == ScriptTokenKind::StringElement;
+}
+
+std::string TextOf(const ScriptArgument& argument) {
+  return argument.TextGet() != nullptr ? argument.TextGet() : "";
+}
+
+// The name of the token that operand i of the running instruction names.
+std::string OperandNameGet(const ScriptFrame& frame, int operand) {
+  const ScriptToken* token = frame.CodeTokenAt(int64_t{frame.pc} + 2 + operand);
+  const char* name = token != nullptr ? frame.TokenNameGet(*token) : nullptr;
+  return name != nullptr ? name : "";
+}
+
+// A label is found by name in a freshly loaded frame: the first Word of that name. Without it
+// the frame ends at once.
+bool LabelEnter(ScriptFrame& frame, const std::string& label) {
+  for (int32_t i = 0; i < frame.TokenCount(); ++i) {
+    const ScriptToken* token = frame.TokenAt(static_cast<uint32_t>(i));
+    if (token->kind != ScriptTokenKind::Word || !frame.TokenNameIs(*token, label)) continue;
+    int32_t slot = -1;
+    if (!frame.PoolIntegerGet(token->value, slot) || slot < 0) break;
+    frame.pc = slot;
+    frame.next_pc = slot;
+    return true;
+  }
+  frame.pc = frame.CodeCount();
+  frame.next_pc = frame.CodeCount();
+  return false;
+}
+
+ScriptFrame& FrameLoad(ScriptContext& context, const std::string& script_name) {
+  ScriptFrame& frame = *ScriptFramePush(context);
+  ScriptFileLoad(frame, script_name);
+  return frame;
+}
+
+}  // namespace
+
+std::unique_ptr<ScriptValue> CommandIf(ScriptContext& context, ScriptArguments arguments) {
+  ScriptFrame* frame = context.current_frame;
+  if (frame == nullptr || arguments.empty()) return nullptr;
+  const ScriptArgument& condition = arguments[0];
+  // A text reads as true when it has a character; nothing reads as 0.
+  bool holds = condition.HasInteger() ? condition.IntegerGet() != 0
+                                      : condition.HasText() && condition.TextGet()[0] != '\0';
+  if (!holds) BlockSkip(*frame);
+  return nullptr;
+}
+
+std::unique_ptr<ScriptValue> CommandCase(ScriptContext& context, ScriptArguments) {
+  if (context.current_frame != nullptr) BlockSkip(*context.current_frame);
+  return nullptr;
+}
+
+std::unique_ptr<ScriptValue> CommandScriptCall(ScriptContext& context, ScriptArguments arguments) {
+  ScriptFrame* caller = context.current_frame;
+  if (caller == nullptr) return nullptr;
+  const std::string caller_name = caller->script_name;
+  if (arguments.size() == 1) {
+    ScriptTokenKind kind = arguments[0].Kind();
+    if (kind == ScriptTokenKind::Word) {
+      const std::string label = TextOf(arguments[0]);
+      // The label runs in a second, independent copy of this script.
+      if (!LabelEnter(FrameLoad(context, caller_name), label)) {
+        LabelErrorShow("ScriptCall Label Not Found\n\nCommand[ScriptCall]\nScripte[" + caller_name +
+                       "]\n\nCallLabel[" + label + "]");
+      }
+    } else if (IsFileNameKind(kind)) {
+      FrameLoad(context, TextOf(arguments[0]));
+    } else {
+      ParameterErrorShow(*caller);
+    }
+  } else if (arguments.size() == 2) {
+    const std::string file = TextOf(arguments[0]);
+    const std::string label = OperandNameGet(*caller, 1);
+    if (!LabelEnter(FrameLoad(context, file), label)) {
+      LabelErrorShow("ScriptCall Label Not Found\n\nCommand[ScriptCall]\nScripte[" + caller_name +
+                     "]\n\nCallFile[" + file + "]\nCallLabel[" + label + "]");
+    }
+  }
+  return nullptr;
+}
+
+std::unique_ptr<ScriptValue> CommandScriptJump(ScriptContext& context, ScriptArguments arguments) {
+  ScriptFrame* caller = context.current_frame;
+  if (caller == nullptr) return nullptr;
+  const std::string caller_name = caller->script_name;
+  if (arguments.size() == 1) {
+    ScriptTokenKind kind = arguments[0].Kind();
+    if (kind == ScriptTokenKind::Word) {
+      const ScriptToken* label = caller->CodeTokenAt(int64_t{caller->pc} + 2);
+      int32_t slot = -1;
+      if (label != nullptr && caller->PoolIntegerGet(label->value, slot) && slot >= 0) {
+        caller->next_pc = slot;
+      } else {
+        LabelErrorShow("ScriptJump Label Not Found\n\nCommand[ScriptJump]\nScripte[" + caller_name +
+                       "]\n\nJumpLabel[" + TextOf(arguments[0]) + "]");
+      }
+    } else if (IsFileNameKind(kind)) {
+      FrameLoad(context, TextOf(arguments[0]));
+      // The caller ends and the run loop removes it beneath the new frame.
+      caller->next_pc = caller->CodeCount();
+    } else {
+      ParameterErrorShow(*caller);
+    }
+  } else if (arguments.size() == 2) {
+    const std::string file = TextOf(arguments[0]);
+    const std::string label = OperandNameGet(*caller, 1);
+    if (LabelEnter(FrameLoad(context, file), label)) {
+      caller->next_pc = caller->CodeCount();
+    } else {
+      LabelErrorShow("ScriptJump Label Not Found\n\nCommand[ScriptJump]\nScripte[" + caller_name +
+                     "]\n\nJumpFile[" + file + "]\nJumpLabel[" + label + "]");
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace tarn

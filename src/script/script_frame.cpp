@@ -1,0 +1,107 @@
+#include "script/script_frame.h"
+
+#include <cstring>
+#include <memory>
+
+#include "script/script_context.h"
+
+namespace tarn {
+
+const ScriptToken* ScriptFrame::TokenAt(uint32_t index) const {
+  return index < script.tokens.size() ? &script.tokens[index] : nullptr;
+}
+
+ScriptToken* ScriptFrame::TokenAt(uint32_t index) {
+  return index < script.tokens.size() ? &script.tokens[index] : nullptr;
+}
+
+bool ScriptFrame::CodeWordAt(int64_t position, uint32_t& word) const {
+  if (position < 0 || static_cast<uint64_t>(position) >= script.code.size()) return false;
+  word = script.code[static_cast<size_t>(position)];
+  return true;
+}
+
+const ScriptToken* ScriptFrame::CodeTokenAt(int64_t position) const {
+  uint32_t word = 0;
+  return CodeWordAt(position, word) ? TokenAt(word) : nullptr;
+}
+
+const char* ScriptFrame::PoolTextAt(uint32_t offset) const {
+  if (offset >= script.pool.size()) return nullptr;
+  const void* end = std::memchr(script.pool.data() + offset, 0, script.pool.size() - offset);
+  return end != nullptr ? reinterpret_cast<const char*>(script.pool.data() + offset) : nullptr;
+}
+
+unsigned char* ScriptFrame::PoolIntegerAt(uint32_t offset) {
+  if (uint64_t{offset} + 4 > script.pool.size()) return nullptr;
+  return script.pool.data() + offset;
+}
+
+bool ScriptFrame::PoolIntegerGet(uint32_t offset, int32_t& number) const {
+  if (uint64_t{offset} + 4 > script.pool.size()) return false;
+  std::memcpy(&number, script.pool.data() + offset, sizeof number);
+  return true;
+}
+
+const char* ScriptFrame::TokenNameGet(const ScriptToken& token) const {
+  return PoolTextAt(token.name);
+}
+
+bool ScriptFrame::TokenNameIs(const ScriptToken& token, std::string_view name) const {
+  const char* own = TokenNameGet(token);
+  return own != nullptr && name == own;
+}
+
+ScriptValue* ScriptFrame::ValueCellAt(uint32_t index) {
+  return index < value_cells.size() ? &value_cells[index] : nullptr;
+}
+
+ScriptFrame* ScriptFramePush(ScriptContext& context) {
+  // The context owns its frames through the links; ScriptFrameRemove gives them back.
+  auto frame = std::make_unique<ScriptFrame>();
+  ScriptFrame* below = context.current_frame;
+  if (below != nullptr) {
+    frame->wait_skip_policy = below->wait_skip_policy;
+    frame->sub_menu_allowed = below->sub_menu_allowed;
+    frame->system_script = below->system_script;
+    frame->below = below;
+    frame->above = below->above;
+    if (below->above != nullptr) below->above->below = frame.get();
+    below->above = frame.get();
+  } else {
+    context.first_frame = frame.get();
+  }
+  context.current_frame = frame.get();
+  return frame.release();
+}
+
+bool ScriptFrameInList(const ScriptContext& context, const ScriptFrame* frame) {
+  for (const ScriptFrame* f = context.current_frame; f != nullptr; f = f->below) {
+    if (f == frame) return true;
+  }
+  return false;
+}
+
+bool ScriptFrameRemove(ScriptContext& context, ScriptFrame* frame) {
+  if (frame == nullptr || !ScriptFrameInList(context, frame)) return false;
+  std::unique_ptr<ScriptFrame> owned(frame);
+  if (frame->below != nullptr) frame->below->above = frame->above;
+  if (frame->above != nullptr) frame->above->below = frame->below;
+  if (context.current_frame == frame) context.current_frame = frame->below;
+  if (context.first_frame == frame) context.first_frame = frame->above;
+  ScriptFrameClear(*frame);
+  return true;
+}
+
+void ScriptFrameClear(ScriptFrame& frame) {
+  frame.script_name.clear();
+  frame.script = CompiledScript{};
+  frame.value_cells.clear();
+  frame.pc = 0;
+  frame.next_pc = 0;
+  frame.output_positions.fill(0);
+  frame.select_id = 0;
+  frame.select_id_set = 0;
+}
+
+}  // namespace tarn

@@ -1,0 +1,78 @@
+#pragma once
+
+// One running script. Frames form a stack as a doubly linked list held by the ScriptContext;
+// only the current (top) frame runs.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "script/compiled_script.h"
+#include "script/script_value.h"
+
+namespace tarn {
+
+struct ScriptContext;
+
+inline constexpr int kScriptOutputPositionCount = 16;
+
+struct ScriptFrame {
+  ScriptFrame* below = nullptr;
+  ScriptFrame* above = nullptr;
+  std::string script_name;
+  int32_t pc = 0;
+  int32_t next_pc = 0;
+  // Code words, token table, pool and the value-cell count of the loaded script.
+  CompiledScript script;
+  std::vector<ScriptValue> value_cells;
+  int32_t select_id = 0;
+  uint32_t select_id_set = 0;
+  uint32_t pending_target = 0;
+  uint8_t pending = 0;
+  std::array<int32_t, kScriptOutputPositionCount> output_positions{};
+  int32_t wait_skip_policy = 0;
+  uint8_t sub_menu_allowed = 0;
+  uint8_t system_script = 0;
+  // One byte per code word, owned by the ReadTextStore; null when the frame has none.
+  uint8_t* read_marks = nullptr;
+
+  // Sizes are checked to fit i32 when a script is loaded.
+  int32_t CodeCount() const { return static_cast<int32_t>(script.code.size()); }
+  int32_t TokenCount() const { return static_cast<int32_t>(script.tokens.size()); }
+  int32_t PoolSize() const { return static_cast<int32_t>(script.pool.size()); }
+  int32_t ValueCellCount() const { return static_cast<int32_t>(value_cells.size()); }
+
+  // Bounded access: a file may name any index or offset, and what lies outside the script is
+  // nothing (null, or false).
+  const ScriptToken* TokenAt(uint32_t index) const;
+  ScriptToken* TokenAt(uint32_t index);
+  // The token named by the code word at `position`.
+  const ScriptToken* CodeTokenAt(int64_t position) const;
+  bool CodeWordAt(int64_t position, uint32_t& word) const;
+  // A NUL-terminated text that starts at the pool offset and ends inside the pool.
+  const char* PoolTextAt(uint32_t offset) const;
+  // The four bytes of an i32 at the pool offset (any alignment).
+  unsigned char* PoolIntegerAt(uint32_t offset);
+  bool PoolIntegerGet(uint32_t offset, int32_t& number) const;
+  // The token's name, null when it has none inside the pool.
+  const char* TokenNameGet(const ScriptToken& token) const;
+  // Whether the token's name equals the text.
+  bool TokenNameIs(const ScriptToken& token, std::string_view name) const;
+  ScriptValue* ValueCellAt(uint32_t index);
+};
+
+// A zeroed frame linked above the current one (or as the only one), made current; it takes
+// the wait-skip policy, sub-menu-allowed and system-script flags of the frame below.
+ScriptFrame* ScriptFramePush(ScriptContext& context);
+// False when the frame is not in the list (searched from the current frame down); else
+// unlinks, clears and frees it.
+bool ScriptFrameRemove(ScriptContext& context, ScriptFrame* frame);
+// Frees name, code, tokens, pool and cells and zeroes the counters; the read marks stay (the
+// ReadTextStore owns them).
+void ScriptFrameClear(ScriptFrame& frame);
+// Whether the frame is in the list, searched from the current frame down.
+bool ScriptFrameInList(const ScriptContext& context, const ScriptFrame* frame);
+
+}  // namespace tarn

@@ -1,0 +1,49 @@
+#include "shell/application_window.h"
+
+#include "platform/win_constants.h"
+#include "savedata/read_text_store.h"
+#include "savedata/system_data.h"
+#include "shell/system_environment.h"
+#include "shell/window.h"
+#include "shell/window_messages.h"
+
+namespace tarn {
+
+std::unique_ptr<ApplicationWindow> ApplicationWindowCreate() {
+  WindowClassRegister({kApplicationWindowClassName, ApplicationWindowProc});
+  WindowCreateParams params;
+  params.class_name = kApplicationWindowClassName;
+  params.style = WS_POPUP;
+  auto window = std::make_unique<ApplicationWindow>();
+  window->handle = WindowHandleCreate(params);
+  if (window->handle == kNoWindow) return nullptr;
+  return window;
+}
+
+intptr_t ApplicationWindowProc(WindowHandle window, uint32_t message, uintptr_t wparam,
+                               intptr_t lparam) {
+  SystemEnvironment& environment = SystemEnvironmentGet();
+  switch (message) {
+    case MsgWindowCreate:
+      reinterpret_cast<Window*>(lparam)->WindowCreate();
+      return 0;
+    case MsgWindowDestroy:
+      reinterpret_cast<Window*>(lparam)->WindowDestroy();
+      return 0;
+    case MsgSystemDataWrite:
+      return SystemDataFileWrite(environment) ? 1 : 0;
+    case MsgAlreadyDataWrite:
+      return ReadTextStoreWrite(ReadTextStoreGet()) ? 1 : 0;
+    case WM_DESTROY:
+      // Posted by the GameThread as it ends: the handle itself stays until shut-down.
+      SystemDataFileWrite(environment);
+      ReadTextStoreWrite(ReadTextStoreGet());
+      environment.closing_request = 1;
+      QuitMessagePost(0);
+      return 0;
+    default:
+      return DefaultWindowProc(window, message, wparam, lparam);
+  }
+}
+
+}  // namespace tarn

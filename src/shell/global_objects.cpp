@@ -1,0 +1,36 @@
+#include "shell/global_objects.h"
+
+#include "graphics/frame_clock.h"
+#include "savedata/read_text_store.h"
+#include "script/script_context.h"
+#include "shell/archive.h"
+#include "shell/game_thread.h"
+#include "shell/game_window.h"
+#include "shell/system_environment.h"
+#include "sound/sound_timer_thread.h"
+
+namespace tarn {
+
+ScriptContext& ScriptContextGet() {
+  static ScriptContext context;
+  return context;
+}
+
+std::mutex& SystemDataLockGet() {
+  static std::mutex lock;
+  return lock;
+}
+
+void GlobalObjectsConstruct() {
+  RenderLockGet();
+  SoundTimerThreadGet();
+  GameWindowGet();
+  ScriptContextGet();
+  ArchiveSetGet();
+  ReadTextStoreGet();
+  SystemEnvironmentGet();
+  SystemDataLockGet();
+  GameThreadGet();
+}
+
+}  // namespace tarn

@@ -1,0 +1,465 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/cp932.h"
+#include "script/compiled_script.h"
+#include "script/script_compiler.h"
+#include "script/script_compiler_listing.h"
+#include "script_box_capture.h"
+
+namespace tarn {
+namespace {
+
+struct ExpectedBox {
+  std::string text;
+  std::string buttons;
+};
+
+// Script texts (UTF-8 here, compiled as CP932) with their listings and the boxes the compile
+// shows; every one of them compiles.
+struct GoldenCase {
+  const char* name;
+  const char* script;
+  const char* listing;
+  std::vector<ExpectedBox> boxes;
+};
+
+std::vector<CapturedBox> Boxes(const std::vector<ExpectedBox>& expected) {
+  std::vector<CapturedBox> boxes;
+  for (const ExpectedBox& box : expected) {
+    boxes.push_back(
+        {"Tarn Compiler Error", box.text, box.buttons, box.buttons == "ok" ? "ok" : "cancel"});
+  }
+  return boxes;
+}
+
+std::vector<uint8_t> Cp932Bytes(const char* utf8) {
+  std::string text = Utf8ToCp932(utf8);
+  return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+const GoldenCase kGoldenCases[] = {
+    {"PartExamples",
+     "Wait(10)\nFlag[3] = 5",
+     "code\n"
+     "0\t0\t1\t1\n"
+     "3\t2\n"
+     "4\t5\t1\t4\n"
+     "tokens\n"
+     "0\t0\tWait\t0\t0\n"
+     "1\t4\t\t10\t0\n"
+     "2\t8\tFlag\t0\t#3\n"
+     "3\t4\t\t3\t0\n"
+     "4\t4\t\t5\t0\n"
+     "5\t0\t=\t0\t0\n"
+     "cells\t0\n",
+     {}},
+    {"StringIndexFromFlag",
+     "String[Flag[1]] = \"abc\"",
+     "code\n"
+     "0\t3\n"
+     "1\t4\t1\t2\n"
+     "4\t5\n"
+     "5\t4\t1\t3\n"
+     "8\t0\n"
+     "9\t4\t1\t6\n"
+     "tokens\n"
+     "0\t9\tString\t0\t#5\n"
+     "1\t4\t\t1\t0\n"
+     "2\t8\tFlag\t0\t#1\n"
+     "3\t10\t\t0\t0\n"
+     "4\t0\t=\t0\t0\n"
+     "5\t4\t\t0\t0\n"
+     "6\t5\t\tabc\t0\n"
+     "cells\t1\n",
+     {}},
+    {"LabelAndJump",
+     "start\nWait(1)\nScriptJump(start)",
+     "code\n"
+     "0\t0\n"
+     "1\t1\t1\t2\n"
+     "4\t3\t1\t0\n"
+     "tokens\n"
+     "0\t1\tstart\t0\t-1\n"
+     "1\t0\tWait\t0\t0\n"
+     "2\t4\t\t1\t0\n"
+     "3\t0\tScriptJump\t0\t0\n"
+     "cells\t0\n",
+     {}},
+    {"IfElse",
+     "if(Flag[1] = 1) { Wait(1) } else { Wait(2) }",
+     "code\n"
+     "0\t5\n"
+     "1\t6\t3\t2\t3\t4\n"
+     "6\t0\t1\t5\n"
+     "9\t7\n"
+     "10\t8\t1\t9\n"
+     "13\t10\n"
+     "14\t11\n"
+     "15\t12\n"
+     "16\t8\t1\t13\n"
+     "19\t14\n"
+     "tokens\n"
+     "0\t0\tif\t0\t0\n"
+     "1\t4\t\t1\t0\n"
+     "2\t8\tFlag\t0\t#1\n"
+     "3\t1\t=\t-1\t-1\n"
+     "4\t4\t\t1\t0\n"
+     "5\t10\t\t0\t0\n"
+     "6\t0\t=\t0\t0\n"
+     "7\t1\t{\t15\t-1\n"
+     "8\t0\tWait\t0\t0\n"
+     "9\t4\t\t1\t0\n"
+     "10\t1\t}\t9\t-1\n"
+     "11\t1\telse\t-1\t-1\n"
+     "12\t1\t{\t19\t-1\n"
+     "13\t4\t\t2\t0\n"
+     "14\t1\t}\t15\t-1\n"
+     "cells\t1\n",
+     {}},
+    {"Precedence",
+     "Flag[1] = 1 + 2 * 3",
+     "code\n"
+     "0\t0\n"
+     "1\t8\t5\t2\t3\t4\t5\t6\n"
+     "tokens\n"
+     "0\t8\tFlag\t0\t#1\n"
+     "1\t4\t\t1\t0\n"
+     "2\t4\t\t1\t0\n"
+     "3\t1\t+\t-1\t-1\n"
+     "4\t4\t\t2\t0\n"
+     "5\t1\t*\t-1\t-1\n"
+     "6\t4\t\t3\t0\n"
+     "7\t10\t\t0\t0\n"
+     "8\t0\t=\t0\t0\n"
+     "cells\t1\n",
+     {}},
+    {"NestedCallPlusOne",
+     "Flag[1] = Wait(5) + 1",
+     "code\n"
+     "0\t4\n"
+     "1\t5\t0\n"
+     "3\t2\t1\t3\n"
+     "6\t0\n"
+     "7\t5\t3\t4\t6\t7\n"
+     "tokens\n"
+     "0\t8\tFlag\t0\t#1\n"
+     "1\t4\t\t1\t0\n"
+     "2\t0\tWait\t0\t0\n"
+     "3\t4\t\t5\t0\n"
+     "4\t10\t\t0\t0\n"
+     "5\t0\t=\t0\t0\n"
+     "6\t1\t+\t-1\t-1\n"
+     "7\t4\t\t1\t0\n"
+     "8\t10\t\t1\t0\n"
+     "cells\t2\n",
+     {}},
+    {"ComputedIndexArgument",
+     "StrOut(String[Flag[2] + 1])",
+     "code\n"
+     "0\t7\n"
+     "1\t6\t3\t2\t3\t4\n"
+     "6\t0\t1\t8\n"
+     "tokens\n"
+     "0\t0\tStrOut\t0\t0\n"
+     "1\t4\t\t2\t0\n"
+     "2\t8\tFlag\t0\t#1\n"
+     "3\t1\t+\t-1\t-1\n"
+     "4\t4\t\t1\t0\n"
+     "5\t10\t\t0\t0\n"
+     "6\t0\t=\t0\t0\n"
+     "7\t4\t\t0\t0\n"
+     "8\t9\tString\t0\t#7\n"
+     "9\t10\t\t1\t0\n"
+     "cells\t2\n",
+     {}},
+    {"Signs",
+     "Wait(-5) Flag[1] = 3 * -2 Flag[1] = -5 + 3",
+     "code\n"
+     "0\t0\t1\t1\n"
+     "3\t2\n"
+     "4\t8\t3\t4\t5\t6\n"
+     "9\t9\n"
+     "10\t8\t4\t11\t12\t13\t14\n"
+     "tokens\n"
+     "0\t0\tWait\t0\t0\n"
+     "1\t4\t\t-5\t0\n"
+     "2\t8\tFlag\t0\t#3\n"
+     "3\t4\t\t1\t0\n"
+     "4\t4\t\t3\t0\n"
+     "5\t1\t*\t-1\t-1\n"
+     "6\t4\t\t-2\t0\n"
+     "7\t10\t\t0\t0\n"
+     "8\t0\t=\t0\t0\n"
+     "9\t8\tFlag\t0\t#10\n"
+     "10\t4\t\t1\t0\n"
+     "11\t1\t-\t-1\t-1\n"
+     "12\t4\t\t5\t0\n"
+     "13\t1\t+\t-1\t-1\n"
+     "14\t4\t\t3\t0\n"
+     "15\t10\t\t1\t0\n"
+     "cells\t2\n",
+     {}},
+    {"LoneCallIntoTarget",
+     "Flag[1] = SkipModeCheck()",
+     "code\n"
+     "0\t0\n"
+     "1\t4\t0\n"
+     "3\t2\t0\n"
+     "tokens\n"
+     "0\t8\tFlag\t0\t#1\n"
+     "1\t4\t\t1\t0\n"
+     "2\t0\tSkipModeCheck\t0\t0\n"
+     "3\t10\t\t0\t0\n"
+     "4\t0\t=\t0\t0\n"
+     "cells\t1\n",
+     {}},
+    {"ShiftJisTrailBytes",
+     "データ StrOut(\"ー＋｛\") ScriptJump(データ)",
+     "code\n"
+     "0\t0\n"
+     "1\t1\t1\t2\n"
+     "4\t3\t1\t0\n"
+     "tokens\n"
+     "0\t1\tデータ\t0\t-1\n"
+     "1\t0\tStrOut\t0\t0\n"
+     "2\t5\t\tー＋｛\t0\n"
+     "3\t0\tScriptJump\t0\t0\n"
+     "cells\t0\n",
+     {}},
+    {"NestedCallInArgument",
+     "Flag[1] = Random(Random(3) + 1)",
+     "code\n"
+     "0\t4\n"
+     "1\t5\t0\n"
+     "3\t2\t1\t3\n"
+     "6\t8\n"
+     "7\t5\t3\t4\t6\t7\n"
+     "12\t0\n"
+     "13\t5\t0\n"
+     "15\t2\t1\t8\n"
+     "tokens\n"
+     "0\t8\tFlag\t0\t#1\n"
+     "1\t4\t\t1\t0\n"
+     "2\t0\tRandom\t0\t0\n"
+     "3\t4\t\t3\t0\n"
+     "4\t10\t\t0\t0\n"
+     "5\t0\t=\t0\t0\n"
+     "6\t1\t+\t-1\t-1\n"
+     "7\t4\t\t1\t0\n"
+     "8\t10\t\t1\t0\n"
+     "9\t10\t\t2\t0\n"
+     "cells\t3\n",
+     {}},
+    {"SignsInArguments",
+     "Wait(1, -2, +3) Wait(- 4) Wait(-x)",
+     "code\n"
+     "0\t0\t3\t1\t2\t3\n"
+     "5\t0\t1\t4\n"
+     "8\t7\n"
+     "9\t8\t2\t5\t6\n"
+     "13\t0\t1\t7\n"
+     "tokens\n"
+     "0\t0\tWait\t0\t0\n"
+     "1\t4\t\t1\t0\n"
+     "2\t4\t\t-2\t0\n"
+     "3\t4\t\t3\t0\n"
+     "4\t4\t\t-4\t0\n"
+     "5\t1\t-\t-1\t-1\n"
+     "6\t1\tx\t-1\t-1\n"
+     "7\t10\t\t0\t0\n"
+     "8\t0\t=\t0\t0\n"
+     "cells\t1\n",
+     {{"LABEL not found (対応ラベルが見つかりません) \n\nString:[x]", "ok"}}},
+    {"ElementIndexes",
+     "Flag[Flag[1]] = GlobalFlag[2]",
+     "code\n"
+     "0\t3\n"
+     "1\t4\t1\t2\n"
+     "4\t5\n"
+     "5\t4\t1\t3\n"
+     "8\t0\n"
+     "9\t4\t1\t7\n"
+     "tokens\n"
+     "0\t8\tFlag\t0\t#5\n"
+     "1\t4\t\t1\t0\n"
+     "2\t8\tFlag\t0\t#1\n"
+     "3\t10\t\t0\t0\n"
+     "4\t0\t=\t0\t0\n"
+     "5\t4\t\t0\t0\n"
+     "6\t4\t\t2\t0\n"
+     "7\t8\tGlobalFlag\t0\t#6\n"
+     "8\t10\t\t1\t0\n"
+     "cells\t2\n",
+     {}},
+    {"CommandWithoutArguments",
+     "Wait Wait(1)",
+     "code\n"
+     "0\t1\n"
+     "1\t0\t1\t2\n"
+     "tokens\n"
+     "0\t0\tWait\t0\t0\n"
+     "1\t1\tWait\t0\t-1\n"
+     "2\t4\t\t1\t0\n"
+     "cells\t0\n",
+     {{"Command Parameter not found (命令に対する引数エリアが見つかりません) \n\nString:[Wait]",
+       "ok"}}},
+    {"PendingEndedBySemicolon",
+     "Flag[1]; String[2]: Wait(1)",
+     "code\n"
+     "0\t0\n"
+     "1\t2\n"
+     "2\t4\t1\t5\n"
+     "tokens\n"
+     "0\t8\tFlag\t0\t#1\n"
+     "1\t4\t\t1\t0\n"
+     "2\t9\tString\t0\t#3\n"
+     "3\t4\t\t2\t0\n"
+     "4\t0\tWait\t0\t0\n"
+     "5\t4\t\t1\t0\n"
+     "cells\t0\n",
+     {}},
+    {"UncoveredSeparators",
+     "Wait(1) & ? ! Wait(2)",
+     "code\n"
+     "0\t0\t1\t1\n"
+     "3\t0\t1\t2\n"
+     "tokens\n"
+     "0\t0\tWait\t0\t0\n"
+     "1\t4\t\t1\t0\n"
+     "2\t4\t\t2\t0\n"
+     "cells\t0\n",
+     {}},
+    {"Numbers",
+     "Wait(0xFFFFFFFF, 010, 0x1F, 2147483648, -2147483649, 09)",
+     "code\n"
+     "0\t0\t6\t1\t2\t3\t4\t5\t6\n"
+     "tokens\n"
+     "0\t0\tWait\t0\t0\n"
+     "1\t4\t\t2147483647\t0\n"
+     "2\t4\t\t8\t0\n"
+     "3\t4\t\t31\t0\n"
+     "4\t4\t\t2147483647\t0\n"
+     "5\t4\t\t-2147483648\t0\n"
+     "6\t4\t\t0\t0\n"
+     "cells\t0\n",
+     {}},
+    {"LiteralKeepsPunctuation",
+     "StrOut(\"a,(b);c\")",
+     "code\n"
+     "0\t0\t1\t1\n"
+     "tokens\n"
+     "0\t0\tStrOut\t0\t0\n"
+     "1\t5\t\ta,(b);c\t0\n"
+     "cells\t0\n",
+     {}},
+    {"EmptyArguments",
+     "Wait(1,,2) Wait( ) Wait(3, )",
+     "code\n"
+     "0\t0\t3\t1\t0\t2\n"
+     "5\t0\t0\n"
+     "7\t0\t1\t3\n"
+     "tokens\n"
+     "0\t0\tWait\t0\t0\n"
+     "1\t4\t\t1\t0\n"
+     "2\t4\t\t2\t0\n"
+     "3\t4\t\t3\t0\n"
+     "cells\t0\n",
+     {}},
+    {"LoneGroup",
+     "Flag[1] = (1 + 2)",
+     "code\n"
+     "0\t0\n"
+     "1\t6\t3\t2\t3\t4\n"
+     "tokens\n"
+     "0\t8\tFlag\t0\t#1\n"
+     "1\t4\t\t1\t0\n"
+     "2\t4\t\t1\t0\n"
+     "3\t1\t+\t-1\t-1\n"
+     "4\t4\t\t2\t0\n"
+     "5\t10\t\t0\t0\n"
+     "6\t0\t=\t0\t0\n"
+     "cells\t1\n",
+     {}},
+    {"ParenthesisInsideLiteral",
+     "Flag[1] = StringLength(\"a)b(\") + 1",
+     "code\n"
+     "0\t4\n"
+     "1\t5\t0\n"
+     "3\t2\t1\t3\n"
+     "6\t0\n"
+     "7\t5\t3\t4\t6\t7\n"
+     "tokens\n"
+     "0\t8\tFlag\t0\t#1\n"
+     "1\t4\t\t1\t0\n"
+     "2\t0\tStringLength\t0\t0\n"
+     "3\t5\t\ta)b(\t0\n"
+     "4\t10\t\t0\t0\n"
+     "5\t0\t=\t0\t0\n"
+     "6\t1\t+\t-1\t-1\n"
+     "7\t4\t\t1\t0\n"
+     "8\t10\t\t1\t0\n"
+     "cells\t2\n",
+     {}},
+    {"TextComparison",
+     "Flag[1] = String[1] = \"abc\"",
+     "code\n"
+     "0\t0\n"
+     "1\t7\t3\t3\t4\t5\n"
+     "tokens\n"
+     "0\t8\tFlag\t0\t#1\n"
+     "1\t4\t\t1\t0\n"
+     "2\t4\t\t1\t0\n"
+     "3\t9\tString\t0\t#2\n"
+     "4\t1\t=\t-1\t-1\n"
+     "5\t5\t\tabc\t0\n"
+     "6\t10\t\t0\t0\n"
+     "7\t0\t=\t0\t0\n"
+     "cells\t1\n",
+     {}},
+    {"ExpressionEnds",
+     "label = 5 Flag[1] = 3 Wait(1)",
+     "code\n"
+     "0\t0\n"
+     "1\t1\n"
+     "2\t4\t1\t3\n"
+     "5\t5\t1\t6\n"
+     "tokens\n"
+     "0\t1\tlabel\t0\t-1\n"
+     "1\t8\tFlag\t0\t#2\n"
+     "2\t4\t\t1\t0\n"
+     "3\t4\t\t3\t0\n"
+     "4\t0\t=\t0\t0\n"
+     "5\t0\tWait\t0\t0\n"
+     "6\t4\t\t1\t0\n"
+     "cells\t0\n",
+     {}},
+    {"NormalisedText",
+     "Wait(1)\t// a comment (\r\nStrOut(\"a\tb  c\")",
+     "code\n"
+     "0\t0\t1\t1\n"
+     "3\t2\t1\t3\n"
+     "tokens\n"
+     "0\t0\tWait\t0\t0\n"
+     "1\t4\t\t1\t0\n"
+     "2\t0\tStrOut\t0\t0\n"
+     "3\t5\t\ta\\tb  c\t0\n"
+     "cells\t0\n",
+     {}},
+};
+
+TEST(ScriptCompilerTest, GoldenListings) {
+  for (const GoldenCase& c : kGoldenCases) {
+    SCOPED_TRACE(c.name);
+    CompiledScript script;
+    BoxCapture capture;
+    EXPECT_TRUE(ScriptCompile(Cp932Bytes(c.script), script));
+    EXPECT_EQ(capture.Take(), Boxes(c.boxes));
+    EXPECT_EQ(Cp932ToUtf8(ScriptListingWrite(script)), c.listing);
+  }
+}
+
+}  // namespace
+}  // namespace tarn

@@ -1,0 +1,69 @@
+// The `tarn` program from start to end, as a child process.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <thread>
+
+#include "support/tarn_process.h"
+#include "support/temp_game_folder.h"
+
+namespace tarn {
+namespace {
+
+constexpr const char* kLoaderBox = "messagebox\tFile Access Error\tfilename:start.tns";
+// "２重起動 Error" / "同一アプリケーションが既に起動されています"
+constexpr const char* kSecondInstanceBox =
+    "messagebox\t\xEF\xBC\x92\xE9\x87\x8D\xE8\xB5\xB7\xE5\x8B\x95 Error\t"
+    "\xE5\x90\x8C\xE4\xB8\x80\xE3\x82\xA2\xE3\x83\x97\xE3\x83\xAA\xE3\x82\xB1\xE3\x83\xBC\xE3\x82"
+    "\xB7\xE3\x83\xA7\xE3\x83\xB3\xE3\x81\x8C\xE6\x97\xA2\xE3\x81\xAB\xE8\xB5\xB7\xE5\x8B\x95\xE3"
+    "\x81\x95\xE3\x82\x8C\xE3\x81\xA6\xE3\x81\x84\xE3\x81\xBE\xE3\x81\x99\tok\tok";
+
+TEST(EntryTest, FolderWithoutStartScriptShowsTheLoaderBoxAndEndsInOrder) {
+  TempGameFolder folder;
+  TarnProcess tarn({folder.path().string()});
+  ASSERT_EQ(tarn.Wait(), 0) << tarn.Stderr();
+  EXPECT_NE(tarn.Stderr().find(kLoaderBox), std::string::npos) << tarn.Stderr();
+}
+
+TEST(EntryTest, SystemConfigWordInAnyCaseOpensTheDialog) {
+  TempGameFolder folder;
+  TarnProcess tarn({folder.path().string(), "-SystemConfig"}, {"TARN_DIALOG=1002,1"});
+  ASSERT_EQ(tarn.Wait(), 0) << tarn.Stderr();
+  const std::string err = tarn.Stderr();
+  EXPECT_NE(err.find("dialog\tSYSTEM CONFIG\t1\n"), std::string::npos) << err;
+  // The game goes on to start after the dialog.
+  EXPECT_NE(err.find(kLoaderBox), std::string::npos) << err;
+}
+
+// The first instance waits in the settings dialog (shown through ImGui), holding the lock;
+// a second start on the same folder shows the box and ends; SIGTERM then ends the first.
+TEST(EntryTest, SecondInstanceOnOneFolderEndsAndTermSignalEndsTheFirst) {
+  TempGameFolder folder;
+  TarnProcess first({folder.path().string(), "-systemconfig"});
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!first.HoldsFile("TarnSystemRunning") && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_TRUE(first.HoldsFile("TarnSystemRunning")) << first.Stderr();
+
+  TarnProcess second({folder.path().string()});
+  ASSERT_EQ(second.Wait(), 0) << second.Stderr();
+  EXPECT_NE(second.Stderr().find(kSecondInstanceBox), std::string::npos) << second.Stderr();
+  EXPECT_EQ(second.Stderr().find(kLoaderBox), std::string::npos) << second.Stderr();
+
+  TempGameFolder other;
+  TarnProcess elsewhere({other.path().string()});
+  ASSERT_EQ(elsewhere.Wait(), 0) << elsewhere.Stderr();
+  EXPECT_NE(elsewhere.Stderr().find(kLoaderBox), std::string::npos) << elsewhere.Stderr();
+
+  kill(first.pid(), SIGTERM);
+  ASSERT_EQ(first.Wait(), 0) << first.Stderr();
+  EXPECT_NE(first.Stderr().find("dialog\tSYSTEM CONFIG\t2\n"), std::string::npos);
+  // Ended during start-up: the game never started.
+  EXPECT_EQ(first.Stderr().find(kLoaderBox), std::string::npos) << first.Stderr();
+}
+
+}  // namespace
+}  // namespace tarn

@@ -1,0 +1,33 @@
+#pragma once
+
+// Collects the message boxes shown while the object lives, from their stderr lines.
+
+#include <string>
+#include <vector>
+
+namespace tarn {
+
+struct ShownBox {
+  std::string caption;  // UTF-8, as the line gives it
+  std::string text;     // with line breaks and tabs unescaped
+  std::string buttons;
+  std::string answer;
+};
+
+class MessageBoxCapture {
+ public:
+  // `answers` is the TARN_MESSAGEBOX queue for the boxes to come.
+  explicit MessageBoxCapture(const char* answers = "");
+  ~MessageBoxCapture();
+  MessageBoxCapture(const MessageBoxCapture&) = delete;
+  MessageBoxCapture& operator=(const MessageBoxCapture&) = delete;
+
+  // Ends the capture (once) and gives the boxes shown so far.
+  const std::vector<ShownBox>& Boxes();
+
+ private:
+  bool capturing_ = true;
+  std::vector<ShownBox> boxes_;
+};
+
+}  // namespace tarn
