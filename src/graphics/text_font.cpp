@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "graphics/graphic_layer.h"
 #include "graphics/surface_filters.h"
 #include "graphics/surface_scale.h"
 #include "platform/cp932.h"
@@ -22,7 +23,6 @@ constexpr int32_t kCellBitDepth = 32;
 constexpr uint32_t kWhite = 0xFFFFFF;
 constexpr uint32_t kBlack = 0x000000;
 constexpr uint32_t kColourReferenceLimit = 0xFFFFFF;
-constexpr uint32_t kColourDefault = 0xFFFFFFFF;
 constexpr char kTagRuby[] = "@r";
 constexpr char kTagKeepTogether[] = "@m";
 

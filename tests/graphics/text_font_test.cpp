@@ -106,6 +106,7 @@ TEST_F(TextFontTest, FixedPitchMeasuresBytesWithoutTags) {
       {"@rab", 24},          // no parenthesis: only the tag goes
       {Sjis("a@r(る"), 12},  // unclosed: the rest goes
       {"\x82", 12},          // a lead byte at the end counts one byte
+      {Sjis("　r(x)"), 72},  // the second byte of "　" is "@" but begins no tag
   };
   for (const auto& c : cases) {
     FontExtent size;
