@@ -58,11 +58,16 @@ bool RecordsEqual(const FontRecord& a, const FontRecord& b) {
          a.weight == b.weight && a.charSet == b.charSet;
 }
 
+// Record sizes come from scripts: they are kept where a supersampled glyph still fits a cell.
+int32_t SizeClamp(int32_t size) {
+  return std::clamp(size, -kTextFontSizeMax, kTextFontSizeMax);
+}
+
 // The font of the slot's record at k times its size (the record's width is halved).
 Font& FontSelect(TextFont& slot, int32_t k) {
   FontRecord scaled = slot.record;
-  scaled.height = k * slot.record.height;
-  scaled.width = k * slot.record.width / 2;
+  scaled.height = k * SizeClamp(slot.record.height);
+  scaled.width = k * SizeClamp(slot.record.width) / 2;
   if (slot.font == nullptr || !RecordsEqual(scaled, slot.fontRecord)) {
     slot.font = Font::Create(scaled);
     slot.fontRecord = scaled;
@@ -263,7 +268,7 @@ bool TextFontCellCreate(TextFont& font, int32_t width, int32_t height) {
 }
 
 bool TextFontSurfaceCreate(TextFont& font) {
-  const int32_t height = font.supersamplingScale * font.record.height;
+  const int32_t height = font.supersamplingScale * SizeClamp(font.record.height);
   return TextFontCellCreate(font, font.record.width != 0 ? height : 0, height);
 }
 

@@ -27,6 +27,10 @@ constexpr char kJapaneseProportionalMincho[] = "IPAPMincho";
 // A face without this character has no kana.
 constexpr char32_t kKanaProbe = U'\u3042';
 constexpr int32_t kDefaultCellHeight = 16;
+// Sizes beyond this are drawn at this size: one glyph's grey levels stay a few megabytes.
+constexpr int32_t kSizeMax = 4096;
+// The glyph cache starts afresh beyond this many bytes of grey levels.
+constexpr size_t kGlyphCacheBytes = size_t(64) << 20;
 
 struct FaceAlias {
   const char* windowsName;
@@ -229,7 +233,10 @@ struct Font::Impl {
   // Under cacheLock.
   const Glyph& GlyphOf(char32_t character) const {
     if (auto it = cache.find(character); it != cache.end()) return it->second;
-    if (cache.size() >= kGlyphCacheLimit) cache.clear();
+    if (cacheBytes >= kGlyphCacheBytes) {
+      cache.clear();
+      cacheBytes = 0;
+    }
     Glyph& glyph = cache[character];
     const SizedFace* sized = &primary;
     FT_UInt index = CharIndex(primary, character);
@@ -252,6 +259,7 @@ struct Font::Impl {
     glyph.width = int32_t(bitmap.width);
     glyph.rows = int32_t(bitmap.rows);
     glyph.coverage.resize(size_t(glyph.width) * size_t(glyph.rows));
+    cacheBytes += glyph.coverage.size() + sizeof(Glyph);
     for (int32_t r = 0; r < glyph.rows; ++r) {
       std::copy_n(bitmap.buffer + ptrdiff_t(r) * bitmap.pitch, glyph.width,
                   glyph.coverage.begin() + ptrdiff_t(r) * glyph.width);
@@ -272,13 +280,13 @@ struct Font::Impl {
     return penX;
   }
 
-  static constexpr size_t kGlyphCacheLimit = 2048;
   SizedFace primary;
   SizedFace fallback;  // draws what the primary face lacks; no entry when it is the same
   bool bold = false;
   int32_t ascent = 0;
   mutable std::mutex cacheLock;
   mutable std::unordered_map<char32_t, Glyph> cache;
+  mutable size_t cacheBytes = 0;
 };
 
 namespace {
@@ -305,7 +313,8 @@ std::unique_ptr<Font> Font::Create(const FontRecord& record) {
   const std::string family =
       record.faceName.empty() ? std::string(kJapaneseGothic) : Cp932ToUtf8(record.faceName);
   std::shared_ptr<FaceEntry> entry = system.Find(family, japanese);
-  int32_t height = record.height != 0 ? record.height : kDefaultCellHeight;
+  int32_t height =
+      record.height != 0 ? std::clamp(record.height, -kSizeMax, kSizeMax) : kDefaultCellHeight;
   int32_t ascent = 0;
   if (entry != nullptr) {
     const FaceMetrics metrics = MetricsOf(entry->face);
@@ -317,7 +326,7 @@ std::unique_ptr<Font> Font::Create(const FontRecord& record) {
       height = int32_t(std::lround(emY * units / unitsPerEm));
     }
     // A half-width character is half an em wide in the Japanese faces.
-    const double emX = record.width > 0 ? 2.0 * record.width : emY;
+    const double emX = record.width > 0 ? 2.0 * std::min(record.width, kSizeMax) : emY;
     if (SizeSet(impl->primary, entry, emX, emY) && japanese) {
       std::shared_ptr<FaceEntry> other = system.Find(kJapaneseGothic, false);
       if (other != nullptr && other != entry) SizeSet(impl->fallback, other, emX, emY);

@@ -286,6 +286,16 @@ TEST_F(TextFontTest, PlainModeAlignsAtTheTopOfAnEnlargedCell) {
   }
 }
 
+TEST_F(TextFontTest, ScriptSizedFontsStayBounded) {
+  for (int32_t height : {INT32_MAX, INT32_MIN, -1, 100000}) {
+    slot0().record.height = height;
+    slot0().record.width = height;
+    EXPECT_TRUE(TextFontSurfaceCreate(slot0()));
+    const Sprite s = Drawn("A", kTextModeSmooth);
+    EXPECT_LE(s.height, 2 * kTextFontSizeMax) << height;  // an em height has a taller cell
+  }
+}
+
 TEST_F(TextFontTest, EmptyTextLeavesTheSpriteAlone) {
   Sprite s = Drawn("A", kTextModeSmooth);
   const Surface* before = s.surface;
