@@ -8,12 +8,11 @@
 
 namespace tarn {
 
-namespace {
-
-// 0x00BBGGRR as a pixel: blue, green, red in memory order.
 uint32_t PixelOfColour(uint32_t colour) {
   return ((colour & 0xFF) << 16) | (colour & 0xFF00) | ((colour >> 16) & 0xFF);
 }
+
+namespace {
 
 std::optional<SurfaceRect> RectClamp(const Surface& surface, SurfaceRect rect) {
   rect.left = std::max(rect.left, 0);
@@ -28,7 +27,7 @@ std::optional<SurfaceRect> RectClamp(const Surface& surface, SurfaceRect rect) {
 
 template <typename Rows>
 void RectRows(Surface& surface, SurfaceRect rect, Rows rows) {
-  for (int32_t y = rect.top; y < rect.bottom; ++y) {
+  for (int32_t y = rect.bottom - 1; y >= rect.top; --y) {  // upwards through memory
     rows(surface.Row(surface.colourPixels, y) + rect.left, rect.right - rect.left);
   }
 }

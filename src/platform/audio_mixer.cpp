@@ -49,9 +49,10 @@ struct Mixer {
   std::vector<int32_t> accumulator;
 };
 
+// Never destroyed: the device's thread may still call in while the process exits.
 Mixer& TheMixer() {
-  static Mixer mixer;
-  return mixer;
+  static Mixer* mixer = new Mixer;
+  return *mixer;
 }
 
 void MixerCallback(void*, Uint8* stream, int length) {
@@ -291,7 +292,9 @@ std::unique_ptr<AudioBuffer>& PlaySoundVoice() {
 
 }  // namespace
 
+// The voice is kept under the mixer's lock: sounds of any thread may replace or stop it.
 void PlaySoundPlay(const AudioFormat& format, std::span<const uint8_t> pcm, bool loop) {
+  std::lock_guard guard(TheMixer().lock);
   PlaySoundStop();
   auto voice = AudioBuffer::Create(format, uint32_t(std::min<size_t>(pcm.size(), UINT32_MAX)));
   if (!voice) return;
@@ -301,6 +304,7 @@ void PlaySoundPlay(const AudioFormat& format, std::span<const uint8_t> pcm, bool
 }
 
 void PlaySoundStop() {
+  std::lock_guard guard(TheMixer().lock);
   PlaySoundVoice().reset();
 }
 

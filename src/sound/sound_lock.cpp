@@ -23,9 +23,10 @@ void SoundLockType::Reacquire(uint32_t depth) {
   for (uint32_t i = 0; i < depth; ++i) lock();
 }
 
+// Never destroyed, so that no thread meets a destroyed lock during the process exit.
 SoundLockType& SoundLock() {
-  static SoundLockType lock;
-  return lock;
+  static SoundLockType* lock = new SoundLockType;
+  return *lock;
 }
 
 }  // namespace tarn

@@ -42,9 +42,10 @@ double FadePositionOf(double position, int32_t volume) {
 
 SoundManager::SoundManager() = default;
 
+// Out of the timer first: a tick that is under way ends before the sounds go.
 SoundManager::~SoundManager() {
-  Clear();
   SoundTimerUnregister(this);
+  Clear();
 }
 
 SoundObject* SoundManager::SoundFind(int32_t id) {
@@ -81,6 +82,7 @@ bool SoundManager::SoundDelete(int32_t id) {
 }
 
 void SoundManager::Clear() {
+  SoundLockGuard guard(SoundLock());
   sounds_.clear();
   for (auto& one_shot : TheOneShotRing().sounds) one_shot.reset();
 }

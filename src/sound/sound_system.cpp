@@ -39,6 +39,8 @@ bool SoundSystemStart(uint32_t requested_mode) {
       started = mode != kSoundModePlaySound;
       break;
     case kSoundModePlaySound:
+      // Sound 0 is heard when there is a device; the mode itself needs none.
+      AudioMixerOpen();
       started = true;
       break;
     case kSoundModeDirectSound:
@@ -65,6 +67,7 @@ bool SoundSystemStop() {
   SoundTimerThreadGet().StopWait();
   if (sound_mode == kSoundModeDirectSound) DirectSoundStop();
   if (sound_mode == kSoundModeDirectMusic) DirectMusicStop();
+  AudioMixerClose();
   return false;
 }
 

@@ -23,7 +23,8 @@ inline constexpr std::string_view kSoundStartFailedText =
 inline constexpr std::string_view kSoundStartFailedCaption = "\x8a\x6d\x94\x46";
 
 // Starts the sound system in the requested mode (0: the MIDI synthesiser, else the mixer, else
-// none). False when the request could not be met; the mode is then PlaySound.
+// none). False when the request could not be met; the mode is then PlaySound. A request for
+// the PlaySound mode opens the mixer when it can, for sound 0.
 bool SoundSystemStart(uint32_t requested_mode);
 // Start-up's form: the mixer, or the box and the PlaySound mode.
 void SoundSystemStartWithNotice();

@@ -1,22 +1,18 @@
 #include "sound/sound_timer_thread.h"
 
+#include <thread>
+
 #include "sound/sound_lock.h"
 #include "sound/sound_manager.h"
 
 namespace tarn {
 
-SoundTimerThread::SoundTimerThread() : thread_([this] { Run(); }) {}
+SoundTimerThread::SoundTimerThread() : WorkerThread("SoundTimerThread") {
+  WorkerThreadStart(*this, [this](WorkerThread&) { Run(); });
+}
 
 SoundTimerThread::~SoundTimerThread() {
-  StopWait();
-  if (thread_.joinable()) {
-    // A thread that did not end in time is left to the process exit.
-    if (ended_.IsSet()) {
-      thread_.join();
-    } else {
-      thread_.detach();
-    }
-  }
+  WorkerThreadClose(*this);
 }
 
 void SoundTimerThread::SlotAdd(SoundManager* manager, uint32_t enabled) {
@@ -45,13 +41,12 @@ void SoundTimerThread::SlotRemove(SoundManager* manager) {
 }
 
 void SoundTimerThread::StopWait() {
-  stop_flag_ = 1;
-  ended_.Wait(kSoundTimerStopWaitMs);
+  WorkerThreadStopWait(*this, kWorkerThreadStopTimeout);
 }
 
 void SoundTimerThread::Run() {
   uint32_t t0 = TickCountGet();
-  while (!stop_flag_) {
+  while (!stop_flag) {
     uint32_t now = TickCountGet();
     if (now - t0 < period_) {
       period_event_.Wait(period_ - (now - t0));
@@ -66,12 +61,13 @@ void SoundTimerThread::Run() {
     }
     t0 = t1;
   }
-  ended_.Set();
 }
 
+// Never destroyed: managers that live until the process exit may still unregister. The thread
+// itself is stopped by SoundSystemStop.
 SoundTimerThread& SoundTimerThreadGet() {
-  static SoundTimerThread thread;
-  return thread;
+  static SoundTimerThread* thread = new SoundTimerThread;
+  return *thread;
 }
 
 bool SoundTimerRegister(SoundManager* manager, uint32_t enabled) {

@@ -6,9 +6,9 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
-#include <thread>
 
 #include "platform/sync.h"
+#include "shell/worker_thread.h"
 
 namespace tarn {
 
@@ -16,9 +16,8 @@ class SoundManager;
 
 inline constexpr uint32_t kSoundTimerPeriodMs = 10;
 inline constexpr size_t kSoundTimerSlotCount = 10;
-inline constexpr uint32_t kSoundTimerStopWaitMs = 1000;
 
-class SoundTimerThread {
+class SoundTimerThread : public WorkerThread {
  public:
   // Starts the thread at once.
   SoundTimerThread();
@@ -44,9 +43,6 @@ class SoundTimerThread {
   Event period_event_{false, false};
   uint32_t period_ = kSoundTimerPeriodMs;
   std::array<Slot, kSoundTimerSlotCount> slots_;
-  std::atomic<uint8_t> stop_flag_{0};
-  Event ended_{true, false};
-  std::thread thread_;
 };
 
 SoundTimerThread& SoundTimerThreadGet();

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "sound/play_sound_object.h"
+#include "sound/sound_lock.h"
 #include "sound/sound_system.h"
 #include "sound/sound_timer_thread.h"
 
@@ -265,9 +269,12 @@ TEST_F(SoundManagerTest, SoundFadeEndsStopOrDelete) {
   EXPECT_EQ(del->playing, 0);
   EXPECT_EQ(del->delete_after_fade, 1);
   EXPECT_EQ(rise->fade_step, 0.0);
-  // Deleted by the next creation's purge.
+  // A one-only sound goes once it has stopped (without a device it never plays).
+  Create(5)->delete_when_ended = 1;
+  // Both are deleted by the next creation's purge.
   Create(4);
   EXPECT_EQ(manager.SoundFind(2), nullptr);
+  EXPECT_EQ(manager.SoundFind(5), nullptr);
   EXPECT_NE(manager.SoundFind(1), nullptr);
 }
 
@@ -288,6 +295,39 @@ TEST_F(SoundManagerTest, HistoryGroupsAndRestrainTargetsAreStored) {
   manager.RestrainTargetSet(300, 2, 50);
   EXPECT_EQ(manager.restrain_volume, 300);
   EXPECT_EQ(manager.restrain_group_b, 50);
+}
+
+}  // namespace
+}  // namespace tarn
+
+namespace tarn {
+namespace {
+
+TEST(SoundTimerThread, TicksTheManagersOfItsTenSlots) {
+  std::array<SoundManager, 11> managers;
+  for (SoundManager& manager : managers) {
+    SoundTimerRegister(&manager, 1);
+    manager.GroupVolumeSetToFade(0, 0, 50);
+  }
+  SoundTimerRegister(&managers[0], 1);  // holds its slot already
+  auto fade_ended = [&](SoundManager& manager) {
+    SoundLockGuard guard(SoundLock());
+    return manager.Group(0)->fade_step == 0.0;
+  };
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!fade_ended(managers[9]) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  for (int i = 0; i < 10; ++i) EXPECT_TRUE(fade_ended(managers[i])) << i;
+  EXPECT_EQ(managers[9].GroupVolumeGet(0), 0);
+  // The eleventh finds no slot until one is given up.
+  EXPECT_FALSE(fade_ended(managers[10]));
+  SoundTimerUnregister(&managers[0]);
+  SoundTimerRegister(&managers[10], 1);
+  while (!fade_ended(managers[10]) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_TRUE(fade_ended(managers[10]));
 }
 
 }  // namespace
