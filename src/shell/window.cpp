@@ -7,6 +7,7 @@
 #include "graphics/display_device.h"
 #include "graphics/frame_clock.h"
 #include "graphics/graphic_layer_manager.h"
+#include "graphics/surface_filters.h"
 #include "platform/cursor.h"
 #include "platform/message_box.h"
 #include "platform/popup_menu.h"
@@ -26,6 +27,8 @@ constexpr int32_t kDefaultHeight = 480;
 constexpr int kModeRestoreTries = 50;
 constexpr uint32_t kModeRestoreSliceMs = 200;
 constexpr uint32_t kKeyRepeatBit = 1u << 30;
+constexpr int32_t kFrameBitDepth = 32;
+constexpr uint32_t kWhite = 0xFFFFFF;
 
 int32_t SignedLow(intptr_t value) {
   return int16_t(LowWord(uint32_t(value)));
@@ -152,7 +155,13 @@ bool Window::WindowCreate() {
   destroyed = 0;
   const WindowHandle created = WindowHandleCreate(params);
   handle = created;
-  return created != kNoWindow;
+  if (created == kNoWindow) return false;
+  for (Surface* frame : {&composed_frame, &shown_image}) {
+    SurfaceCreate(*frame, width, height, kFrameBitDepth);
+    SurfaceFill(*frame, kWhite);
+  }
+  SurfaceCreate(spare_image, width, height, kFrameBitDepth);
+  return true;
 }
 
 void Window::WindowDestroy() {
@@ -407,8 +416,16 @@ bool WindowSkipCheck(Window& window) {
 void WindowPresent(Window& window, const WindowRect* rect) {
   if (window.destroyed || Direct3DRendering()) return;
   if (rect != nullptr && (rect->right <= rect->left || rect->bottom <= rect->top)) return;
-  // The shown image joins with the surfaces; until then the window shows black.
-  WindowFramePresent(window.handle, FramePixels{});
+  FramePixels frame;
+  const Surface& shown = window.shown_image;
+  if (shown.colourPixels != nullptr && shown.bitDepth == kFrameBitDepth) {
+    frame.pixels = reinterpret_cast<const uint8_t*>(shown.colourPixels);
+    frame.width = shown.width;
+    frame.height = shown.height;
+    frame.pitch = shown.width * 4;
+    frame.bottom_up = true;  // surfaces keep their bottom row first
+  }
+  WindowFramePresent(window.handle, frame);
 }
 
 }  // namespace tarn

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <string>
 
+#include "graphics/surface.h"
 #include "platform/window_system.h"
 #include "shell/window_waiter.h"
 
@@ -102,6 +103,11 @@ class Window {
   std::atomic<uint8_t> cut_short_allowed{0};
   std::unique_ptr<Window> child_window;
   std::atomic<uint8_t> cursor_hidden{0};
+  // Window-sized, 32 bits: what is on screen, where the layers are composed, and the picture
+  // without the effect layers that DrawStop keeps while weather particles are on.
+  Surface shown_image;
+  Surface composed_frame;
+  Surface spare_image;
   // Whose layers the window shows; replaced by the GameThread under the render lock.
   std::unique_ptr<GraphicLayerManager> layer_manager;
   WindowWaiterTable waiters;
