@@ -65,5 +65,18 @@ TEST(EntryTest, SecondInstanceOnOneFolderEndsAndTermSignalEndsTheFirst) {
   EXPECT_EQ(first.Stderr().find(kLoaderBox), std::string::npos) << first.Stderr();
 }
 
+TEST(EntryTest, TermSignalWhileTheScriptRunsEndsInOrder) {
+  TempGameFolder folder;
+  folder.Write("start.tns", "start\nScriptJump(start)\n");
+  TarnProcess tarn({folder.path().string()});
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!tarn.HoldsFile("TarnSystemRunning") && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  kill(tarn.pid(), SIGTERM);
+  ASSERT_EQ(tarn.Wait(), 0) << tarn.Stderr();
+  EXPECT_EQ(tarn.Stderr().find("messagebox"), std::string::npos) << tarn.Stderr();
+}
+
 }  // namespace
 }  // namespace tarn
