@@ -413,6 +413,28 @@ bool WindowSkipCheck(Window& window) {
   return window.decide_key.Fresh() || window.left_button.Fresh();
 }
 
+void WindowRegionBuild(Window& window) {
+  WindowRegion& building = window.region_building;
+  building.rects.clear();
+  const Surface& frame = window.composed_frame;
+  if (frame.colourPixels == nullptr || frame.width <= 0 || frame.height <= 0) return;
+  constexpr uint32_t kColourMask = 0xFFFFFF;
+  const uint32_t key = frame.colourPixels[0] & kColourMask;
+  for (int32_t stored_row = 0; stored_row < frame.height; ++stored_row) {
+    const uint32_t* row = frame.colourPixels + size_t(stored_row) * size_t(frame.width);
+    const int32_t y = frame.height - 1 - stored_row;
+    for (int32_t x = 0; x < frame.width;) {
+      if ((row[x] & kColourMask) == key) {
+        ++x;
+        continue;
+      }
+      const int32_t left = x;
+      while (x < frame.width && (row[x] & kColourMask) != key) ++x;
+      building.rects.push_back({left, y, x, y + 1});
+    }
+  }
+}
+
 void WindowPresent(Window& window, const WindowRect* rect) {
   if (window.destroyed || Direct3DRendering()) return;
   if (rect != nullptr && (rect->right <= rect->left || rect->bottom <= rect->top)) return;

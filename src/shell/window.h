@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "graphics/surface.h"
 #include "platform/window_system.h"
@@ -67,6 +68,12 @@ class WindowWaiterTable {
   WindowWaiter* calling_ = nullptr;
 };
 
+// A shaped window's outline: the union of one-row rectangles (client coordinates, rows from
+// the top, right and bottom exclusive).
+struct WindowRegion {
+  std::vector<SurfaceRect> rects;
+};
+
 class Window {
  public:
   Window();
@@ -84,6 +91,9 @@ class Window {
   std::atomic<WindowHandle> handle{kNoWindow};
   PopupMenu* popup_menu = nullptr;
   bool has_menu_bar = false;
+  // The region the window has, and the one being built from the composed frame.
+  WindowRegion region;
+  WindowRegion region_building;
   uint32_t style = 0;
   uint32_t ex_style = 0;
   // The client size and the window position.
@@ -158,6 +168,9 @@ bool WindowSkipCheck(Window& window);
 struct WindowRect {
   int32_t left = 0, top = 0, right = 0, bottom = 0;
 };
+// Frame clock: the region being built becomes every run of pixels of the composed frame whose
+// colour differs from that of its first stored pixel (the bottom-left one).
+void WindowRegionBuild(Window& window);
 // Shows the window's picture for the rectangle (nullptr: the whole window).
 void WindowPresent(Window& window, const WindowRect* rect);
 bool WindowWaiterAdd(Window& window, WindowWaiter* waiter);

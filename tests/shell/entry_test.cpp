@@ -75,7 +75,7 @@ TEST(EntryTest, TermSignalWhileTheScriptRunsEndsInOrder) {
   }
   kill(tarn.pid(), SIGTERM);
   ASSERT_EQ(tarn.Wait(), 0) << tarn.Stderr();
-  EXPECT_EQ(tarn.Stderr().find("messagebox"), std::string::npos) << tarn.Stderr();
+  EXPECT_EQ(tarn.Stderr().find(kLoaderBox), std::string::npos) << tarn.Stderr();
 }
 
 }  // namespace
