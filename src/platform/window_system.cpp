@@ -596,7 +596,8 @@ void TerminationWatchStart(void (*handler)()) {
 
 }  // namespace tarn
 
-// SDL keeps a few allocations of its own past SDL_Quit.
+// SDL keeps a few allocations of its own past SDL_Quit, and so does the D-Bus connection it
+// opens on a real display.
 extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libSDL2\n";
+  return "leak:libSDL2\nleak:libdbus-1\n";
 }

@@ -65,6 +65,19 @@ TEST(EntryTest, SecondInstanceOnOneFolderEndsAndTermSignalEndsTheFirst) {
   EXPECT_EQ(first.Stderr().find(kLoaderBox), std::string::npos) << first.Stderr();
 }
 
+// What `make run` plays: it starts without any box and runs until it is ended.
+TEST(EntryTest, DemoGameRunsWithoutABoxUntilTheTermSignal) {
+  TarnProcess tarn({std::string(TARN_SOURCE_DIR) + "/examples/demo"});
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!tarn.HoldsFile("TarnSystemRunning") && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  kill(tarn.pid(), SIGTERM);
+  ASSERT_EQ(tarn.Wait(), 0) << tarn.Stderr();
+  EXPECT_EQ(tarn.Stderr().find("messagebox"), std::string::npos) << tarn.Stderr();
+}
+
 TEST(EntryTest, TermSignalWhileTheScriptRunsEndsInOrder) {
   TempGameFolder folder;
   folder.Write("start.tns", "start\nScriptJump(start)\n");
