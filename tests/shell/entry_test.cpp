@@ -4,6 +4,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "support/tarn_process.h"
@@ -67,7 +68,12 @@ TEST(EntryTest, SecondInstanceOnOneFolderEndsAndTermSignalEndsTheFirst) {
 
 // What `make run` plays: it starts without any box and runs until it is ended.
 TEST(EntryTest, DemoGameRunsWithoutABoxUntilTheTermSignal) {
-  TarnProcess tarn({std::string(TARN_SOURCE_DIR) + "/examples/demo"});
+  TempGameFolder folder;
+  for (const char* name : {"start.tns", "system.tng"}) {
+    std::filesystem::copy_file(std::filesystem::path(TARN_SOURCE_DIR) / "examples/demo" / name,
+                               folder.path() / name);
+  }
+  TarnProcess tarn({folder.path().string()});
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (!tarn.HoldsFile("TarnSystemRunning") && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
