@@ -149,8 +149,6 @@ class Window {
 
 // The window class name of every engine window but the text-input box.
 inline constexpr const char* kWindowClassName = "TarnWindowClass";
-// The system's edit control, for which no class is registered.
-inline constexpr const char* kEditClassName = "EDIT";
 
 // The procedure registered for every class: hands each message to the object created with the
 // handle.
