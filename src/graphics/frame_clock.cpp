@@ -10,7 +10,6 @@
 #include "graphics/graphic_layers_compose_3d.h"
 #include "shell/game_window.h"
 #include "shell/system_environment.h"
-#include "shell/window_region.h"
 
 namespace tarn {
 
@@ -55,8 +54,8 @@ void ShownImageUpdate(Window& window, SurfaceRect r) {
 
 void RegionApply(Window& window) {
   if (!window.shaped) return;
-  std::unique_ptr<WindowRegion> built = WindowRegionBuild(window);
-  if (built != nullptr) window.region = std::move(built);
+  WindowRegionBuild(window);
+  std::swap(window.region, window.region_building);
 }
 
 void ChildWindowRepaint(Window& window, SurfaceRect r) {

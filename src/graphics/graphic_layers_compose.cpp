@@ -118,11 +118,7 @@ int32_t LayerAlpha(double transmittance) {
 
 bool GraphicLayersCompose(GraphicLayerManager& manager, Surface& target, SurfaceRect clip,
                           int32_t high, int32_t low, uint32_t flags) {
-<<<<<<< HEAD
   if (flags & kComposeDirect3D) return GraphicLayersCompose3D(manager, high, low, flags);
-=======
-  // Direct3D frames are drawn by the display device.
->>>>>>> main
   if (Direct3DRendering()) return false;
   if (DirtyRectEmpty(clip)) return false;
   GraphicLayer* layer = manager.first;

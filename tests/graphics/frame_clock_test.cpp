@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "display_test_window.h"
-#include "shell/window_region.h"
 
 namespace tarn {
 namespace {
@@ -101,25 +100,21 @@ TEST_F(FrameClockTest, StopEndsTheThreadAndStartAgainWorks) {
   EXPECT_EQ(PresenterLastFrame().pixels[0] & 0xFFFFFF, 0x00ABCDEFu);
 }
 
-TEST(WindowRegionTest, RunsOfPixelsOtherThanTheKeyFromTheBottomRowUp) {
-  Window window;
-  Surface& frame = window.composed_frame;
-  ASSERT_TRUE(SurfaceCreate(frame, 5, 2, 32));
-  // Rows from the top: the key is the bottom-left pixel, alpha bytes aside.
-  const uint32_t key = 0x00102030;
-  const uint32_t top[] = {key, 0x1, 0x1, key, 0x2};
-  const uint32_t bottom[] = {key, 0xFF102030, 0x5, 0x5, 0x5};
-  std::copy_n(top, 5, frame.Row(frame.colourPixels, 0));
-  std::copy_n(bottom, 5, frame.Row(frame.colourPixels, 1));
-  const auto region = WindowRegionBuild(window);
-  ASSERT_NE(region, nullptr);
-  ASSERT_EQ(region->rects.size(), 3u);
-  const WindowRect expected[] = {{2, 1, 5, 2}, {1, 0, 3, 1}, {4, 0, 5, 1}};
-  for (size_t i = 0; i < 3; ++i) {
-    EXPECT_EQ(region->rects[i].left, expected[i].left) << i;
-    EXPECT_EQ(region->rects[i].top, expected[i].top) << i;
-    EXPECT_EQ(region->rects[i].right, expected[i].right) << i;
+TEST_F(FrameClockTest, ShapedWindowTakesTheRegionOfEachPresentedFrame) {
+  Open(Renderer::Gdi, kLongInterval);
+  GameWindow& window = GameWindowGet();
+  window.shaped = 1;
+  Paint(0x00000000);
+  {
+    RecursiveLockGuard guard(RenderLockGet());
+    for (int32_t x = 10; x < 20; ++x) picture->Row(picture->colourPixels, 5)[x] = 0x00FFFFFF;
   }
+  FrameWait(FrameClockGet());
+  ASSERT_EQ(window.region.rects.size(), 1u);
+  EXPECT_EQ(window.region.rects[0].left, 10);
+  EXPECT_EQ(window.region.rects[0].top, 5);
+  EXPECT_EQ(window.region.rects[0].right, 20);
+  window.shaped = 0;
 }
 
 }  // namespace

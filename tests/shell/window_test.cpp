@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -210,6 +211,26 @@ TEST_F(WindowTest, LeavingFullScreenKeepsItOnAnEightBitDesktopAndDoesNotWaitWith
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
   EXPECT_EQ(environment.full_screen, 0);
   EXPECT_FALSE(WindowIsFullScreen(handle()));
+}
+
+TEST(WindowRegionTest, RunsThatDifferFromTheBottomLeftColourBecomeRowRectangles) {
+  Window window;
+  ASSERT_TRUE(SurfaceCreate(window.composed_frame, 4, 2, 32));
+  // Stored bottom row first: the key is the bottom-left pixel; the alpha byte does not count.
+  const uint32_t pixels[8] = {0x00FF00, 0xFF00FF00, 0x123456, 0x123456,
+                              0x000001, 0x00FF00,   0x00FF00, 0x222222};
+  std::copy(std::begin(pixels), std::end(pixels), window.composed_frame.colourPixels);
+  WindowRegionBuild(window);
+  const std::vector<SurfaceRect>& rects = window.region_building.rects;
+  ASSERT_EQ(rects.size(), 3u);
+  EXPECT_EQ(rects[0].left, 2);  // bottom row (y 1): x 2 to 4
+  EXPECT_EQ(rects[0].top, 1);
+  EXPECT_EQ(rects[0].right, 4);
+  EXPECT_EQ(rects[1].left, 0);  // top row (y 0): x 0, then x 3
+  EXPECT_EQ(rects[1].right, 1);
+  EXPECT_EQ(rects[1].top, 0);
+  EXPECT_EQ(rects[2].left, 3);
+  EXPECT_EQ(rects[2].bottom, 1);
 }
 
 }  // namespace
