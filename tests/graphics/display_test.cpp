@@ -214,7 +214,7 @@ TEST_F(DisplayTest, MissingShadersGiveTheBoxAndGdiRendering) {
   EXPECT_FALSE(Direct3DRendering());
   // Full-screen switches then never touch the device.
   EXPECT_TRUE(DisplayFullScreenSet(window.handle, 640, 480));
-  EXPECT_EQ(DisplayStateGet().fullScreenRequest, 0);
+  EXPECT_EQ(DisplayStateGet().fullScreenRequest.load(), 0);
 }
 
 TEST_F(DisplayTest, FullScreenRequestRecreatesTheDeviceOnlyWhenItChanged) {
@@ -227,7 +227,7 @@ TEST_F(DisplayTest, FullScreenRequestRecreatesTheDeviceOnlyWhenItChanged) {
   EXPECT_TRUE(DisplayModeApply());
   EXPECT_FALSE(image.tiles.empty());
   EXPECT_TRUE(DisplayFullScreenSet(GameWindowGet().handle, 640, 480));
-  EXPECT_EQ(DisplayStateGet().fullScreenRequest, 1);
+  EXPECT_EQ(DisplayStateGet().fullScreenRequest.load(), 1);
   EXPECT_TRUE(DisplayModeApply());
   EXPECT_TRUE(image.tiles.empty());  // every texture comes back at the next draw
   EXPECT_EQ(DisplayStateGet().fullScreenApplied, 1);
