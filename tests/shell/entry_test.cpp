@@ -106,8 +106,14 @@ TEST(EntryTest, ThreadThatDoesNotStopIsLeftAndTheProcessEnds) {
   TempGameFolder folder;
   TarnProcess tarn({folder.path().string()},
                    {"SDL_VIDEODRIVER=x11", "DISPLAY=" + server.display(), "TARN_MESSAGEBOX"});
+  // Start-up runs a short-lived child of its own before the box's: the box's one stays.
+  auto box_shown = [&tarn] {
+    if (!tarn.HasChild()) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    return tarn.HasChild();
+  };
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (!tarn.HasChild() && std::chrono::steady_clock::now() < deadline) {
+  while (!box_shown() && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   ASSERT_TRUE(tarn.HasChild()) << tarn.Stderr();
