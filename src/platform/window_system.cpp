@@ -94,6 +94,22 @@ intptr_t Call(const Message& message) {
   return procedure(message.window, message.message, message.wparam, message.lparam);
 }
 
+// SDL video belongs to the UI thread: other threads hand it the work and wait. 0 once the loop
+// has ended.
+intptr_t UiCall(std::function<intptr_t()> call) {
+  if (IsUiThread()) return call();
+  ui::PendingSend send;
+  send.call = &call;
+  {
+    std::lock_guard lock(State().mutex);
+    if (State().ended) return 0;
+    State().sends.push_back(&send);
+  }
+  WakeUiThread();
+  send.done.Wait();
+  return send.result;
+}
+
 void SdlEventsDrain(uint32_t wait_ms) {
   SDL_Event event;
   if (!SDL_WaitEventTimeout(&event, int(wait_ms))) return;
@@ -249,7 +265,7 @@ bool MessageGet(Message* message) {
       ui::PendingSend* send = state.sends.front();
       state.sends.pop_front();
       lock.unlock();
-      send->result = Call(send->message);
+      send->result = send->call != nullptr ? (*send->call)() : Call(send->message);
       send->done.Set();
       continue;
     }
@@ -428,6 +444,7 @@ intptr_t DefaultWindowProc(WindowHandle window, uint32_t message, uintptr_t wpar
 }
 
 bool WindowShow(WindowHandle window, bool show, bool raise) {
+  if (!IsUiThread()) return UiCall([=] { return intptr_t(WindowShow(window, show, raise)); });
   std::lock_guard lock(State().mutex);
   ui::PlatformWindow* found = ui::WindowFind(window);
   if (found == nullptr) return false;
@@ -445,6 +462,9 @@ bool WindowShow(WindowHandle window, bool show, bool raise) {
 }
 
 bool WindowPlace(WindowHandle window, int32_t x, int32_t y, int32_t width, int32_t height) {
+  if (!IsUiThread()) {
+    return UiCall([=] { return intptr_t(WindowPlace(window, x, y, width, height)); });
+  }
   std::lock_guard lock(State().mutex);
   ui::PlatformWindow* found = ui::WindowFind(window);
   if (found == nullptr) return false;
@@ -458,6 +478,10 @@ bool WindowPlace(WindowHandle window, int32_t x, int32_t y, int32_t width, int32
 }
 
 bool WindowTitleSet(WindowHandle window, std::string_view cp932_title) {
+  if (!IsUiThread()) {
+    const std::string title(cp932_title);
+    return UiCall([=] { return intptr_t(WindowTitleSet(window, title)); });
+  }
   std::lock_guard lock(State().mutex);
   ui::PlatformWindow* found = ui::WindowFind(window);
   if (found == nullptr) return false;
@@ -472,6 +496,13 @@ uint32_t WindowStyleGet(WindowHandle window) {
 }
 
 void WindowStyleSet(WindowHandle window, uint32_t style) {
+  if (!IsUiThread()) {
+    UiCall([=] {
+      WindowStyleSet(window, style);
+      return intptr_t(0);
+    });
+    return;
+  }
   std::lock_guard lock(State().mutex);
   ui::PlatformWindow* found = ui::WindowFind(window);
   if (found == nullptr) return;
@@ -482,6 +513,7 @@ void WindowStyleSet(WindowHandle window, uint32_t style) {
 }
 
 bool WindowFullScreenApply(WindowHandle window, bool on) {
+  if (!IsUiThread()) return UiCall([=] { return intptr_t(WindowFullScreenApply(window, on)); });
   std::lock_guard present(State().present_mutex);
   std::lock_guard lock(State().mutex);
   ui::PlatformWindow* found = ui::WindowFind(window);
