@@ -217,9 +217,12 @@ bool UiThreadInit() {
   state.ui_thread = std::this_thread::get_id();
   state.video = video;
   if (state.wake_event == 0) {
-    state.wake_event = SDL_RegisterEvents(3);
-    state.fence_event = state.wake_event + 1;
-    state.terminate_event = state.wake_event + 2;
+    const uint32_t first = SDL_RegisterEvents(3);
+    if (first != uint32_t(-1)) {
+      state.wake_event = first;
+      state.fence_event = first + 1;
+      state.terminate_event = first + 2;
+    }
   }
   SendsRelease(lock);
   state.posted.clear();
