@@ -24,13 +24,14 @@ void ParameterErrorShow(const ScriptFrame& frame) {
                  "]\n\nParameter is NotLabelType and NotStringType");
 }
 
-// When the next instruction is a "{", continue at the position its slot holds.
+// When the next instruction is a "{", continue at the position its slot holds. A brace the
+// compiler could not match (-1) has nowhere to skip to, so the block is entered.
 void BlockSkip(ScriptFrame& frame) {
   if (frame.next_pc < 0 || frame.next_pc >= frame.CodeCount()) return;
   const ScriptToken* brace = frame.CodeTokenAt(frame.next_pc);
-  int32_t slot = 0;
+  int32_t slot = -1;
   if (brace != nullptr && frame.TokenNameIs(*brace, kOpenBrace) &&
-      frame.PoolIntegerGet(brace->value, slot)) {
+      frame.PoolIntegerGet(brace->value, slot) && slot >= 0) {
     frame.next_pc = slot;
   }
 }
