@@ -7,7 +7,7 @@
 #include "script/compiled_script.h"
 #include "script/script_compiler.h"
 #include "script/script_compiler_listing.h"
-#include "script_box_capture.h"
+#include "support/message_box_capture.h"
 
 namespace tarn {
 namespace {
@@ -26,8 +26,8 @@ struct GoldenCase {
   std::vector<ExpectedBox> boxes;
 };
 
-std::vector<CapturedBox> Boxes(const std::vector<ExpectedBox>& expected) {
-  std::vector<CapturedBox> boxes;
+std::vector<ShownBox> Boxes(const std::vector<ExpectedBox>& expected) {
+  std::vector<ShownBox> boxes;
   for (const ExpectedBox& box : expected) {
     boxes.push_back(
         {"Tarn Compiler Error", box.text, box.buttons, box.buttons == "ok" ? "ok" : "cancel"});
@@ -454,9 +454,9 @@ TEST(ScriptCompilerTest, GoldenListings) {
   for (const GoldenCase& c : kGoldenCases) {
     SCOPED_TRACE(c.name);
     CompiledScript script;
-    BoxCapture capture;
+    MessageBoxCapture capture;
     EXPECT_TRUE(ScriptCompile(Cp932Bytes(c.script), script));
-    EXPECT_EQ(capture.Take(), Boxes(c.boxes));
+    EXPECT_EQ(capture.Boxes(), Boxes(c.boxes));
     EXPECT_EQ(Cp932ToUtf8(ScriptListingWrite(script)), c.listing);
   }
 }
