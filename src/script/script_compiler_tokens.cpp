@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
-#include <unordered_set>
 
 #include "script/command_table.h"
 
@@ -127,17 +126,6 @@ std::string_view ScriptPoolTextGet(const CompiledScript& script, uint32_t offset
   return rest.substr(0, rest.find('\0'));
 }
 
-bool CompilerCommandNameCheck(std::string_view name) {
-  static const std::unordered_set<std::string_view> kNames = [] {
-    std::unordered_set<std::string_view> names;
-    for (const CommandEntry& entry : CommandTable()) {
-      if (entry.name[0] != '\0') names.insert(entry.name);
-    }
-    return names;
-  }();
-  return kNames.contains(name);
-}
-
 bool FlagNameCheck(std::string_view name) {
   return name == "Flag" || name == "GlobalFlag";
 }
@@ -191,7 +179,7 @@ uint32_t ScriptOperandCompile(ScriptCompileState& state, std::string_view word) 
     size_t length = 0;
     return ScriptTokenIntegerLiteralAdd(state, ScriptNumberParse(word, &length));
   }
-  if (CompilerCommandNameCheck(word)) return ScriptTokenCommandShared(state, word);
+  if (CommandNameCheck(word)) return ScriptTokenCommandShared(state, word);
   if (FlagNameCheck(word)) return ScriptTokenFlagArrayAdd(state, word);
   if (StringVariableNameCheck(word)) return ScriptTokenStringVariableAdd(state, word);
   return ScriptTokenWordShared(state, word);
