@@ -3,6 +3,7 @@
 #include "graphics/surface_bmp.h"
 #include "graphics/surface_decode.h"
 #include "graphics/surface_png.h"
+#include "support/byte_builder.h"
 #include "support/image_files.h"
 
 namespace tarn {
@@ -76,9 +77,9 @@ TEST(BmpDecode, DamagedHeadersFail) {
   for (const Case& c : cases) {
     Bytes bad = good;
     if (c.at == 28) {
-      test::PutU16(bad, c.at, static_cast<uint16_t>(c.value));
+      PutU16(bad, c.at, static_cast<uint16_t>(c.value));
     } else {
-      test::PutU32(bad, c.at, c.value);
+      PutU32(bad, c.at, c.value);
     }
     Surface s;
     EXPECT_FALSE(SurfaceDecode(s, bad)) << c.what;
@@ -97,7 +98,7 @@ TEST(BmpDecode, RunLengthRows) {
   const size_t pixels = 54 + 3 * 4;
   file.resize(pixels);
   file.insert(file.end(), {3, 1, 1, 2, 0, 0, 0, 3, 2, 1, 0, 0, 0, 1});
-  test::PutU32(file, 30, 1);
+  PutU32(file, 30, 1);
   Surface s;
   ASSERT_TRUE(SurfaceDecode(s, file));
   EXPECT_EQ(ColourAt(s, 0, 1), 0x0000FFu);
@@ -242,8 +243,8 @@ Bytes AnimationBlock(std::initializer_list<int32_t> xs) {
     const size_t at = block.size();
     block.resize(at + 32, 0);
     if (x != 0) {
-      test::PutU32(block, at, static_cast<uint32_t>(x));
-      test::PutU32(block, at + 8, 1);
+      PutU32(block, at, static_cast<uint32_t>(x));
+      PutU32(block, at + 8, 1);
     }
   }
   return block;
@@ -319,14 +320,14 @@ TEST(TngDecode, OffsetsAndSizesOutsideTheFileFail) {
   for (size_t field : {40, 44, 48, 52, 56, 60}) {
     for (uint32_t value : {0x7FFFFFFFu, 0xFFFFFFF0u}) {
       Bytes bad = good;
-      test::PutU32(bad, field, value);
+      PutU32(bad, field, value);
       Surface s;
       EXPECT_FALSE(SurfaceDecode(s, bad)) << field << " " << value;
     }
   }
   // A colour image cut short inside the file is a broken BMP.
   Bytes cut = good;
-  test::PutU32(cut, 44, 40);
+  PutU32(cut, 44, 40);
   Surface s;
   EXPECT_FALSE(SurfaceDecode(s, cut));
   EXPECT_FALSE(SurfaceDecode(s, std::span(good).first(10)));

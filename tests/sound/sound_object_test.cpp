@@ -317,7 +317,7 @@ std::string OneNoteMidi() {
   std::string track = std::string("\x00\x90\x3C\x64", 4) + std::string("\x60\x80\x3C\x00", 4) +
                       std::string("\x00\xFF\x2F\x00", 4);
   std::string midi = std::string("MThd\0\0\0\x06\0\0\0\x01\0\x60", 14) + "MTrk";
-  WaveAppendU32(&midi, 0);
+  AppendU32(midi, 0);
   for (int i = 3; i >= 0; --i) midi[18 + 3 - i] = char((track.size() >> (8 * i)) & 0xFF);
   return midi + track;
 }
