@@ -8,6 +8,7 @@
 #include "script/script_compiler.h"
 #include "script/script_compiler_listing.h"
 #include "support/message_box_capture.h"
+#include "support/script_test_kit.h"
 
 namespace tarn {
 namespace {
@@ -35,13 +36,8 @@ std::vector<ShownBox> Boxes(const std::vector<ExpectedBox>& expected) {
   return boxes;
 }
 
-std::vector<uint8_t> Cp932Bytes(const char* utf8) {
-  std::string text = Utf8ToCp932(utf8);
-  return std::vector<uint8_t>(text.begin(), text.end());
-}
-
 const GoldenCase kGoldenCases[] = {
-    {"PartExamples",
+    {"CommandAndAssignment",
      "Wait(10)\nFlag[3] = 5",
      "code\n"
      "0\t0\t1\t1\n"
@@ -455,7 +451,7 @@ TEST(ScriptCompilerTest, GoldenListings) {
     SCOPED_TRACE(c.name);
     CompiledScript script;
     MessageBoxCapture capture;
-    EXPECT_TRUE(ScriptCompile(Cp932Bytes(c.script), script));
+    EXPECT_TRUE(ScriptTextCompile(Utf8ToCp932(c.script), script));
     EXPECT_EQ(capture.Boxes(), Boxes(c.boxes));
     EXPECT_EQ(Cp932ToUtf8(ScriptListingWrite(script)), c.listing);
   }

@@ -9,6 +9,7 @@
 #include "script/script_compiler.h"
 #include "script/script_normalise.h"
 #include "support/message_box_capture.h"
+#include "support/script_test_kit.h"
 
 namespace tarn {
 namespace {
@@ -74,17 +75,11 @@ struct CheckCase {
   std::vector<Box> boxes;
 };
 
-bool Compile(const std::string& utf8, CompiledScript& script) {
-  std::string text = Utf8ToCp932(utf8);
-  return ScriptCompile(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()),
-                       script);
-}
-
 void CheckRun(const CheckCase& c) {
   SCOPED_TRACE(c.name);
   CompiledScript script;
   MessageBoxCapture capture(c.answers);
-  EXPECT_EQ(Compile(c.script, script), c.compiles);
+  EXPECT_EQ(ScriptTextCompile(Utf8ToCp932(c.script), script), c.compiles);
   std::vector<ShownBox> expected;
   for (const Box& box : c.boxes) {
     expected.push_back({"Tarn Compiler Error", box.text, box.buttons, box.answer});
@@ -219,7 +214,7 @@ TEST(ScriptSourceCheckTest, TooDeepNestingIsRefused) {
   const std::string deep = std::string(300, '(') + "1" + std::string(300, ')');
   CompiledScript script;
   MessageBoxCapture capture;
-  EXPECT_TRUE(Compile("Wait" + deep + " Wait(2)", script));
+  EXPECT_TRUE(ScriptTextCompile("Wait" + deep + " Wait(2)", script));
   std::vector<ShownBox> boxes = capture.Boxes();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text.substr(0, 27), "Expression nesting too deep");
