@@ -19,6 +19,16 @@ void LabelErrorShow(const std::string& text) {
   MessageBoxShow(kLabelErrorCaption, text, MessageBoxButtons::Ok);
 }
 
+// `verb` is "Call" or "Jump"; the file line appears only when the command named a file.
+void LabelNotFoundShow(std::string_view verb, const std::string& caller_name,
+                       const std::string* file, const std::string& label) {
+  const std::string command = "Script" + std::string(verb);
+  std::string text =
+      command + " Label Not Found\n\nCommand[" + command + "]\nScripte[" + caller_name + "]\n\n";
+  if (file != nullptr) text += std::string(verb) + "File[" + *file + "]\n";
+  LabelErrorShow(text + std::string(verb) + "Label[" + label + "]");
+}
+
 void ParameterErrorShow(const ScriptFrame& frame) {
   LabelErrorShow("ScriptJump Parameter Error\n\nCommand[ScriptJump]\nScripte[" + frame.script_name +
                  "]\n\nParameter is NotLabelType and NotStringType");
@@ -103,8 +113,7 @@ std::unique_ptr<ScriptValue> CommandScriptCall(ScriptContext& context, ScriptArg
       const std::string label = TextOf(arguments[0]);
       // The label runs in a second, independent copy of this script.
       if (!LabelEnter(FrameLoad(context, caller_name), label)) {
-        LabelErrorShow("ScriptCall Label Not Found\n\nCommand[ScriptCall]\nScripte[" + caller_name +
-                       "]\n\nCallLabel[" + label + "]");
+        LabelNotFoundShow("Call", caller_name, nullptr, label);
       }
     } else if (IsFileNameKind(kind)) {
       FrameLoad(context, TextOf(arguments[0]));
@@ -115,8 +124,7 @@ std::unique_ptr<ScriptValue> CommandScriptCall(ScriptContext& context, ScriptArg
     const std::string file = TextOf(arguments[0]);
     const std::string label = OperandNameGet(*caller, 1);
     if (!LabelEnter(FrameLoad(context, file), label)) {
-      LabelErrorShow("ScriptCall Label Not Found\n\nCommand[ScriptCall]\nScripte[" + caller_name +
-                     "]\n\nCallFile[" + file + "]\nCallLabel[" + label + "]");
+      LabelNotFoundShow("Call", caller_name, &file, label);
     }
   }
   return nullptr;
@@ -134,8 +142,7 @@ std::unique_ptr<ScriptValue> CommandScriptJump(ScriptContext& context, ScriptArg
       if (label != nullptr && caller->PoolIntegerGet(label->value, slot) && slot >= 0) {
         caller->next_pc = slot;
       } else {
-        LabelErrorShow("ScriptJump Label Not Found\n\nCommand[ScriptJump]\nScripte[" + caller_name +
-                       "]\n\nJumpLabel[" + TextOf(arguments[0]) + "]");
+        LabelNotFoundShow("Jump", caller_name, nullptr, TextOf(arguments[0]));
       }
     } else if (IsFileNameKind(kind)) {
       FrameLoad(context, TextOf(arguments[0]));
@@ -150,8 +157,7 @@ std::unique_ptr<ScriptValue> CommandScriptJump(ScriptContext& context, ScriptArg
     if (LabelEnter(FrameLoad(context, file), label)) {
       caller->next_pc = caller->CodeCount();
     } else {
-      LabelErrorShow("ScriptJump Label Not Found\n\nCommand[ScriptJump]\nScripte[" + caller_name +
-                     "]\n\nJumpFile[" + file + "]\nJumpLabel[" + label + "]");
+      LabelNotFoundShow("Jump", caller_name, &file, label);
     }
   }
   return nullptr;
