@@ -20,7 +20,6 @@ namespace {
 using ArgumentArray = std::array<ScriptArgument, kScriptArgumentMax>;
 
 constexpr std::string_view kElseWord = "else";
-constexpr std::string_view kOpenBraceWord = "{";
 
 // Fresh input cancels the reading modes: a decide key or left click those whose cancel flag
 // is set (the click wait consumes it later), a window-erase key or right click all of them.
@@ -174,11 +173,8 @@ void StatementRun(ScriptFrame& frame, const ScriptToken* token, uint32_t token_i
       !frame.TokenNameIs(*token, kElseWord)) {
     return;
   }
-  const ScriptToken* brace = frame.CodeTokenAt(int64_t{pc} + 1);
-  int32_t closing = kScriptWordUnresolved;
-  // An unresolved brace (-1) would send execution to the start of the script.
-  if (brace != nullptr && frame.TokenNameIs(*brace, kOpenBraceWord) &&
-      frame.PoolIntegerGet(brace->value, closing) && closing >= 0) {
+  int32_t closing = 0;
+  if (frame.BlockEndGet(int64_t{pc} + 1, closing)) {
     frame.next_pc = CodeClamp(frame, int64_t{closing} + 1);
   }
 }

@@ -13,7 +13,6 @@ namespace tarn {
 namespace {
 
 constexpr std::string_view kLabelErrorCaption = "Label Error";
-constexpr std::string_view kOpenBrace = "{";
 
 void LabelErrorShow(const std::string& text) {
   MessageBoxShow(kLabelErrorCaption, text, MessageBoxButtons::Ok);
@@ -34,16 +33,10 @@ void ParameterErrorShow(const ScriptFrame& frame) {
                  "]\n\nParameter is NotLabelType and NotStringType");
 }
 
-// When the next instruction is a "{", continue at the position its slot holds. A brace the
-// compiler could not match (-1) has nowhere to skip to, so the block is entered.
+// An unmatched "{" has nowhere to skip to, so its block is entered.
 void BlockSkip(ScriptFrame& frame) {
-  if (frame.next_pc < 0 || frame.next_pc >= frame.CodeCount()) return;
-  const ScriptToken* brace = frame.CodeTokenAt(frame.next_pc);
-  int32_t slot = -1;
-  if (brace != nullptr && frame.TokenNameIs(*brace, kOpenBrace) &&
-      frame.PoolIntegerGet(brace->value, slot) && slot >= 0) {
-    frame.next_pc = slot;
-  }
+  int32_t end = 0;
+  if (frame.BlockEndGet(frame.next_pc, end)) frame.next_pc = end;
 }
 
 bool IsFileNameKind(ScriptTokenKind kind) {

@@ -61,6 +61,9 @@ struct ScriptFrame {
   // Whether the token's name equals the text.
   bool TokenNameIs(const ScriptToken& token, std::string_view name) const;
   ScriptValue* ValueCellAt(uint32_t index);
+  // Where the "{" at `position` leads: past its block (its "}", or the "{" of its else block).
+  // False when there is no "{" there or the compiler found no end for it.
+  bool BlockEndGet(int64_t position, int32_t& end) const;
 };
 
 // A zeroed frame linked above the current one (or as the only one), made current; it takes
