@@ -264,8 +264,10 @@ bool MessageGet(Message* message) {
       const Message next = state.input.front();
       state.input.pop_front();
       if (next.message == ui::kFenceMessage) {
+        // Returned as a WM_NULL, so that a loop waiting for the fence sees it reached.
         reinterpret_cast<Event*>(next.lparam)->Set();
-        continue;
+        *message = {kNoWindow, WM_NULL, 0, 0};
+        return true;
       }
       if (next.message == ui::kTerminateMessage) {
         void (*handler)() = state.terminate_handler;
