@@ -116,7 +116,6 @@ void CommandRun(ScriptContext& context, ScriptFrame& frame, ScriptToken& token,
     frame.next_pc = CodeClamp(frame, int64_t{pc} + count + 2);
     return;
   }
-  arguments.fill(ScriptArgument{});
   for (uint32_t i = 0; i < count; ++i) {
     uint32_t word = 0;
     arguments[i] = frame.CodeWordAt(int64_t{pc} + 2 + i, word)
