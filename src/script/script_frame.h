@@ -41,7 +41,6 @@ struct ScriptFrame {
   // Sizes are checked to fit i32 when a script is loaded.
   int32_t CodeCount() const { return static_cast<int32_t>(script.code.size()); }
   int32_t TokenCount() const { return static_cast<int32_t>(script.tokens.size()); }
-  int32_t PoolSize() const { return static_cast<int32_t>(script.pool.size()); }
   int32_t ValueCellCount() const { return static_cast<int32_t>(value_cells.size()); }
 
   // Bounded access: a file may name any index or offset, and what lies outside the script is
