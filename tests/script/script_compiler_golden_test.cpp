@@ -451,7 +451,7 @@ TEST(ScriptCompilerTest, GoldenListings) {
     SCOPED_TRACE(c.name);
     CompiledScript script;
     MessageBoxCapture capture;
-    EXPECT_TRUE(ScriptTextCompile(Utf8ToCp932(c.script), script));
+    EXPECT_TRUE(ScriptCompileText(Utf8ToCp932(c.script), script));
     EXPECT_EQ(capture.Boxes(), Boxes(c.boxes));
     EXPECT_EQ(Cp932ToUtf8(ScriptListingWrite(script)), c.listing);
   }

@@ -79,7 +79,7 @@ void CheckRun(const CheckCase& c) {
   SCOPED_TRACE(c.name);
   CompiledScript script;
   MessageBoxCapture capture(c.answers);
-  EXPECT_EQ(ScriptTextCompile(Utf8ToCp932(c.script), script), c.compiles);
+  EXPECT_EQ(ScriptCompileText(Utf8ToCp932(c.script), script), c.compiles);
   std::vector<ShownBox> expected;
   for (const Box& box : c.boxes) {
     expected.push_back({"Tarn Compiler Error", box.text, box.buttons, box.answer});
@@ -214,7 +214,7 @@ TEST(ScriptSourceCheckTest, TooDeepNestingIsRefused) {
   const std::string deep = std::string(300, '(') + "1" + std::string(300, ')');
   CompiledScript script;
   MessageBoxCapture capture;
-  EXPECT_TRUE(ScriptTextCompile("Wait" + deep + " Wait(2)", script));
+  EXPECT_TRUE(ScriptCompileText("Wait" + deep + " Wait(2)", script));
   std::vector<ShownBox> boxes = capture.Boxes();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text.substr(0, 27), "Expression nesting too deep");

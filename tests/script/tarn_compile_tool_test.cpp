@@ -35,7 +35,7 @@ TEST(TarnCompileToolTest, WritesTheCompiledScriptAndListsIt) {
       "開始 Flag[1] = Random(3) + 1 If(Flag[1] = 2) { StrOut(\"二\") } else { ScriptJump(開始) }");
   folder.Write("start.txt", text);
   CompiledScript expected;
-  ASSERT_TRUE(ScriptTextCompile(text, expected));
+  ASSERT_TRUE(ScriptCompileText(text, expected));
 
   ASSERT_EQ(std::system((kTool + " start.txt 2>/dev/null").c_str()), 0);
   FileReadResult file = FileReadHostPath("start.tns");

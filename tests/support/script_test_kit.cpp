@@ -70,7 +70,7 @@ ScriptValue TextValue(const std::string& text) {
   return value;
 }
 
-bool ScriptTextCompile(std::string_view cp932, CompiledScript& script) {
+bool ScriptCompileText(std::string_view cp932, CompiledScript& script) {
   return ScriptCompile(std::span(reinterpret_cast<const uint8_t*>(cp932.data()), cp932.size()),
                        script);
 }

@@ -43,7 +43,7 @@ struct ScriptTestKit {
 
 ScriptValue IntegerValue(int32_t number);
 // Compiles script text held as CP932 bytes in a string.
-bool ScriptTextCompile(std::string_view cp932, CompiledScript& script);
+bool ScriptCompileText(std::string_view cp932, CompiledScript& script);
 ScriptValue TextValue(const std::string& text);
 
 }  // namespace tarn
