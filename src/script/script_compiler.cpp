@@ -156,16 +156,7 @@ class StatementCompiler {
       script_.code.insert(script_.code.end(), {temporary, evaluator, 1, index});
       index = temporary;
     }
-    if (!pending_) return;
-    ScriptToken& token = script_.tokens[*pending_];
-    if (token.kind == ScriptTokenKind::FlagArray) {
-      token.kind = ScriptTokenKind::FlagElement;
-    } else if (token.kind == ScriptTokenKind::StringVariable) {
-      token.kind = ScriptTokenKind::StringElement;
-    } else {
-      return;
-    }
-    token.extra = ScriptTokenValueGet(script_, index);
+    if (pending_) ScriptTokenElementMake(script_, *pending_, index);
   }
 
   void AssignmentCompile() {

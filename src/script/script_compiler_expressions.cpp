@@ -126,16 +126,7 @@ uint32_t ElementOperandCompile(ScriptCompileState& state, std::string_view varia
   }
   Append(code, index_code, index_code.size());
   uint32_t operand = ScriptExpressionCompile(state, variable, code);
-  if (operand >= state.out.tokens.size()) return operand;
-  ScriptToken& token = state.out.tokens[operand];
-  if (token.kind == ScriptTokenKind::FlagArray) {
-    token.kind = ScriptTokenKind::FlagElement;
-  } else if (token.kind == ScriptTokenKind::StringVariable) {
-    token.kind = ScriptTokenKind::StringElement;
-  } else {
-    return operand;
-  }
-  token.extra = ScriptTokenValueGet(state.out, index);
+  ScriptTokenElementMake(state.out, operand, index);
   return operand;
 }
 

@@ -126,6 +126,20 @@ std::string_view ScriptPoolTextGet(const CompiledScript& script, uint32_t offset
   return rest.substr(0, rest.find('\0'));
 }
 
+bool ScriptTokenElementMake(CompiledScript& script, uint32_t token, uint32_t index) {
+  if (token >= script.tokens.size()) return false;
+  ScriptToken& variable = script.tokens[token];
+  if (variable.kind == ScriptTokenKind::FlagArray) {
+    variable.kind = ScriptTokenKind::FlagElement;
+  } else if (variable.kind == ScriptTokenKind::StringVariable) {
+    variable.kind = ScriptTokenKind::StringElement;
+  } else {
+    return false;
+  }
+  variable.extra = ScriptTokenValueGet(script, index);
+  return true;
+}
+
 bool FlagNameCheck(std::string_view name) {
   return name == "Flag" || name == "GlobalFlag";
 }
