@@ -92,7 +92,7 @@ bool SymmetryCheck(std::string_view raw, char open, char close, const char* form
   return false;
 }
 
-// Length of the variable name that begins at pos, tested in the order the engine tests them.
+// Length of the variable name that begins at pos; 0 when none does.
 size_t VariableNameAt(std::string_view text, size_t pos) {
   static constexpr std::array<std::string_view, 4> kNames = {"GlobalFlag", "Flag", "GlobalString",
                                                              "String"};
