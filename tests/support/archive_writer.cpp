@@ -1,5 +1,6 @@
 #include "support/archive_writer.h"
 
+#include "shell/little_endian.h"
 #include "support/byte_builder.h"
 
 namespace tarn::testing {
@@ -35,7 +36,7 @@ std::vector<uint8_t> ArchiveBuild(const std::vector<ArchiveWriterEntry>& entries
 }
 
 size_t ArchiveRecordOffset(const std::vector<uint8_t>& bytes, size_t record) {
-  return U32At(bytes, 16) + record * 20;
+  return LittleEndianU32(bytes, 16) + record * 20;
 }
 
 }  // namespace tarn::testing

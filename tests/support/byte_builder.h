@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <span>
 #include <vector>
 
 namespace tarn {
@@ -33,12 +32,6 @@ inline void PutU16(std::vector<uint8_t>& out, size_t at, uint16_t value) {
 inline void PutU32(std::vector<uint8_t>& out, size_t at, uint32_t value) {
   if (out.size() < at + 4) out.resize(at + 4);
   for (int i = 0; i < 4; ++i) out[at + i] = static_cast<uint8_t>(value >> (8 * i));
-}
-
-// The offset must lie inside the image.
-inline uint32_t U32At(std::span<const uint8_t> bytes, size_t at) {
-  return uint32_t{bytes[at]} | uint32_t{bytes[at + 1]} << 8 | uint32_t{bytes[at + 2]} << 16 |
-         uint32_t{bytes[at + 3]} << 24;
 }
 
 }  // namespace tarn
