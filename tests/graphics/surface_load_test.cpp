@@ -12,7 +12,7 @@
 namespace tarn {
 namespace {
 
-std::string AsText(const test::Bytes& bytes) {
+std::string AsText(const Bytes& bytes) {
   return std::string(bytes.begin(), bytes.end());
 }
 
@@ -26,8 +26,8 @@ class SurfaceLoadTest : public testing::Test {
  protected:
   void SetUp() override {
     SurfaceLoadRetryFlagsReset();
-    folder.Write("good.bmp", AsText(test::BmpFile(2, 1, 24, {0x112233, 0x445566})));
-    folder.Write("mask.bmp", AsText(test::BmpFile(2, 1, 24, {0xFFFFFF, 0})));
+    folder.Write("good.bmp", AsText(BmpFile(2, 1, 24, {0x112233, 0x445566})));
+    folder.Write("mask.bmp", AsText(BmpFile(2, 1, 24, {0xFFFFFF, 0})));
     folder.Write("broken.bmp", "BM broken");
     folder.Write("text.txt", "hello");
   }

@@ -9,9 +9,6 @@
 namespace tarn {
 namespace {
 
-using testing::ArchiveBuild;
-using testing::ArchiveRecordOffset;
-
 std::vector<uint8_t> Bytes(std::string_view text) {
   return std::vector<uint8_t>(text.begin(), text.end());
 }

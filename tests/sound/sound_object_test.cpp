@@ -140,8 +140,8 @@ TEST_F(DirectSoundTest, MissingFilesGiveSilentSlots) {
 
 TEST_F(DirectSoundTest, ArchivesComeBeforePlainFiles) {
   std::string archived = WaveImageBuild({}, WavePcmConstant(10, 2, 5));
-  std::vector<uint8_t> archive = testing::ArchiveBuild(
-      {{"SE\\tone.wav", std::vector<uint8_t>(archived.begin(), archived.end())}});
+  std::vector<uint8_t> archive =
+      ArchiveBuild({{"SE\\tone.wav", std::vector<uint8_t>(archived.begin(), archived.end())}});
   folder.Write("bs01.dat", std::string(archive.begin(), archive.end()));
   folder.Write("se/tone.wav", WaveImageBuild({}, tone));
   ArchiveSetReset();

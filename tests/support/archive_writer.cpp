@@ -3,7 +3,7 @@
 #include "shell/little_endian.h"
 #include "support/byte_builder.h"
 
-namespace tarn::testing {
+namespace tarn {
 
 std::vector<uint8_t> ArchiveBuild(const std::vector<ArchiveWriterEntry>& entries) {
   std::vector<uint8_t> bytes(24, 0);
@@ -39,4 +39,4 @@ size_t ArchiveRecordOffset(const std::vector<uint8_t>& bytes, size_t record) {
   return LittleEndianU32(bytes, 16) + record * 20;
 }
 
-}  // namespace tarn::testing
+}  // namespace tarn

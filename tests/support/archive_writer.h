@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace tarn::testing {
+namespace tarn {
 
 struct ArchiveWriterEntry {
   std::string name;  // CP932
@@ -19,4 +19,4 @@ std::vector<uint8_t> ArchiveBuild(const std::vector<ArchiveWriterEntry>& entries
 // Where record i of a built archive lies.
 size_t ArchiveRecordOffset(const std::vector<uint8_t>& bytes, size_t record);
 
-}  // namespace tarn::testing
+}  // namespace tarn

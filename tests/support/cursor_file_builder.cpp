@@ -2,7 +2,7 @@
 
 #include "support/byte_builder.h"
 
-namespace tarn::testing {
+namespace tarn {
 
 namespace {
 
@@ -126,4 +126,4 @@ std::vector<uint8_t> AniBuild(const std::vector<std::vector<uint8_t>>& frames,
   return file;
 }
 
-}  // namespace tarn::testing
+}  // namespace tarn

@@ -6,7 +6,7 @@
 
 #include "support/byte_builder.h"
 
-namespace tarn::test {
+namespace tarn {
 
 Bytes BmpFile(int32_t width, int32_t height, int bitCount, const std::vector<uint32_t>& pixels,
               const std::vector<uint32_t>& palette) {
@@ -161,4 +161,4 @@ Bytes TngFile(const TngParts& parts) {
   return out;
 }
 
-}  // namespace tarn::test
+}  // namespace tarn

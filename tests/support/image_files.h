@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace tarn::test {
+namespace tarn {
 
 using Bytes = std::vector<uint8_t>;
 
@@ -32,4 +32,4 @@ struct TngParts {
 // The header, then the colour image, the mask image and the animation block.
 Bytes TngFile(const TngParts& parts);
 
-}  // namespace tarn::test
+}  // namespace tarn
