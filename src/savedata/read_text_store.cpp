@@ -1,7 +1,6 @@
 #include "savedata/read_text_store.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -22,7 +21,6 @@ namespace {
 constexpr int kOpenTries = 10;
 constexpr uint32_t kOpenRetryMs = 100;
 constexpr size_t kNameSearchMax = 4096;
-constexpr std::string_view kFileAccessErrorCaption = "File Access Error";
 constexpr std::string_view kBadSuffix = ".bad";
 
 uint32_t U32At(std::span<const uint8_t> bytes, size_t offset) {
@@ -55,14 +53,6 @@ std::string AlreadyDataPath(const ReadTextStore& store) {
   return store.save_folder + std::string(kAlreadyDataFileName);
 }
 
-std::string FileAccessErrorText(const std::string& path, int error) {
-  std::string comment = FileErrorText(error);
-  std::string text = "filename:" + path + "\nerrorcode:";
-  char code[16];
-  std::snprintf(code, sizeof code, "%x", unsigned(error));
-  return text + code + "\n\nerrorcomment:" + comment + "\n";
-}
-
 // Up to ten tries 100 ms apart per round; after a failed round the box decides.
 template <typename Attempt>
 int TryWithRetries(const std::string& path, bool give_up_at_once, MessageBoxButtons buttons,
@@ -74,7 +64,9 @@ int TryWithRetries(const std::string& path, bool give_up_at_once, MessageBoxButt
       if (error == 0 || give_up_at_once) return error;
       Sleep(kOpenRetryMs);
     }
-    int answer = MessageBoxShow(kFileAccessErrorCaption, FileAccessErrorText(path, error), buttons);
+    int answer =
+        MessageBoxShow(kFileAccessErrorCaption,
+                       FileAccessErrorText(path, error, FileErrorText(error)) + "\n", buttons);
     if (answer == IDABORT) std::_Exit(EXIT_FAILURE);
     if (answer != IDRETRY) return error;
   }
