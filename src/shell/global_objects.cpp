@@ -7,6 +7,7 @@
 #include "shell/game_thread.h"
 #include "shell/game_window.h"
 #include "shell/system_environment.h"
+#include "sound/sound_stream_thread.h"
 #include "sound/sound_timer_thread.h"
 
 namespace tarn {
@@ -23,6 +24,7 @@ std::mutex& SystemDataLockGet() {
 
 void GlobalObjectsConstruct() {
   RenderLockGet();
+  SoundStreamThreadGet();
   SoundTimerThreadGet();
   GameWindowGet();
   ScriptContextGet();

@@ -1,0 +1,404 @@
+#include "platform/font.h"
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_SIZES_H
+#include FT_SYNTHESIS_H
+#include FT_TRUETYPE_TABLES_H
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/cp932.h"
+
+namespace tarn {
+
+namespace {
+
+constexpr char kJapaneseGothic[] = "IPAGothic";
+constexpr char kJapaneseMincho[] = "IPAMincho";
+constexpr char kJapaneseProportionalGothic[] = "IPAPGothic";
+constexpr char kJapaneseProportionalMincho[] = "IPAPMincho";
+// A face without this character has no kana.
+constexpr char32_t kKanaProbe = U'\u3042';
+constexpr int32_t kDefaultCellHeight = 16;
+// Sizes beyond this are drawn at this size: one glyph's grey levels stay a few megabytes.
+constexpr int32_t kSizeMax = 4096;
+// The glyph cache starts afresh beyond this many bytes of grey levels.
+constexpr size_t kGlyphCacheBytes = size_t(64) << 20;
+
+struct FaceAlias {
+  const char* windowsName;
+  const char* ipaName;
+};
+
+// fontconfig maps these to fonts without kana unless told otherwise (family names compare
+// without blanks and letter case).
+constexpr FaceAlias kFaceAliases[] = {
+    {"ＭＳ ゴシック", kJapaneseGothic},
+    {"MS Gothic", kJapaneseGothic},
+    {"ＭＳ UI Gothic", kJapaneseProportionalGothic},
+    {"MS UI Gothic", kJapaneseProportionalGothic},
+    {"ＭＳ Ｐゴシック", kJapaneseProportionalGothic},
+    {"MS PGothic", kJapaneseProportionalGothic},
+    {"メイリオ", kJapaneseProportionalGothic},
+    {"Meiryo", kJapaneseProportionalGothic},
+    {"Meiryo UI", kJapaneseProportionalGothic},
+    {"游ゴシック", kJapaneseProportionalGothic},
+    {"Yu Gothic", kJapaneseProportionalGothic},
+    {"ＭＳ 明朝", kJapaneseMincho},
+    {"MS Mincho", kJapaneseMincho},
+    {"ＭＳ Ｐ明朝", kJapaneseProportionalMincho},
+    {"MS PMincho", kJapaneseProportionalMincho},
+    {"游明朝", kJapaneseProportionalMincho},
+    {"Yu Mincho", kJapaneseProportionalMincho},
+};
+
+// The engine's own configuration: the font folders and the aliases. The system's configuration
+// is not loaded: nothing of it matters for finding faces by name, and parsing it leaks.
+std::string ConfigText() {
+  std::string xml =
+      "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n"
+      "<fontconfig>\n"
+      " <dir>/usr/share/fonts</dir>\n <dir>/usr/local/share/fonts</dir>\n"
+      " <dir prefix=\"xdg\">fonts</dir>\n"
+      " <cachedir>/var/cache/fontconfig</cachedir>\n"
+      " <cachedir prefix=\"xdg\">fontconfig</cachedir>\n";
+  for (const FaceAlias& alias : kFaceAliases) {
+    xml += " <match target=\"pattern\"><test name=\"family\"><string>";
+    xml += alias.windowsName;
+    xml += "</string></test><edit name=\"family\" mode=\"assign\" binding=\"strong\"><string>";
+    xml += alias.ipaName;
+    xml += "</string></edit></match>\n";
+  }
+  xml += "</fontconfig>\n";
+  return xml;
+}
+
+struct FaceEntry {
+  ~FaceEntry() {
+    if (face != nullptr) FT_Done_Face(face);
+    if (charset != nullptr) FcCharSetDestroy(charset);
+  }
+  std::mutex lock;  // FreeType faces are not shared between threads unguarded
+  FT_Face face = nullptr;
+  FcCharSet* charset = nullptr;
+  std::string file;
+};
+
+class FontSystem {
+ public:
+  // Lives until the process ends: the font slots are global objects whose destructors may run
+  // after any other static.
+  static FontSystem& Get() {
+    static FontSystem* system = new FontSystem;
+    return *system;
+  }
+
+  std::shared_ptr<FaceEntry> Find(const std::string& family, bool japanese) {
+    std::lock_guard guard(lock_);
+    const std::string key = family + (japanese ? "\x01J" : "\x01");
+    if (auto it = byName_.find(key); it != byName_.end()) return it->second;
+    std::shared_ptr<FaceEntry> entry = Match(family, japanese);
+    byName_[key] = entry;
+    return entry;
+  }
+
+ private:
+  FontSystem() {
+    if (FT_Init_FreeType(&library_) != 0) library_ = nullptr;
+    config_ = FcConfigCreate();
+    const std::string text = ConfigText();
+    if (config_ == nullptr ||
+        !FcConfigParseAndLoadFromMemory(config_, reinterpret_cast<const FcChar8*>(text.c_str()),
+                                        FcTrue) ||
+        !FcConfigBuildFonts(config_)) {
+      config_ = nullptr;
+    }
+  }
+
+  // Under lock_.
+  std::shared_ptr<FaceEntry> Match(const std::string& family, bool japanese) {
+    if (config_ == nullptr || library_ == nullptr) return nullptr;
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    FcConfigSubstitute(config_, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(config_, pattern, &result);
+    FcPatternDestroy(pattern);
+    if (match == nullptr) return nullptr;
+    FcChar8* file = nullptr;
+    int index = 0;
+    FcCharSet* charset = nullptr;
+    FcPatternGetString(match, FC_FILE, 0, &file);
+    FcPatternGetInteger(match, FC_INDEX, 0, &index);
+    FcPatternGetCharSet(match, FC_CHARSET, 0, &charset);
+    const bool lacksKana = charset == nullptr || !FcCharSetHasChar(charset, kKanaProbe);
+    std::shared_ptr<FaceEntry> entry;
+    if (japanese && lacksKana && family != kJapaneseGothic) {
+      entry = Match(kJapaneseGothic, false);
+    } else if (file != nullptr) {
+      entry = Open(reinterpret_cast<const char*>(file), index, charset);
+    }
+    FcPatternDestroy(match);
+    return entry;
+  }
+
+  std::shared_ptr<FaceEntry> Open(const std::string& file, int index, FcCharSet* charset) {
+    const std::string key = file + "#" + std::to_string(index);
+    if (auto it = byFile_.find(key); it != byFile_.end()) return it->second;
+    auto entry = std::make_shared<FaceEntry>();
+    if (FT_New_Face(library_, file.c_str(), index, &entry->face) != 0) return nullptr;
+    if (charset != nullptr) entry->charset = FcCharSetCopy(charset);
+    entry->file = file;
+    byFile_[key] = entry;
+    return entry;
+  }
+
+  std::mutex lock_;
+  FT_Library library_ = nullptr;
+  FcConfig* config_ = nullptr;
+  std::map<std::string, std::shared_ptr<FaceEntry>> byName_;
+  std::map<std::string, std::shared_ptr<FaceEntry>> byFile_;
+};
+
+// The vertical extent of a face in font units, as the system's cell height counts it.
+struct FaceMetrics {
+  double ascent = 0.0;
+  double descent = 0.0;
+};
+
+FaceMetrics MetricsOf(FT_Face face) {
+  const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+  if (os2 != nullptr && os2->usWinAscent + os2->usWinDescent > 0) {
+    return {double(os2->usWinAscent), double(os2->usWinDescent)};
+  }
+  return {double(face->ascender), double(-face->descender)};
+}
+
+FT_F26Dot6 To26Dot6(double pixels) {
+  return static_cast<FT_F26Dot6>(std::lround(pixels * 64.0));
+}
+
+uint32_t Blend(uint32_t below, uint32_t above, uint32_t coverage) {
+  uint32_t out = 0;
+  for (int shift = 0; shift < 24; shift += 8) {
+    const int32_t b = int32_t((below >> shift) & 0xFF);
+    const int32_t a = int32_t((above >> shift) & 0xFF);
+    out |= uint32_t(b + (a - b) * int32_t(coverage) / 255) << shift;
+  }
+  return out | (below & 0xFF000000u);
+}
+
+}  // namespace
+
+// One face at the font's size.
+struct SizedFace {
+  std::shared_ptr<FaceEntry> entry;
+  FT_Size size = nullptr;
+};
+
+struct Font::Impl {
+  ~Impl() {
+    for (SizedFace* sized : {&primary, &fallback}) {
+      if (sized->size == nullptr) continue;
+      std::lock_guard guard(sized->entry->lock);
+      FT_Done_Size(sized->size);
+    }
+  }
+
+  static FT_UInt CharIndex(const SizedFace& sized, char32_t character) {
+    std::lock_guard guard(sized.entry->lock);
+    return FT_Get_Char_Index(sized.entry->face, character);
+  }
+
+  // One character's advance and grey levels, kept after its first use: text is drawn one
+  // character at a time, the smooth modes draw each one up to three times, and pages repeat
+  // their characters.
+  struct Glyph {
+    int32_t advance = 0;
+    int32_t left = 0;  // from the pen to the first column
+    int32_t top = 0;   // from the baseline up to the first row
+    int32_t width = 0;
+    int32_t rows = 0;
+    std::vector<uint8_t> coverage;
+  };
+
+  // Under cacheLock.
+  const Glyph& GlyphOf(char32_t character) const {
+    if (auto it = cache.find(character); it != cache.end()) return it->second;
+    if (cacheBytes >= kGlyphCacheBytes) {
+      cache.clear();
+      cacheBytes = 0;
+    }
+    Glyph& glyph = cache[character];
+    const SizedFace* sized = &primary;
+    FT_UInt index = CharIndex(primary, character);
+    if (index == 0 && fallback.entry != nullptr) {
+      if (FT_UInt other = CharIndex(fallback, character); other != 0) {
+        sized = &fallback;
+        index = other;
+      }
+    }
+    std::lock_guard faceGuard(sized->entry->lock);
+    FT_Face face = sized->entry->face;
+    FT_Activate_Size(sized->size);
+    if (FT_Load_Glyph(face, index, FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_LIGHT) != 0) return glyph;
+    if (bold) FT_GlyphSlot_Embolden(face->glyph);
+    glyph.advance = int32_t((face->glyph->advance.x + 32) >> 6);
+    if (FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) != 0) return glyph;
+    const FT_Bitmap& bitmap = face->glyph->bitmap;
+    glyph.left = face->glyph->bitmap_left;
+    glyph.top = face->glyph->bitmap_top;
+    glyph.width = int32_t(bitmap.width);
+    glyph.rows = int32_t(bitmap.rows);
+    glyph.coverage.resize(size_t(glyph.width) * size_t(glyph.rows));
+    cacheBytes += glyph.coverage.size() + sizeof(Glyph);
+    for (int32_t r = 0; r < glyph.rows; ++r) {
+      std::copy_n(bitmap.buffer + ptrdiff_t(r) * bitmap.pitch, glyph.width,
+                  glyph.coverage.begin() + ptrdiff_t(r) * glyph.width);
+    }
+    return glyph;
+  }
+
+  // Calls `draw(glyph, penX)` for each character and returns the total advance.
+  template <typename DrawFn>
+  int32_t Walk(std::string_view text, DrawFn draw) const {
+    std::lock_guard guard(cacheLock);
+    int32_t penX = 0;
+    for (char32_t character : Cp932ToUtf32(text)) {
+      const Glyph& glyph = GlyphOf(character);
+      draw(glyph, penX);
+      penX += glyph.advance;
+    }
+    return penX;
+  }
+
+  SizedFace primary;
+  SizedFace fallback;  // draws what the primary face lacks; no entry when it is the same
+  bool bold = false;
+  int32_t ascent = 0;
+  mutable std::mutex cacheLock;
+  mutable std::unordered_map<char32_t, Glyph> cache;
+  mutable size_t cacheBytes = 0;
+};
+
+namespace {
+
+bool SizeSet(SizedFace& sized, const std::shared_ptr<FaceEntry>& entry, double emX, double emY) {
+  std::lock_guard guard(entry->lock);
+  if (FT_New_Size(entry->face, &sized.size) != 0) return false;
+  sized.entry = entry;
+  FT_Activate_Size(sized.size);
+  FT_Size_RequestRec request{};
+  request.type = FT_SIZE_REQUEST_TYPE_NOMINAL;
+  request.width = To26Dot6(emX);
+  request.height = To26Dot6(emY);
+  FT_Request_Size(entry->face, &request);
+  return true;
+}
+
+}  // namespace
+
+std::unique_ptr<Font> Font::Create(const FontRecord& record) {
+  auto impl = std::make_unique<Impl>();
+  const bool japanese = record.charSet == kFontCharSetShiftJis;
+  FontSystem& system = FontSystem::Get();
+  const std::string family =
+      record.faceName.empty() ? std::string(kJapaneseGothic) : Cp932ToUtf8(record.faceName);
+  std::shared_ptr<FaceEntry> entry = system.Find(family, japanese);
+  int32_t height =
+      record.height != 0 ? std::clamp(record.height, -kSizeMax, kSizeMax) : kDefaultCellHeight;
+  int32_t ascent = 0;
+  if (entry != nullptr) {
+    const FaceMetrics metrics = MetricsOf(entry->face);
+    const double units = std::max(1.0, metrics.ascent + metrics.descent);
+    const double unitsPerEm = std::max<double>(1.0, entry->face->units_per_EM);
+    double emY = height * unitsPerEm / units;
+    if (height < 0) {
+      emY = -double(height);
+      height = int32_t(std::lround(emY * units / unitsPerEm));
+    }
+    // A half-width character is half an em wide in the Japanese faces.
+    const double emX = record.width > 0 ? 2.0 * std::min(record.width, kSizeMax) : emY;
+    if (SizeSet(impl->primary, entry, emX, emY) && japanese) {
+      std::shared_ptr<FaceEntry> other = system.Find(kJapaneseGothic, false);
+      if (other != nullptr && other != entry) SizeSet(impl->fallback, other, emX, emY);
+    }
+    impl->bold = record.weight >= kFontWeightBold;
+    ascent = int32_t(std::lround(height * metrics.ascent / units));
+    impl->ascent = ascent;
+  }
+  auto font = std::unique_ptr<Font>(new Font(std::move(impl)));
+  font->height_ = font->impl_->primary.size != nullptr ? height : 0;
+  font->ascent_ = ascent;
+  return font;
+}
+
+Font::Font(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+Font::~Font() = default;
+
+FontExtent Font::Extent(std::string_view text) const {
+  if (impl_->primary.size == nullptr) return {};
+  const int32_t cx = impl_->Walk(text, [](const Impl::Glyph&, int32_t) {});
+  return {cx, height_};
+}
+
+void Font::Draw(const FontBitmap& target, int32_t x, int32_t y, std::string_view text,
+                uint32_t textPixel, std::optional<uint32_t> backgroundPixel) const {
+  if (impl_->primary.size == nullptr || target.pixels == nullptr) return;
+  // Row y from the top of the bottom-up bitmap.
+  auto row = [&target](int32_t imageY) {
+    return target.pixels + size_t(target.height - 1 - imageY) * size_t(target.width);
+  };
+  if (backgroundPixel) {
+    const FontExtent extent = Extent(text);
+    const int32_t left = std::max(0, x), right = std::min(target.width, x + extent.cx);
+    const int32_t top = std::max(0, y), bottom = std::min(target.height, y + extent.cy);
+    for (int32_t r = top; r < bottom && left < right; ++r) {
+      std::fill(row(r) + left, row(r) + right, *backgroundPixel);
+    }
+  }
+  const int32_t baseline = y + impl_->ascent;
+  impl_->Walk(text, [&](const Impl::Glyph& glyph, int32_t penX) {
+    const int32_t left = x + penX + glyph.left;
+    const int32_t top = baseline - glyph.top;
+    for (int32_t r = 0; r < glyph.rows; ++r) {
+      const int32_t imageY = top + r;
+      if (imageY < 0 || imageY >= target.height) continue;
+      const uint8_t* coverage = glyph.coverage.data() + ptrdiff_t(r) * glyph.width;
+      uint32_t* out = row(imageY);
+      for (int32_t c = 0; c < glyph.width; ++c) {
+        const int32_t imageX = left + c;
+        if (imageX < 0 || imageX >= target.width || coverage[c] == 0) continue;
+        out[imageX] = Blend(out[imageX], textPixel, coverage[c]);
+      }
+    }
+  });
+}
+
+const std::string& Font::fileName() const {
+  static const std::string kNone;
+  return impl_->primary.entry != nullptr ? impl_->primary.entry->file : kNone;
+}
+
+bool Font::Covers(char32_t character) const {
+  for (const SizedFace* sized : {&impl_->primary, &impl_->fallback}) {
+    FaceEntry* entry = sized->entry.get();
+    if (entry == nullptr) continue;
+    std::lock_guard guard(entry->lock);
+    if (entry->charset != nullptr ? FcCharSetHasChar(entry->charset, character)
+                                  : FT_Get_Char_Index(entry->face, character) != 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace tarn
