@@ -24,7 +24,8 @@ constexpr uint32_t kOpenRetryMs = 100;
 constexpr size_t kNameSearchMax = 4096;
 constexpr std::string_view kBadSuffix = ".bad";
 
-// The byte-wise comparison of the original file format's users: A-Z equal a-z everywhere.
+// Names compare byte by byte with A-Z equal to a-z, trail bytes of double-byte characters
+// included, so that the stores of existing Already.dat files are found again.
 std::string NameFold(std::string_view name) {
   std::string folded(name);
   for (char& c : folded) {
