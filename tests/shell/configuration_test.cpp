@@ -206,7 +206,7 @@ TEST_F(ConfigurationFolderTest, LoadsFromArchiveBeforeThePlainFileAndSetsCursors
   const std::vector<uint8_t> archive = ArchiveBuild(
       {{"DEFAULT.INI", Bytes("WindowSize=8,9\nNomalCursor=p.cur\nSelectCursor=none.cur")},
        {"p.cur", cursor}});
-  folder_.Write("bs01.dat", std::string(archive.begin(), archive.end()));
+  folder_.Write("bs01.dat", archive);
   ArchiveSetReset();
   ASSERT_TRUE(ConfigurationLoad(*environment));
   EXPECT_EQ(environment->window_width, 8);

@@ -79,7 +79,7 @@ TEST(CursorFileTest, AnimatedCursorFollowsSequenceAndRates) {
 TEST(CursorFileTest, LoadsFromArchivesAndReloadsByName) {
   TempGameFolder folder;
   const std::vector<uint8_t> archive = ArchiveBuild({{"cursor\\Hand.cur", CurBuild32(Picture())}});
-  folder.Write("bs01.dat", std::string(archive.begin(), archive.end()));
+  folder.Write("bs01.dat", archive);
   ArchiveSetReset();
   const Cursor* cursor = CursorFileLoad("CURSOR\\hand.cur");
   ASSERT_NE(cursor, nullptr);

@@ -142,7 +142,7 @@ TEST_F(DirectSoundTest, ArchivesComeBeforePlainFiles) {
   std::string archived = WaveImageBuild({}, WavePcmConstant(10, 2, 5));
   std::vector<uint8_t> archive =
       ArchiveBuild({{"SE\\tone.wav", std::vector<uint8_t>(archived.begin(), archived.end())}});
-  folder.Write("bs01.dat", std::string(archive.begin(), archive.end()));
+  folder.Write("bs01.dat", archive);
   folder.Write("se/tone.wav", WaveImageBuild({}, tone));
   ArchiveSetReset();
   EXPECT_EQ(Load(1, "se\\TONE.wav")->data.size(), 40u);
