@@ -1,6 +1,7 @@
 #include "script/command_table.h"
 
 #include <array>
+#include <unordered_map>
 
 #include "script/script_evaluator.h"
 #include "script/script_flow_commands.h"
@@ -365,9 +366,15 @@ std::span<const CommandEntry> CommandTable() {
 }
 
 int32_t CommandTableFind(std::string_view name) {
-  int32_t row = 0;
-  while (kCommandTable[row].name[0] != '\0' && name != kCommandTable[row].name) ++row;
-  return row;
+  // Every word the compiler reads is looked up here.
+  static const std::unordered_map<std::string_view, int32_t> kRows = [] {
+    std::unordered_map<std::string_view, int32_t> rows;
+    // emplace keeps the first row of a name.
+    for (int32_t row = 0; row < kCommandCount; ++row) rows.emplace(kCommandTable[row].name, row);
+    return rows;
+  }();
+  const auto found = kRows.find(name);
+  return found != kRows.end() ? found->second : kCommandCount;
 }
 
 bool CommandNameCheck(std::string_view name) {
