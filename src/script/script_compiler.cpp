@@ -48,6 +48,8 @@ void BoxShow(const char* format, std::string_view name) {
   ScriptCompilerErrorShow(ScriptFormat(format, std::string(name).c_str()), MessageBoxButtons::Ok);
 }
 
+constexpr ScriptByteSet kExpressionOperators("+-<>=*/^%");
+
 enum class ScanState { AfterOperator, AfterGroup, AfterLiteral, AfterWord };
 
 bool IsDigit(char c) {
@@ -73,7 +75,7 @@ size_t AssignmentEnd(std::string_view text, size_t pos) {
       ScriptNumberParse(text.substr(pos), &length);
       pos += length;
       state = ScanState::AfterLiteral;
-    } else if (std::string_view("+-<>=*/^%").find(c) != std::string_view::npos) {
+    } else if (kExpressionOperators.Contains(c)) {
       ++pos;
       state = ScanState::AfterOperator;
     } else if (c == ')') {

@@ -15,8 +15,10 @@ constexpr const char* kDepthText = "Expression nesting too deep\n\nString:[%s]";
 
 constexpr std::string_view kEvaluatorName = "=";
 
+constexpr ScriptByteSet kOperatorChars("+-<>=*/)^%");
+
 bool IsOperatorChar(char c) {
-  return c != '\0' && std::string_view("+-<>=*/)^%").find(c) != std::string_view::npos;
+  return kOperatorChars.Contains(c);
 }
 
 bool IsDigit(char c) {

@@ -71,7 +71,9 @@ std::string ExtraColumn(const CompiledScript& script, const ScriptToken& token) 
     for (size_t i = 0; i < script.tokens.size(); ++i) {
       const ScriptToken& other = script.tokens[i];
       if (HasValueOffset(other) && other.value == token.extra) {
-        return "#" + std::to_string(i);
+        std::string column = "#";
+        column += std::to_string(i);
+        return column;
       }
     }
   }
@@ -86,18 +88,30 @@ std::string ScriptListingWrite(const CompiledScript& script) {
   for (size_t pos = 0; pos < code.size();) {
     size_t length = ScriptStatementLength(script, code, pos);
     out += std::to_string(pos);
-    for (size_t i = pos; i < pos + length; ++i) out += "\t" + std::to_string(code[i]);
-    out += "\n";
+    for (size_t i = pos; i < pos + length; ++i) {
+      out += '\t';
+      out += std::to_string(code[i]);
+    }
+    out += '\n';
     pos += length;
   }
   out += "tokens\n";
   for (size_t i = 0; i < script.tokens.size(); ++i) {
     const ScriptToken& token = script.tokens[i];
-    out += std::to_string(i) + "\t" + std::to_string(static_cast<uint32_t>(token.kind)) + "\t";
+    out += std::to_string(i);
+    out += '\t';
+    out += std::to_string(static_cast<uint32_t>(token.kind));
+    out += '\t';
     if (HasName(token.kind)) out += Escaped(ScriptPoolTextGet(script, token.name));
-    out += "\t" + ValueColumn(script, token) + "\t" + ExtraColumn(script, token) + "\n";
+    out += '\t';
+    out += ValueColumn(script, token);
+    out += '\t';
+    out += ExtraColumn(script, token);
+    out += '\n';
   }
-  out += "cells\t" + std::to_string(script.value_cell_count) + "\n";
+  out += "cells\t";
+  out += std::to_string(script.value_cell_count);
+  out += '\n';
   return out;
 }
 

@@ -96,13 +96,16 @@ size_t VariableNameAt(std::string_view text, size_t pos) {
   return 0;
 }
 
+constexpr ScriptByteSet kCalculationSymbols("+-*=/%<>");
+// Symbols that may not follow a calculation symbol: a sign (+ or -) may.
+constexpr ScriptByteSet kRefusedFollowers("*=/%<>");
+
 bool IsCalculationSymbol(char c) {
-  return c != '\0' && std::string_view("+-*=/%<>").find(c) != std::string_view::npos;
+  return kCalculationSymbols.Contains(c);
 }
 
-// Symbols that may not follow a calculation symbol: a sign (+ or -) may.
 bool IsRefusedFollower(char c) {
-  return c != '\0' && std::string_view("*=/%<>").find(c) != std::string_view::npos;
+  return kRefusedFollowers.Contains(c);
 }
 
 // The next byte after pos that is neither blank nor in a comment, or the end.

@@ -36,10 +36,23 @@ inline size_t ScriptCommentEnd(std::string_view text, size_t pos) {
   return lf == std::string_view::npos ? text.size() : lf;
 }
 
+// A 256-entry membership table for a set of bytes; scans test every byte against such sets.
+class ScriptByteSet {
+ public:
+  constexpr explicit ScriptByteSet(std::string_view bytes) {
+    for (char c : bytes) members_[static_cast<uint8_t>(c)] = true;
+  }
+  constexpr bool Contains(char c) const { return members_[static_cast<uint8_t>(c)]; }
+
+ private:
+  bool members_[256] = {};
+};
+
 // Blank and + - * = / ( ) " ? ^ | & ! % [ ] > < ; : { } (a comma belongs to words).
+inline constexpr ScriptByteSet kScriptSeparators(" +-*=/()\"?^|&!%[]><;:{}");
+
 inline bool ScriptIsSeparator(char c) {
-  return c != '\0' &&
-         std::string_view(" +-*=/()\"?^|&!%[]><;:{}").find(c) != std::string_view::npos;
+  return kScriptSeparators.Contains(c);
 }
 
 // Position of the double quote that closes the string opening at pos, or the end of the text.

@@ -214,6 +214,18 @@ TEST(ScriptSourceCheckTest, ReportedFindingsLeaveTheCompileStanding) {
         {not_found + "]", "ok", "ok"}}});
 }
 
+// Nesting that would exhaust the stack is refused with one box; the compile goes on.
+TEST(ScriptSourceCheckTest, TooDeepNestingIsRefused) {
+  const std::string deep = std::string(300, '(') + "1" + std::string(300, ')');
+  CompiledScript script;
+  BoxCapture capture;
+  EXPECT_TRUE(Compile("Wait" + deep + " Wait(2)", script));
+  std::vector<CapturedBox> boxes = capture.Take();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text.substr(0, 27), "Expression nesting too deep");
+  EXPECT_EQ(script.code.size(), 6u);  // [Wait][1][result] [Wait][1][2]
+}
+
 TEST(ScriptSourceCheckTest, BraceBoxOnlyForLowerCaseIf) {
   CheckRun({"If", "If(1) Wait(1)", "", true, {}});
   CheckRun({"if", "if(1) Wait(1)", "", true, {{"括弧対応エラー", "ok", "ok"}}});
