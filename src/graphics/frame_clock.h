@@ -2,14 +2,11 @@
 
 // The frame clock, the render lock and presentation.
 
-#include "platform/sync.h"
+#include "graphics/render_lock.h"
 
 namespace tarn {
 
 class Window;
-
-// The render lock: guards the layers, the dirty rectangle, composition and presentation.
-RecursiveLock& RenderLockGet();
 
 // Presents the dirty rectangle of the window; the caller holds the render lock.
 bool WindowUpdate(Window& window);

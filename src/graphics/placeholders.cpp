@@ -1,32 +1,15 @@
 #include "graphics/display_device.h"
 #include "graphics/frame_clock.h"
-#include "graphics/graphic_layer_manager.h"
+#include "graphics/render_lock.h"
+#include "graphics/surface_tile.h"
 #include "shell/window.h"
 
 namespace tarn {
 
-// Replaced by the layers; until then no layer exists.
-GraphicLayer* GraphicLayerCreate(GraphicLayerManager&, int32_t) {
-  return nullptr;
-}
-bool GraphicLayerMove(GraphicLayer&, int32_t, int32_t) {
-  return true;
-}
-uint8_t GraphicLayerVisibleSet(GraphicLayer&, uint8_t visible) {
-  return visible;
-}
-bool TextCursorHome(GraphicLayer&) {
-  return true;
-}
-void GraphicLayersDeleteAll(GraphicLayerManager&) {}
-void DirtyRectAll(GraphicLayerManager&) {}
-void GraphicLayerWorkImagesRelease(GraphicLayerManager&) {}
+// Until the display is built no texture is ever made, so there is nothing to hand back.
+void SurfaceTileTextureRelease::operator()(SurfaceTileTexture*) const {}
 
 // Replaced by the frame clock; until then every presentation shows the window's black frame.
-RecursiveLock& RenderLockGet() {
-  static RecursiveLock lock;
-  return lock;
-}
 bool WindowUpdate(Window& window) {
   WindowPresent(window, nullptr);
   return true;

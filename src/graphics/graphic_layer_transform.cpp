@@ -1,0 +1,214 @@
+#include "graphics/graphic_layer_transform.h"
+
+#include <cmath>
+#include <vector>
+
+#include "graphics/pixel_kernels.h"
+
+namespace tarn {
+
+namespace {
+
+constexpr uint32_t kMaskTransparent = 0x00FFFFFF;
+// Scripts choose the factors: a copy larger than this is not made and the picture not drawn.
+constexpr int64_t kCopyMaxPixels = 4096 * 4096;
+
+bool TypeHasMask(int32_t type) {
+  return type == kSurfaceMasked || type == kSurfaceAdditive || type == kSurfaceSubtractive;
+}
+
+int32_t RotatedSide(int32_t w, int32_t h) {
+  return PixelTrunc(std::sqrt(double(w) * w + double(h) * h) + 1.0);
+}
+
+SurfaceRect RectAt(double x, double y, int32_t width, int32_t height) {
+  const int32_t left = PixelTrunc(x);
+  const int32_t top = PixelTrunc(y);
+  return {left, top, PixelTrunc(double(left) + width), PixelTrunc(double(top) + height)};
+}
+
+// What a copy is made from: the planes, their size and type, and a version that changes with
+// their content.
+struct CopySource {
+  const Surface* surface;
+  uint32_t version;
+};
+
+bool CopyCurrent(const LayerImageCopy& copy, const CopySource& source, double a, double b) {
+  const Surface& s = *source.surface;
+  return copy.made && copy.colourPixels == s.colourPixels && copy.maskPixels == s.maskPixels &&
+         copy.sourceWidth == s.width && copy.sourceHeight == s.height &&
+         copy.sourceType == s.type && copy.imageVersion == source.version && copy.a == a &&
+         copy.b == b;
+}
+
+void CopyRemember(LayerImageCopy& copy, const CopySource& source, double a, double b) {
+  const Surface& s = *source.surface;
+  copy.made = true;
+  copy.colourPixels = s.colourPixels;
+  copy.maskPixels = s.maskPixels;
+  copy.sourceWidth = s.width;
+  copy.sourceHeight = s.height;
+  copy.sourceType = s.type;
+  copy.imageVersion = source.version;
+  copy.a = a;
+  copy.b = b;
+  ++copy.version;
+}
+
+// Planes of the copy's size, reused when the size is unchanged.
+bool CopyPlanesEnsure(Surface& image, int32_t width, int32_t height, bool mask) {
+  if (int64_t{width} * height > kCopyMaxPixels) return false;
+  if (image.colourPixels == nullptr || image.width != width || image.height != height) {
+    if (!SurfaceCreate(image, width, height, 32)) return false;
+  }
+  if (mask && image.maskPixels == nullptr && !SurfaceMaskCreate(image)) return false;
+  return true;
+}
+
+PixelPlane PlaneOf(uint32_t* pixels, const Surface& s) {
+  return {pixels, s.width, s.height};
+}
+
+bool ScaledCopyMake(GraphicLayer& layer, const LayerTransformGeometry& g) {
+  const Surface& picture = layer.image;
+  Surface& copy = layer.scaledImage.image;
+  const bool mask = TypeHasMask(picture.type) && picture.maskPixels != nullptr;
+  if (!CopyPlanesEnsure(copy, g.scaledWidth, g.scaledHeight, mask)) return false;
+  const PixelKernels& k = PixelKernelsActive();
+  k.stretch(PlaneOf(copy.colourPixels, copy), 0, 0, copy.width, copy.height,
+            PlaneOf(picture.colourPixels, picture), 0, 0, picture.width, picture.height);
+  if (mask) {
+    k.stretch(PlaneOf(copy.maskPixels, copy), 0, 0, copy.width, copy.height,
+              PlaneOf(picture.maskPixels, picture), 0, 0, picture.width, picture.height);
+  }
+  copy.type = picture.type;
+  return true;
+}
+
+// The mask value of a source pixel inside the picture. Colour-keyed pixels stay transparent.
+uint32_t RotatedMask(const Surface& source, size_t index, uint32_t key) {
+  if (TypeHasMask(source.type)) {
+    return source.maskPixels != nullptr ? source.maskPixels[index] : 0;
+  }
+  if (source.type == kSurfaceKeyed && (source.colourPixels[index] & kMaskTransparent) == key) {
+    return kMaskTransparent;
+  }
+  return 0;
+}
+
+// One pass over the destination square, on the bottom-up rows of both planes.
+bool RotatedCopyMake(GraphicLayer& layer, const Surface& source, int32_t side) {
+  Surface& copy = layer.rotatedImage.image;
+  if (!CopyPlanesEnsure(copy, side, side, true)) return false;
+  copy.type = kSurfaceMasked;
+  const double a = layer.angle * kAngleUnitRadians;
+  const double c = std::cos(a);
+  const double s = std::sin(a);
+  const double m = side / 2.0;
+  const double halfW = source.width / 2.0;
+  const double halfH = source.height / 2.0;
+  const uint32_t key = source.colourPixels[0] & kMaskTransparent;
+  std::vector<double> cosX(side);
+  std::vector<double> sinX(side);
+  for (int32_t i = 0; i < side; ++i) {
+    cosX[i] = c * (i - m);
+    sinX[i] = s * (i - m);
+  }
+  for (int32_t row = 0; row < side; ++row) {
+    const double sinY = s * (row - m);
+    const double cosY = c * (row - m);
+    uint32_t* colour = copy.colourPixels + static_cast<size_t>(row) * side;
+    uint32_t* mask = copy.maskPixels + static_cast<size_t>(row) * side;
+    for (int32_t i = 0; i < side; ++i) {
+      const double fx = cosX[i] - sinY + halfW;
+      const double fy = sinX[i] + cosY + halfH;
+      // Both lie within the square's reach of the picture, far inside 32 bits.
+      const int32_t sx = static_cast<int32_t>(fx);
+      const int32_t sy = static_cast<int32_t>(fy);
+      if (sx < 0 || sy < 0 || sx >= source.width || sy >= source.height) {
+        colour[i] = 0;
+        mask[i] = kMaskTransparent;
+        continue;
+      }
+      const size_t index = static_cast<size_t>(sy) * source.width + sx;
+      colour[i] = source.colourPixels[index];
+      mask[i] = RotatedMask(source, index, key);
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+LayerTransformGeometry GraphicLayerTransformGeometry(const GraphicLayer& layer) {
+  LayerTransformGeometry g;
+  const int32_t w = layer.image.width;
+  const int32_t h = layer.image.height;
+  double sx = 1.0;
+  double sy = 1.0;
+  g.scaledWidth = w;
+  g.scaledHeight = h;
+  if (layer.scaled) {
+    sx = layer.scaleX;
+    sy = layer.scaleY;
+    g.scaledWidth = PixelTrunc(w * sx);
+    g.scaledHeight = PixelTrunc(h * sy);
+    // The scale centre, in the picture's own pixels, stays in place.
+    g.offsetX = layer.scaleCentreX * sx - layer.scaleCentreX;
+    g.offsetY = layer.scaleCentreY * sy - layer.scaleCentreY;
+  }
+  int32_t width = g.scaledWidth;
+  int32_t height = g.scaledHeight;
+  if (layer.angle != 0.0 && width > 0 && height > 0) {
+    g.side = RotatedSide(width, height);
+    width = height = g.side;
+    // The rotate centre, in the unscaled picture's pixels, stays in place.
+    const double m = g.side / 2.0;
+    const double a = layer.angle * kAngleUnitRadians;
+    const double px = layer.rotateCentreX * sx;
+    const double py = layer.rotateCentreY * sy;
+    const double u = (g.side - g.scaledWidth) / 2 + px - m;
+    const double v = (g.side - g.scaledHeight) / 2 + py - m;
+    const double turnedX = PixelTrunc(u * std::cos(a) - v * std::sin(a) + m);
+    const double turnedY = PixelTrunc(u * std::sin(a) + v * std::cos(a) + m);
+    g.offsetX += turnedX - px;
+    g.offsetY += turnedY - py;
+  }
+  g.drawn =
+      RectAt(layer.x - g.offsetX, layer.y - g.offsetY, std::max(width, 0), std::max(height, 0));
+  return g;
+}
+
+SurfaceRect GraphicLayerDrawnRect(const GraphicLayer& layer) {
+  if (GraphicLayerTransformed(layer)) return GraphicLayerTransformGeometry(layer).drawn;
+  return RectAt(layer.x, layer.y, layer.image.width, layer.image.height);
+}
+
+const Surface* GraphicLayerTransformedImage(GraphicLayer& layer) {
+  if (layer.image.colourPixels == nullptr) return nullptr;
+  const LayerTransformGeometry g = GraphicLayerTransformGeometry(layer);
+  const Surface* picture = &layer.image;
+  if (layer.scaled) {
+    if (g.scaledWidth <= 0 || g.scaledHeight <= 0) return nullptr;
+    const CopySource source{&layer.image, layer.imageVersion};
+    LayerImageCopy& copy = layer.scaledImage;
+    if (!CopyCurrent(copy, source, layer.scaleX, layer.scaleY)) {
+      copy.made = false;
+      if (!ScaledCopyMake(layer, g)) return nullptr;
+      CopyRemember(copy, source, layer.scaleX, layer.scaleY);
+    }
+    picture = &copy.image;
+  }
+  if (g.side == 0) return picture;
+  const CopySource source{picture, layer.scaled ? layer.scaledImage.version : layer.imageVersion};
+  LayerImageCopy& copy = layer.rotatedImage;
+  if (!CopyCurrent(copy, source, layer.angle, 0.0)) {
+    copy.made = false;
+    if (!RotatedCopyMake(layer, *picture, g.side)) return nullptr;
+    CopyRemember(copy, source, layer.angle, 0.0);
+  }
+  return &copy.image;
+}
+
+}  // namespace tarn

@@ -1,0 +1,328 @@
+#include <emmintrin.h>
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "graphics/pixel_kernels.h"
+
+// Four pixels at a time; the rest of a row goes through the plain rules of the same operation,
+// written here once more per pixel so that both forms meet in every byte.
+
+namespace tarn {
+
+namespace {
+
+constexpr uint32_t kChannels = 0x00FFFFFF;
+
+inline __m128i Load(const uint32_t* p) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+inline void Store(uint32_t* p, __m128i v) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+}
+inline __m128i Select(__m128i mask, __m128i a, __m128i b) {  // mask ? a : b
+  return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
+}
+
+// s + floor((d - s) w / 256) == (256 s + (d - s) w) / 256. The sum lies in 0..65280, so
+// wrapping 16-bit arithmetic gives it exactly, whatever the sign of the product.
+inline __m128i Mix16(__m128i s, __m128i d, __m128i w) {
+  const __m128i sum = _mm_add_epi16(_mm_slli_epi16(s, 8), _mm_mullo_epi16(_mm_sub_epi16(d, s), w));
+  return _mm_srli_epi16(sum, 8);
+}
+
+inline __m128i MixPixels(__m128i s, __m128i d, __m128i wlo, __m128i whi) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i lo = Mix16(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero), wlo);
+  const __m128i hi = Mix16(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero), whi);
+  return _mm_and_si128(_mm_packus_epi16(lo, hi), _mm_set1_epi32(kChannels));
+}
+
+uint32_t ScalarMix(uint32_t s, uint32_t d, uint32_t wb, uint32_t wg, uint32_t wr) {
+  auto ch = [](uint32_t p, int c) { return (p >> (8 * c)) & 0xFF; };
+  return PixelChannelMix(ch(s, 0), ch(d, 0), wb) | (PixelChannelMix(ch(s, 1), ch(d, 1), wg) << 8) |
+         (PixelChannelMix(ch(s, 2), ch(d, 2), wr) << 16);
+}
+
+void FastOpacityMix(uint32_t* target, const uint32_t* source, int32_t count, uint32_t weight) {
+  const __m128i w = _mm_set1_epi16(static_cast<int16_t>(weight));
+  int32_t i = 0;
+  for (; i + 4 <= count; i += 4)
+    Store(target + i, MixPixels(Load(source + i), Load(target + i), w, w));
+  for (; i < count; ++i) target[i] = ScalarMix(source[i], target[i], weight, weight, weight);
+}
+
+void FastMaskedMix(uint32_t* target, const uint32_t* source, const uint32_t* mask, int32_t count,
+                   uint32_t opacity) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i o = _mm_set1_epi16(static_cast<int16_t>(opacity));
+  const __m128i k255 = _mm_set1_epi16(255);
+  const __m128i channels = _mm_set1_epi32(kChannels);
+  // Where the whole group is masked fully in, the weight is the opacity's alone.
+  const uint32_t opaqueWeight = PixelOpacityWeight(opacity);
+  const __m128i opaqueW = _mm_set1_epi16(static_cast<int16_t>(opaqueWeight));
+  int32_t i = 0;
+  for (; i + 4 <= count; i += 4) {
+    const __m128i m = Load(mask + i);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(m, channels)) == 0xFFFF) continue;
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(m, zero)) == 0xFFFF) {
+      if (opaqueWeight == 255) continue;
+      const __m128i s = Load(source + i);
+      Store(target + i, opaqueWeight == 0 ? s : MixPixels(s, Load(target + i), opaqueW, opaqueW));
+      continue;
+    }
+    __m128i wlo = _mm_unpacklo_epi8(m, zero);
+    __m128i whi = _mm_unpackhi_epi8(m, zero);
+    if (opacity != 0) {
+      wlo = _mm_min_epi16(
+          _mm_add_epi16(wlo, _mm_srli_epi16(_mm_mullo_epi16(_mm_sub_epi16(k255, wlo), o), 8)),
+          k255);
+      whi = _mm_min_epi16(
+          _mm_add_epi16(whi, _mm_srli_epi16(_mm_mullo_epi16(_mm_sub_epi16(k255, whi), o), 8)),
+          k255);
+    }
+    const __m128i shape = _mm_or_si128(_mm_and_si128(_mm_packus_epi16(wlo, whi), channels),
+                                       _mm_andnot_si128(channels, m));
+    const __m128i keep = _mm_cmpeq_epi32(shape, channels);
+    const __m128i copy = _mm_cmpeq_epi32(shape, zero);
+    // Images are mostly wholly transparent or wholly opaque: whole groups take a shortcut.
+    if (_mm_movemask_epi8(keep) == 0xFFFF) continue;
+    const __m128i s = Load(source + i);
+    if (_mm_movemask_epi8(copy) == 0xFFFF) {
+      Store(target + i, s);
+      continue;
+    }
+    const __m128i d = Load(target + i);
+    Store(target + i, Select(keep, d, Select(copy, s, MixPixels(s, d, wlo, whi))));
+  }
+  for (; i < count; ++i) {
+    const uint32_t m = mask[i];
+    const uint32_t wb = PixelWeight(m & 0xFF, opacity);
+    const uint32_t wg = PixelWeight((m >> 8) & 0xFF, opacity);
+    const uint32_t wr = PixelWeight((m >> 16) & 0xFF, opacity);
+    const uint32_t shape = (m & 0xFF000000) | (wr << 16) | (wg << 8) | wb;
+    if (shape == kChannels) continue;
+    target[i] = shape == 0 ? source[i] : ScalarMix(source[i], target[i], wb, wg, wr);
+  }
+}
+
+void FastKeyedCopy(uint32_t* target, const uint32_t* source, int32_t count, uint32_t key) {
+  const __m128i channels = _mm_set1_epi32(kChannels);
+  const __m128i k = _mm_set1_epi32(static_cast<int32_t>(key));
+  int32_t i = 0;
+  for (; i + 4 <= count; i += 4) {
+    const __m128i s = Load(source + i);
+    const __m128i skip = _mm_cmpeq_epi32(_mm_and_si128(s, channels), k);
+    Store(target + i, Select(skip, Load(target + i), s));
+  }
+  for (; i < count; ++i) {
+    if ((source[i] & kChannels) != key) target[i] = source[i];
+  }
+}
+
+// Types 4 and 5 share their shape tests; `subtract` picks the channel rule.
+template <bool subtract>
+void FastAddSub(uint32_t* target, const uint32_t* source, const uint32_t* mask, int32_t count) {
+  const __m128i channels = _mm_set1_epi32(kChannels);
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i ones = _mm_set1_epi32(-1);
+  int32_t i = 0;
+  for (; i + 4 <= count; i += 4) {
+    const __m128i s = Load(source + i);
+    const __m128i d = Load(target + i);
+    const __m128i combined = subtract ? _mm_subs_epu8(d, _mm_xor_si128(s, ones))  // d + s - 255
+                                      : _mm_adds_epu8(d, s);
+    __m128i out = _mm_and_si128(combined, channels);
+    if (mask != nullptr) {
+      __m128i m = Load(mask + i);
+      if (subtract) m = _mm_and_si128(m, channels);
+      const __m128i keep = _mm_cmpeq_epi32(m, channels);
+      if (_mm_movemask_epi8(keep) == 0xFFFF) continue;
+      out = Select(keep, d, Select(_mm_cmpeq_epi32(m, zero), s, out));
+    }
+    Store(target + i, out);
+  }
+  for (; i < count; ++i) {
+    uint32_t m = mask != nullptr ? mask[i] : 1;
+    if (subtract) m &= mask != nullptr ? kChannels : 1;
+    if (m == kChannels) continue;
+    if (m == 0) {
+      target[i] = source[i];
+      continue;
+    }
+    uint32_t out = 0;
+    for (int c = 0; c < 3; ++c) {
+      const int32_t d = (target[i] >> (8 * c)) & 0xFF, s = (source[i] >> (8 * c)) & 0xFF;
+      const int32_t v = subtract ? std::max(0, d + s - 255) : std::min(255, d + s);
+      out |= static_cast<uint32_t>(v) << (8 * c);
+    }
+    target[i] = out;
+  }
+}
+
+void FastAdditive(uint32_t* target, const uint32_t* source, const uint32_t* mask, int32_t count) {
+  FastAddSub<false>(target, source, mask, count);
+}
+
+void FastSubtractive(uint32_t* target, const uint32_t* source, const uint32_t* mask,
+                     int32_t count) {
+  FastAddSub<true>(target, source, mask, count);
+}
+
+// floor(x / 10) == (x * 6554) >> 16 for every x up to 2550, the largest 3R + 6G + B.
+void FastGrey(uint32_t* pixels, int32_t count) {
+  const __m128i byte = _mm_set1_epi32(0xFF);
+  const __m128i tenth = _mm_set1_epi32(6554);
+  const __m128i fourth = _mm_set1_epi32(static_cast<int32_t>(0xFF000000u));
+  int32_t i = 0;
+  for (; i + 4 <= count; i += 4) {
+    const __m128i p = Load(pixels + i);
+    const __m128i b = _mm_and_si128(p, byte);
+    const __m128i g = _mm_and_si128(_mm_srli_epi32(p, 8), byte);
+    const __m128i r = _mm_and_si128(_mm_srli_epi32(p, 16), byte);
+    const __m128i x =
+        _mm_add_epi32(_mm_add_epi32(_mm_add_epi32(r, _mm_slli_epi32(r, 1)),
+                                    _mm_add_epi32(_mm_slli_epi32(g, 2), _mm_slli_epi32(g, 1))),
+                      b);
+    const __m128i v = _mm_mulhi_epu16(x, tenth);
+    const __m128i grey = _mm_or_si128(v, _mm_or_si128(_mm_slli_epi32(v, 8), _mm_slli_epi32(v, 16)));
+    Store(pixels + i, _mm_or_si128(grey, _mm_and_si128(p, fourth)));
+  }
+  for (; i < count; ++i) {
+    const uint32_t p = pixels[i];
+    const uint32_t v = (3 * ((p >> 16) & 0xFF) + 6 * ((p >> 8) & 0xFF) + (p & 0xFF)) / 10;
+    pixels[i] = (p & 0xFF000000) | v * 0x010101u;
+  }
+}
+
+// The sepia sum takes its three products from tables: the same double operations in the same
+// order, without the conversions and multiplications.
+struct SepiaTables {
+  std::array<double, 256> blue, red, green;
+  SepiaTables() {
+    constexpr double k = 0.003921569f;
+    for (int v = 0; v < 256; ++v) {
+      blue[v] = v * k * static_cast<double>(0.114f);
+      red[v] = v * k * static_cast<double>(0.299f);
+      green[v] = v * k * static_cast<double>(0.587f);
+    }
+  }
+};
+
+inline uint32_t SepiaByte(double v) {
+  return static_cast<uint32_t>(std::clamp(v, 0.0, 1.0) * 255);
+}
+
+void FastSepia(uint32_t* pixels, int32_t count) {
+  static const SepiaTables tables;
+  for (int32_t i = 0; i < count; ++i) {
+    const uint32_t p = pixels[i];
+    const double l =
+        tables.blue[p & 0xFF] + tables.red[(p >> 16) & 0xFF] + tables.green[(p >> 8) & 0xFF];
+    const double r = static_cast<float>(l + 0.078512);
+    const double g = static_cast<float>(l - 0.00868);
+    const double b = l - 0.16125199;
+    pixels[i] = (p & 0xFF000000) | (SepiaByte(r) << 16) | (SepiaByte(g) << 8) | SepiaByte(b);
+  }
+}
+
+void FastNegative(uint32_t* pixels, int32_t count) {
+  const __m128i channels = _mm_set1_epi32(kChannels);
+  int32_t i = 0;
+  for (; i + 4 <= count; i += 4) Store(pixels + i, _mm_xor_si128(Load(pixels + i), channels));
+  for (; i < count; ++i) pixels[i] ^= kChannels;
+}
+
+// The sixteen bytes of each channel summed in 16 bits (at most 4080), then divided by 16.
+void FastShrink4(PixelPlane target, PixelPlane source, int32_t rows, int32_t columns) {
+  const __m128i zero = _mm_setzero_si128();
+  for (int32_t r = 0; r < rows; ++r) {
+    const uint32_t* in = source.pixels + static_cast<size_t>(4 * r) * source.width;
+    uint32_t* out = target.pixels + static_cast<size_t>(r) * target.width;
+    for (int32_t c = 0; c < columns; ++c) {
+      __m128i lo = zero, hi = zero;
+      for (int32_t j = 0; j < 4; ++j) {
+        const __m128i p = Load(in + static_cast<size_t>(j) * source.width + 4 * c);
+        lo = _mm_add_epi16(lo, _mm_unpacklo_epi8(p, zero));
+        hi = _mm_add_epi16(hi, _mm_unpackhi_epi8(p, zero));
+      }
+      __m128i sum = _mm_add_epi16(lo, hi);               // pixels 0+2 | 1+3
+      sum = _mm_add_epi16(sum, _mm_srli_si128(sum, 8));  // all four in the low half
+      sum = _mm_srli_epi16(sum, 4);
+      out[c] = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(sum, zero)));
+    }
+  }
+}
+
+// Sums each destination row's source rows column by column, then each destination pixel's
+// source columns: integer sums, so the result equals the plain per-pixel average.
+void FastStretch(PixelPlane target, int32_t x, int32_t y, int32_t width, int32_t height,
+                 PixelPlane source, int32_t sourceX, int32_t sourceY, int32_t sourceWidth,
+                 int32_t sourceHeight) {
+  if (width <= 0 || height <= 0) return;
+  const int32_t i0 = std::max<int64_t>(0, -static_cast<int64_t>(x));
+  const int32_t i1 =
+      static_cast<int32_t>(std::min<int64_t>(width, static_cast<int64_t>(target.width) - x));
+  if (i0 >= i1) return;
+  std::vector<int32_t> lefts(i1 - i0), rights(i1 - i0);
+  int32_t columnMin = INT32_MAX, columnMax = INT32_MIN;
+  for (int32_t i = i0; i < i1; ++i) {
+    int32_t left, right;
+    PixelStretchSpan(i, width, sourceX, sourceWidth, left, right);
+    lefts[i - i0] = std::max(left, 0);
+    rights[i - i0] = std::min(right, source.width);
+    if (lefts[i - i0] < rights[i - i0]) {
+      columnMin = std::min(columnMin, lefts[i - i0]);
+      columnMax = std::max(columnMax, rights[i - i0]);
+    }
+  }
+  if (columnMin >= columnMax) return;
+  std::vector<uint32_t> sums(static_cast<size_t>(columnMax - columnMin) * 4);
+  const __m128i zero = _mm_setzero_si128();
+  for (int32_t j = 0; j < height; ++j) {
+    const int64_t ty = static_cast<int64_t>(y) + j;
+    if (ty < 0 || ty >= target.height) continue;
+    int32_t top, bottom;
+    PixelStretchSpan(j, height, sourceY, sourceHeight, top, bottom);
+    top = std::max(top, 0);
+    bottom = std::min(bottom, source.height);
+    if (top >= bottom) continue;
+    std::fill(sums.begin(), sums.end(), 0);
+    for (int32_t sy = top; sy < bottom; ++sy) {
+      const uint32_t* row =
+          source.pixels + static_cast<size_t>(source.height - 1 - sy) * source.width + columnMin;
+      for (int32_t c = 0; c < columnMax - columnMin; ++c) {
+        const __m128i p = _mm_unpacklo_epi16(
+            _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int32_t>(row[c])), zero), zero);
+        __m128i* acc = reinterpret_cast<__m128i*>(&sums[4 * static_cast<size_t>(c)]);
+        _mm_storeu_si128(acc, _mm_add_epi32(_mm_loadu_si128(acc), p));
+      }
+    }
+    uint32_t* out = target.pixels + static_cast<size_t>(target.height - 1 - ty) * target.width;
+    for (int32_t i = i0; i < i1; ++i) {
+      const int32_t left = lefts[i - i0], right = rights[i - i0];
+      if (left >= right) continue;
+      uint32_t total[4] = {0, 0, 0, 0};
+      for (int32_t c = left; c < right; ++c) {
+        for (int ch = 0; ch < 4; ++ch)
+          total[ch] += sums[4 * static_cast<size_t>(c - columnMin) + ch];
+      }
+      const uint32_t n = static_cast<uint32_t>((right - left) * (bottom - top));
+      uint32_t p = 0;
+      for (int ch = 0; ch < 4; ++ch) p |= ((total[ch] + n / 2) / n) << (8 * ch);
+      out[x + i] = p;
+    }
+  }
+}
+
+}  // namespace
+
+const PixelKernels& PixelKernelsFast() {
+  static const PixelKernels kernels = {FastOpacityMix,  FastMaskedMix, FastKeyedCopy, FastAdditive,
+                                       FastSubtractive, FastGrey,      FastSepia,     FastNegative,
+                                       FastShrink4,     FastStretch};
+  return kernels;
+}
+
+}  // namespace tarn

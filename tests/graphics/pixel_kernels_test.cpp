@@ -1,0 +1,115 @@
+#include "graphics/pixel_kernels.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+namespace tarn {
+namespace {
+
+// Random pixels with the special values the shortcuts test for mixed in, so that every branch
+// of every form is taken.
+std::vector<uint32_t> RandomPixels(std::mt19937& rng, size_t n) {
+  static constexpr uint32_t kSpecial[] = {0,          0x00FFFFFF, 0xFF000000, 0xFFFFFFFF,
+                                          0x01FFFFFF, 0x00808080, 0xFF00FF00};
+  std::vector<uint32_t> out(n);
+  for (size_t i = 0; i < n;) {
+    const uint32_t r = rng();
+    // Runs of one special value make whole vector groups take the shortcuts.
+    const size_t run = (r & 3) == 0 ? 1 + (r >> 8) % 9 : 1;
+    const uint32_t v = (r & 1) == 0 ? kSpecial[(r >> 2) % std::size(kSpecial)] : rng();
+    for (size_t j = 0; j < run && i < n; ++j) out[i++] = v;
+  }
+  return out;
+}
+
+class KernelsTest : public testing::Test {
+ protected:
+  const PixelKernels& plain = PixelKernelsPlain();
+  const PixelKernels& fast = PixelKernelsFast();
+  std::mt19937 rng{12345};
+};
+
+// Counts around the four-pixel step, to cover the tails.
+constexpr int32_t kCounts[] = {1, 3, 4, 5, 7, 8, 63, 641};
+
+TEST_F(KernelsTest, BlitRowsAgree) {
+  for (int32_t n : kCounts) {
+    for (int round = 0; round < 20; ++round) {
+      const auto source = RandomPixels(rng, n), target = RandomPixels(rng, n),
+                 mask = RandomPixels(rng, n);
+      const uint32_t opacity = rng() % 3 == 0 ? 0 : rng() % 257;
+      const uint32_t weight = 1 + rng() % 254;
+      const uint32_t key = source[rng() % n] & 0x00FFFFFF;
+      auto check = [&](const char* what, auto run) {
+        auto a = target, b = target;
+        run(plain, a.data());
+        run(fast, b.data());
+        ASSERT_EQ(a, b) << what << " n=" << n << " opacity=" << opacity;
+      };
+      check("opacity",
+            [&](const PixelKernels& k, uint32_t* t) { k.opacityMix(t, source.data(), n, weight); });
+      check("masked", [&](const PixelKernels& k, uint32_t* t) {
+        k.maskedMix(t, source.data(), mask.data(), n, opacity);
+      });
+      check("keyed",
+            [&](const PixelKernels& k, uint32_t* t) { k.keyedCopy(t, source.data(), n, key); });
+      for (const uint32_t* m : {mask.data(), static_cast<const uint32_t*>(nullptr)}) {
+        check("additive",
+              [&](const PixelKernels& k, uint32_t* t) { k.additive(t, source.data(), m, n); });
+        check("subtractive",
+              [&](const PixelKernels& k, uint32_t* t) { k.subtractive(t, source.data(), m, n); });
+      }
+    }
+  }
+}
+
+TEST_F(KernelsTest, FiltersAgree) {
+  for (int32_t n : kCounts) {
+    const auto pixels = RandomPixels(rng, n);
+    for (auto filter : {&PixelKernels::grey, &PixelKernels::sepia, &PixelKernels::negative}) {
+      auto a = pixels, b = pixels;
+      (plain.*filter)(a.data(), n);
+      (fast.*filter)(b.data(), n);
+      ASSERT_EQ(a, b) << n;
+    }
+  }
+  // Every grey level sum, through the vector path.
+  std::vector<uint32_t> all(1 << 12);
+  for (size_t i = 0; i < all.size(); ++i) all[i] = static_cast<uint32_t>(i * 0x0F0F1);
+  auto a = all, b = all;
+  plain.grey(a.data(), static_cast<int32_t>(a.size()));
+  fast.grey(b.data(), static_cast<int32_t>(b.size()));
+  EXPECT_EQ(a, b);
+}
+
+TEST_F(KernelsTest, ScalersAgree) {
+  struct Size {
+    int32_t w, h;
+  };
+  for (Size s : {Size{96, 96}, Size{13, 9}, Size{640, 480}}) {
+    auto source = RandomPixels(rng, static_cast<size_t>(s.w) * s.h);
+    const PixelPlane in{source.data(), s.w, s.h};
+    {
+      std::vector<uint32_t> a(static_cast<size_t>(s.w / 4) * (s.h / 4)), b = a;
+      plain.shrink4({a.data(), s.w / 4, s.h / 4}, in, s.h / 4, s.w / 4);
+      fast.shrink4({b.data(), s.w / 4, s.h / 4}, in, s.h / 4, s.w / 4);
+      ASSERT_EQ(a, b) << s.w;
+    }
+    struct Stretch {
+      int32_t x, y, w, h, sx, sy, sw, sh;
+    };
+    for (Stretch t :
+         {Stretch{0, 0, 40, 30, 0, 0, s.w, s.h}, Stretch{-3, 2, 50, 7, 1, 1, s.w - 2, s.h},
+          Stretch{5, -4, 90, 70, -2, 3, s.w + 5, s.h - 3}}) {
+      std::vector<uint32_t> a = RandomPixels(rng, 40 * 30), b = a;
+      plain.stretch({a.data(), 40, 30}, t.x, t.y, t.w, t.h, in, t.sx, t.sy, t.sw, t.sh);
+      fast.stretch({b.data(), 40, 30}, t.x, t.y, t.w, t.h, in, t.sx, t.sy, t.sw, t.sh);
+      ASSERT_EQ(a, b) << s.w << " " << t.x;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tarn
