@@ -12,5 +12,7 @@ class Window;
 bool WindowUpdate(Window& window);
 // WindowUpdate inside the render lock.
 bool WindowUpdateLocked(Window& window);
+// Asks the clock for a frame and returns once it was presented (or one interval passed).
+void FrameWait();
 
 }  // namespace tarn

@@ -19,6 +19,10 @@ bool WindowUpdateLocked(Window& window) {
   return WindowUpdate(window);
 }
 
+// Replaced by the frame clock; every presentation is made at once, so there is no frame to wait
+// for.
+void FrameWait() {}
+
 // Replaced by the display device; desktop full screen needs no display-mode change.
 bool DisplayInit(WindowHandle, uint32_t) {
   return true;
