@@ -7,12 +7,11 @@
 
 namespace tarn {
 
-namespace {
-
-// 0x00BBGGRR as a pixel: blue, green, red in memory order.
 uint32_t PixelOfColour(uint32_t colour) {
   return ((colour & 0xFF) << 16) | (colour & 0xFF00) | ((colour >> 16) & 0xFF);
 }
+
+namespace {
 
 std::optional<SurfaceRect> RectClamp(const Surface& surface, SurfaceRect rect) {
   rect.left = std::max(rect.left, 0);

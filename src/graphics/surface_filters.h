@@ -8,6 +8,9 @@
 
 namespace tarn {
 
+// 0x00BBGGRR as a pixel: blue, green, red in memory order, fourth byte 0.
+uint32_t PixelOfColour(uint32_t colour);
+
 // Every colour pixel becomes the colour, fourth byte 0.
 bool SurfaceFill(Surface& surface, uint32_t colour);
 // For types 1, 2, 4 and 5: the rectangle of the colour plane, clipped to it, filled.

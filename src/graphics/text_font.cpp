@@ -1,0 +1,407 @@
+#include "graphics/text_font.h"
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+#include <vector>
+
+#include "graphics/surface_filters.h"
+#include "graphics/surface_scale.h"
+#include "platform/cp932.h"
+#include "shell/system_environment.h"
+
+namespace tarn {
+
+namespace {
+
+constexpr int32_t kInitialHeight = 24;
+constexpr int32_t kInitialScale = 2;
+constexpr int32_t kInitialCellWidth = 24;
+constexpr int32_t kInitialLineHeight = 24;
+constexpr int32_t kCellBitDepth = 32;
+constexpr uint32_t kWhite = 0xFFFFFF;
+constexpr uint32_t kBlack = 0x000000;
+constexpr uint32_t kColourReferenceLimit = 0xFFFFFF;
+constexpr uint32_t kColourDefault = 0xFFFFFFFF;
+constexpr char kTagRuby[] = "@r";
+constexpr char kTagKeepTogether[] = "@m";
+
+std::array<TextFont, kTextFontSlotCount> TextFontSlots;
+
+// Everything a drawing resolves before it starts.
+struct TextStyle {
+  uint32_t colour = 0;
+  uint32_t shadowColour = 0;
+  uint32_t outlineColour = 0;
+  int32_t mode = kTextModePlain;
+  int32_t shadow = 0;   // offset in sprite pixels
+  int32_t outline = 0;  // band in sprite pixels
+};
+
+TextStyle StyleOf(const Sprite& sprite) {
+  const SystemEnvironment& env = SystemEnvironmentGet();
+  TextStyle style;
+  style.colour = TextColourResolve(sprite.colour);
+  style.shadowColour = sprite.shadowColour == kColourDefault ? uint32_t(env.default_shadow_color)
+                                                             : sprite.shadowColour;
+  style.outlineColour = sprite.outlineColour == kColourDefault ? uint32_t(env.default_border_color)
+                                                               : sprite.outlineColour;
+  const int32_t mode = sprite.textMode < 1 ? env.default_font_effect : sprite.textMode;
+  style.mode = mode >= kTextModePlain && mode <= kTextModeOutline ? mode : kTextModePlain;
+  style.shadow = std::clamp(env.font_shadow_thickness, 0, kTextThicknessMax);
+  style.outline = std::clamp(env.font_border_thickness, 0, kTextThicknessMax);
+  return style;
+}
+
+bool RecordsEqual(const FontRecord& a, const FontRecord& b) {
+  return a.faceName == b.faceName && a.height == b.height && a.width == b.width &&
+         a.weight == b.weight && a.charSet == b.charSet;
+}
+
+// The font of the slot's record at k times its size (the record's width is halved).
+Font& FontSelect(TextFont& slot, int32_t k) {
+  FontRecord scaled = slot.record;
+  scaled.height = k * slot.record.height;
+  scaled.width = k * slot.record.width / 2;
+  if (slot.font == nullptr || !RecordsEqual(scaled, slot.fontRecord)) {
+    slot.font = Font::Create(scaled);
+    slot.fontRecord = scaled;
+  }
+  return *slot.font;
+}
+
+FontBitmap BitmapOf(Surface& surface) {
+  return {surface.colourPixels, surface.width, surface.height};
+}
+
+void CellEnsure(TextFont& slot, int32_t width, int32_t height, bool exact) {
+  const bool fits = exact ? slot.cell.width == width && slot.cell.height == height
+                          : slot.cell.width >= width && slot.cell.height >= height;
+  if (fits && slot.cell.colourPixels != nullptr) return;
+  if (!exact) {
+    width = std::max(width, slot.cell.width);
+    height = std::max(height, slot.cell.height);
+  }
+  TextFontCellCreate(slot, width, height);
+}
+
+// Copies the top rows of the cell into a plane of the sprite's picture.
+void CellCopy(const Surface& cell, Surface& picture, uint32_t* plane) {
+  if (cell.colourPixels == nullptr) return;
+  const int32_t rows = std::min(cell.height, picture.height);
+  const int32_t columns = std::min(cell.width, picture.width);
+  for (int32_t r = 0; r < rows; ++r) {
+    std::memcpy(picture.Row(plane, r), cell.Row(cell.colourPixels, r), size_t(columns) * 4);
+  }
+}
+
+// The cell, four times the picture's size, box-averaged into the picture's mask plane.
+void CellShrinkIntoMask(const Surface& cell, Surface& picture) {
+  SurfacePlanesSwap(picture);
+  SurfaceShrink4(picture, cell);
+  SurfacePlanesSwap(picture);
+}
+
+// Every pixel takes the darkest of itself and the `reach` pixels to its right, then of itself
+// and the `reach` pixels above it: black spreads left and down.
+void MaskWiden(Surface& cell, int32_t reach) {
+  if (cell.colourPixels == nullptr || reach <= 0) return;
+  const int32_t w = cell.width;
+  const int32_t h = cell.height;
+  std::vector<uint32_t> line(size_t(std::max(w, h)));
+  auto darkest = [](uint32_t a, uint32_t b) {
+    uint32_t out = 0;
+    for (int shift = 0; shift < 24; shift += 8) {
+      out |= std::min((a >> shift) & 0xFF, (b >> shift) & 0xFF) << shift;
+    }
+    return out;
+  };
+  for (int32_t r = 0; r < h; ++r) {
+    uint32_t* row = cell.Row(cell.colourPixels, r);
+    std::copy(row, row + w, line.begin());
+    for (int32_t c = 0; c < w; ++c) {
+      const int32_t end = std::min(w, c + reach + 1);
+      for (int32_t i = c + 1; i < end; ++i) row[c] = darkest(row[c], line[i]);
+    }
+  }
+  for (int32_t c = 0; c < w; ++c) {
+    for (int32_t r = 0; r < h; ++r) line[r] = *(cell.Row(cell.colourPixels, r) + c);
+    for (int32_t r = 0; r < h; ++r) {
+      uint32_t& pixel = *(cell.Row(cell.colourPixels, r) + c);
+      for (int32_t i = std::max(0, r - reach); i < r; ++i) pixel = darkest(pixel, line[i]);
+    }
+  }
+}
+
+void CellDraw(TextFont& slot, const Font& font, int32_t x, int32_t y, std::string_view text,
+              uint32_t colour, std::optional<uint32_t> background) {
+  font.Draw(BitmapOf(slot.cell), x, y, text, PixelOfColour(colour),
+            background ? std::optional(PixelOfColour(*background)) : std::nullopt);
+}
+
+void PlainDraw(TextFont& slot, const Font& font, Surface& picture, std::string_view text) {
+  SurfaceFill(slot.cell, kWhite);
+  CellDraw(slot, font, 0, 0, text, kBlack, kWhite);
+  CellCopy(slot.cell, picture, picture.maskPixels);
+}
+
+void SmoothDraw(TextFont& slot, const Font& font, Surface& picture, std::string_view text) {
+  SurfaceFill(slot.cell, kWhite);
+  CellDraw(slot, font, 0, 0, text, kBlack, kWhite);
+  CellShrinkIntoMask(slot.cell, picture);
+}
+
+void ShadowDraw(TextFont& slot, const Font& font, Surface& picture, std::string_view text,
+                const TextStyle& style) {
+  const int32_t offset = kTextScaleSmooth * style.shadow;
+  SurfaceFill(slot.cell, style.shadowColour);
+  CellDraw(slot, font, 0, 0, text, style.colour, style.shadowColour);
+  SurfaceShrink4(picture, slot.cell);
+  SurfaceFill(slot.cell, kWhite);
+  CellDraw(slot, font, offset, offset, text, kBlack, std::nullopt);
+  CellDraw(slot, font, 0, 0, text, kBlack, std::nullopt);
+  CellShrinkIntoMask(slot.cell, picture);
+}
+
+void OutlineDraw(TextFont& slot, const Font& font, Surface& picture, std::string_view text,
+                 const TextStyle& style) {
+  const int32_t band = kTextScaleSmooth * style.outline;
+  SurfaceFill(slot.cell, style.outlineColour);
+  CellDraw(slot, font, band / 2, band / 2, text, style.colour, style.outlineColour);
+  SurfaceShrink4(picture, slot.cell);
+  SurfaceFill(slot.cell, kWhite);
+  CellDraw(slot, font, band, 0, text, kBlack, kWhite);
+  MaskWiden(slot.cell, band);
+  CellShrinkIntoMask(slot.cell, picture);
+}
+
+int32_t RoundUp4(int32_t v) {
+  return (v + 3) / 4 * 4;
+}
+
+// The sprite's size for the text's extent at the drawing's factor.
+FontExtent SpriteSize(const TextStyle& style, FontExtent extent) {
+  switch (style.mode) {
+    case kTextModeSmooth:
+      return {extent.cx / 4, extent.cy / 4};
+    case kTextModeShadow:
+      return {extent.cx / 4 + style.shadow, extent.cy / 4 + style.shadow};
+    case kTextModeOutline:
+      return {RoundUp4(extent.cx) / 4 + style.outline, RoundUp4(extent.cy) / 4 + style.outline};
+    default:
+      return extent;
+  }
+}
+
+// A new picture of the size: the colour plane in the text colour, the mask all transparent.
+std::unique_ptr<Surface> PictureCreate(FontExtent size, uint32_t colour) {
+  auto picture = std::make_unique<Surface>();
+  if (!SurfaceMemoryCreate(*picture, size.cx, size.cy, kCellBitDepth) ||
+      !SurfaceMaskCreate(*picture)) {
+    return nullptr;
+  }
+  picture->type = kSurfaceMasked;
+  SurfaceFill(*picture, colour);
+  SurfaceMaskClear(*picture);
+  return picture;
+}
+
+void SpritePictureSet(Sprite& sprite, std::unique_ptr<Surface> picture, FontExtent size) {
+  sprite.ownedSurface = std::move(picture);
+  sprite.surface = sprite.ownedSurface.get();
+  sprite.width = sprite.surface != nullptr ? size.cx : 0;
+  sprite.height = sprite.surface != nullptr ? size.cy : 0;
+  sprite.source = {0, 0, sprite.width, sprite.height};
+}
+
+std::string_view UpToNul(const char* text, size_t capacity) {
+  size_t length = 0;
+  while (length < capacity && text[length] != '\0') ++length;
+  return {text, length};
+}
+
+}  // namespace
+
+TextFont::TextFont() {
+  TextFontInit(*this);
+}
+
+TextFont::~TextFont() {
+  TextFontDestroy(*this);
+}
+
+TextFont* TextFontGet(int32_t slot) {
+  if (slot < 0 || slot >= kTextFontSlotCount) return nullptr;
+  return &TextFontSlots[size_t(slot)];
+}
+
+TextFont& TextFontInit(TextFont& font) {
+  SurfaceRelease(font.cell);
+  font.record = {};
+  font.record.height = kInitialHeight;
+  font.record.charSet = kFontCharSetShiftJis;
+  font.font.reset();
+  font.fontRecord = {};
+  font.supersamplingScale = kInitialScale;
+  font.cellWidth = kInitialCellWidth;
+  font.lineHeight = kInitialLineHeight;
+  font.memoryDc = false;
+  return font;
+}
+
+void TextFontDestroy(TextFont& font) {
+  font.memoryDc = false;
+  font.font.reset();
+  SurfaceRelease(font.cell);
+}
+
+bool TextFontCellCreate(TextFont& font, int32_t width, int32_t height) {
+  font.memoryDc = false;
+  SurfaceCreate(font.cell, width, height, kCellBitDepth);
+  // The drawing context exists even when the cell could not be made: the next drawing makes
+  // the cell it needs.
+  font.memoryDc = true;
+  return true;
+}
+
+bool TextFontSurfaceCreate(TextFont& font) {
+  const int32_t height = font.supersamplingScale * font.record.height;
+  return TextFontCellCreate(font, font.record.width != 0 ? height : 0, height);
+}
+
+std::string TextTagsStrip(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  size_t pos = 0;
+  while (pos < text.size()) {
+    const std::string_view rest = text.substr(pos);
+    if (rest.starts_with(kTagRuby) || rest.starts_with(kTagKeepTogether)) {
+      pos += 2;
+      if (pos < text.size() && text[pos] == '(') {
+        while (pos < text.size() && text[pos] != ')') pos += Cp932CharLength(text, pos);
+        if (pos < text.size()) ++pos;
+      }
+      continue;
+    }
+    const size_t length = Cp932CharLength(text, pos);
+    out.append(text.substr(pos, length));
+    pos += length;
+  }
+  return out;
+}
+
+bool TextExtentGet(TextFont& font, std::string_view text, FontExtent& size) {
+  if (!font.memoryDc) TextFontSurfaceCreate(font);
+  if (text.empty()) return false;
+  const std::string bare = TextTagsStrip(text);
+  if (font.cellWidth >= 1) {
+    size = {int32_t(int64_t(font.cellWidth) * int64_t(bare.size()) / 2), font.lineHeight};
+    return true;
+  }
+  size = FontSelect(font, kTextScalePlain).Extent(bare);
+  return true;
+}
+
+uint32_t TextColourResolve(uint32_t colour) {
+  if (colour <= kColourReferenceLimit) return colour;
+  const uint32_t index = colour & kColourReferenceLimit;
+  if (index >= uint32_t(kGlobalFlagCount)) return kWhite;
+  return uint32_t(SystemEnvironmentGet().GlobalFlag[index]);
+}
+
+bool TextDraw(TextFont& font, Sprite& sprite, std::string_view text) {
+  if (text.empty()) return false;
+  if (!font.memoryDc) TextFontSurfaceCreate(font);
+  const TextStyle style = StyleOf(sprite);
+  const int32_t k = style.mode == kTextModePlain ? kTextScalePlain : kTextScaleSmooth;
+  font.supersamplingScale = k;
+  const Font& face = FontSelect(font, k);
+  const FontExtent extent = face.Extent(text);
+  const FontExtent size = SpriteSize(style, extent);
+  if (k == kTextScalePlain) {
+    CellEnsure(font, extent.cx, extent.cy, false);
+  } else {
+    CellEnsure(font, k * size.cx, k * size.cy, true);
+  }
+  std::unique_ptr<Surface> picture = PictureCreate(size, style.colour);
+  if (picture != nullptr) {
+    switch (style.mode) {
+      case kTextModeSmooth:
+        SmoothDraw(font, face, *picture, text);
+        break;
+      case kTextModeShadow:
+        ShadowDraw(font, face, *picture, text, style);
+        break;
+      case kTextModeOutline:
+        OutlineDraw(font, face, *picture, text, style);
+        break;
+      default:
+        PlainDraw(font, face, *picture, text);
+        break;
+    }
+  }
+  SpritePictureSet(sprite, std::move(picture), size);
+  return true;
+}
+
+bool TextCharRender(int32_t slot, Sprite& sprite) {
+  TextFont* font = TextFontGet(slot);
+  if (font == nullptr) font = TextFontGet(0);
+  TextDraw(*font, sprite, UpToNul(sprite.character.data(), sprite.character.size()));
+  return true;
+}
+
+bool TextStringRender(int32_t slot, Sprite& sprite) {
+  TextFont* font = TextFontGet(slot);
+  if (font == nullptr) font = TextFontGet(0);
+  TextDraw(*font, sprite, sprite.text);
+  return true;
+}
+
+void TextSpriteRedraw(Sprite& sprite) {
+  if (sprite.kind != kSpriteRenderedText) return;
+  if (sprite.text.empty()) {
+    TextCharRender(sprite.fontSlot, sprite);
+  } else {
+    TextStringRender(sprite.fontSlot, sprite);
+  }
+}
+
+namespace {
+
+void TextFieldsSet(Sprite& sprite, int32_t x, int32_t y, int32_t slot, uint32_t colour,
+                   int32_t textMode, uint32_t shadowColour, uint32_t outlineColour) {
+  sprite.x = x;
+  sprite.y = y;
+  sprite.fontSlot = slot;
+  sprite.colour = colour;
+  sprite.textMode = textMode;
+  sprite.shadowColour = shadowColour;
+  sprite.outlineColour = outlineColour;
+}
+
+}  // namespace
+
+bool TextSpriteCharSet(Sprite& sprite, const char* text, int32_t x, int32_t y, int32_t slot,
+                       uint32_t colour, int32_t textMode, uint32_t shadowColour,
+                       uint32_t outlineColour) {
+  if (text == nullptr) return false;
+  const size_t length = Cp932CharLength(text);
+  sprite.character = {text[0], length == 2 ? text[1] : '\0'};
+  TextFieldsSet(sprite, x, y, slot, colour, textMode, shadowColour, outlineColour);
+  TextCharRender(slot, sprite);
+  sprite.kind = kSpriteRenderedText;
+  return true;
+}
+
+bool TextSpriteStringSet(Sprite& sprite, const char* text, int32_t x, int32_t y, int32_t slot,
+                         uint32_t colour, int32_t textMode, uint32_t shadowColour,
+                         uint32_t outlineColour) {
+  sprite.text = text != nullptr ? text : " ";
+  TextFieldsSet(sprite, x, y, slot, colour, textMode, shadowColour, outlineColour);
+  TextStringRender(slot, sprite);
+  sprite.kind = kSpriteRenderedText;
+  return true;
+}
+
+}  // namespace tarn

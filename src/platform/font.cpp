@@ -1,0 +1,360 @@
+#include "platform/font.h"
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_SIZES_H
+#include FT_SYNTHESIS_H
+#include FT_TRUETYPE_TABLES_H
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <mutex>
+#include <vector>
+
+#include "platform/cp932.h"
+
+namespace tarn {
+
+namespace {
+
+constexpr char kJapaneseGothic[] = "IPAGothic";
+constexpr char kJapaneseMincho[] = "IPAMincho";
+constexpr char kJapaneseProportionalGothic[] = "IPAPGothic";
+constexpr char kJapaneseProportionalMincho[] = "IPAPMincho";
+// A face without this character has no kana.
+constexpr char32_t kKanaProbe = U'\u3042';
+constexpr int32_t kDefaultCellHeight = 16;
+
+struct FaceAlias {
+  const char* windowsName;
+  const char* ipaName;
+};
+
+// fontconfig maps these to fonts without kana unless told otherwise (family names compare
+// without blanks and letter case).
+constexpr FaceAlias kFaceAliases[] = {
+    {"ＭＳ ゴシック", kJapaneseGothic},
+    {"MS Gothic", kJapaneseGothic},
+    {"ＭＳ UI Gothic", kJapaneseProportionalGothic},
+    {"MS UI Gothic", kJapaneseProportionalGothic},
+    {"ＭＳ Ｐゴシック", kJapaneseProportionalGothic},
+    {"MS PGothic", kJapaneseProportionalGothic},
+    {"メイリオ", kJapaneseProportionalGothic},
+    {"Meiryo", kJapaneseProportionalGothic},
+    {"Meiryo UI", kJapaneseProportionalGothic},
+    {"游ゴシック", kJapaneseProportionalGothic},
+    {"Yu Gothic", kJapaneseProportionalGothic},
+    {"ＭＳ 明朝", kJapaneseMincho},
+    {"MS Mincho", kJapaneseMincho},
+    {"ＭＳ Ｐ明朝", kJapaneseProportionalMincho},
+    {"MS PMincho", kJapaneseProportionalMincho},
+    {"游明朝", kJapaneseProportionalMincho},
+    {"Yu Mincho", kJapaneseProportionalMincho},
+};
+
+// The engine's own configuration: the font folders and the aliases. The system's configuration
+// is not loaded: nothing of it matters for finding faces by name, and parsing it leaks.
+std::string ConfigText() {
+  std::string xml =
+      "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n"
+      "<fontconfig>\n"
+      " <dir>/usr/share/fonts</dir>\n <dir>/usr/local/share/fonts</dir>\n"
+      " <dir prefix=\"xdg\">fonts</dir>\n"
+      " <cachedir>/var/cache/fontconfig</cachedir>\n"
+      " <cachedir prefix=\"xdg\">fontconfig</cachedir>\n";
+  for (const FaceAlias& alias : kFaceAliases) {
+    xml += " <match target=\"pattern\"><test name=\"family\"><string>";
+    xml += alias.windowsName;
+    xml += "</string></test><edit name=\"family\" mode=\"assign\" binding=\"strong\"><string>";
+    xml += alias.ipaName;
+    xml += "</string></edit></match>\n";
+  }
+  xml += "</fontconfig>\n";
+  return xml;
+}
+
+struct FaceEntry {
+  ~FaceEntry() {
+    if (face != nullptr) FT_Done_Face(face);
+    if (charset != nullptr) FcCharSetDestroy(charset);
+  }
+  std::mutex lock;  // FreeType faces are not shared between threads unguarded
+  FT_Face face = nullptr;
+  FcCharSet* charset = nullptr;
+  std::string file;
+};
+
+class FontSystem {
+ public:
+  // Lives until the process ends: the font slots are global objects whose destructors may run
+  // after any other static.
+  static FontSystem& Get() {
+    static FontSystem* system = new FontSystem;
+    return *system;
+  }
+
+  std::shared_ptr<FaceEntry> Find(const std::string& family, bool japanese) {
+    std::lock_guard guard(lock_);
+    const std::string key = family + (japanese ? "\x01J" : "\x01");
+    if (auto it = byName_.find(key); it != byName_.end()) return it->second;
+    std::shared_ptr<FaceEntry> entry = Match(family, japanese);
+    byName_[key] = entry;
+    return entry;
+  }
+
+ private:
+  FontSystem() {
+    if (FT_Init_FreeType(&library_) != 0) library_ = nullptr;
+    config_ = FcConfigCreate();
+    const std::string text = ConfigText();
+    if (config_ == nullptr ||
+        !FcConfigParseAndLoadFromMemory(config_, reinterpret_cast<const FcChar8*>(text.c_str()),
+                                        FcTrue) ||
+        !FcConfigBuildFonts(config_)) {
+      config_ = nullptr;
+    }
+  }
+
+  // Under lock_.
+  std::shared_ptr<FaceEntry> Match(const std::string& family, bool japanese) {
+    if (config_ == nullptr || library_ == nullptr) return nullptr;
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    FcConfigSubstitute(config_, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(config_, pattern, &result);
+    FcPatternDestroy(pattern);
+    if (match == nullptr) return nullptr;
+    FcChar8* file = nullptr;
+    int index = 0;
+    FcCharSet* charset = nullptr;
+    FcPatternGetString(match, FC_FILE, 0, &file);
+    FcPatternGetInteger(match, FC_INDEX, 0, &index);
+    FcPatternGetCharSet(match, FC_CHARSET, 0, &charset);
+    const bool lacksKana = charset == nullptr || !FcCharSetHasChar(charset, kKanaProbe);
+    std::shared_ptr<FaceEntry> entry;
+    if (japanese && lacksKana && family != kJapaneseGothic) {
+      entry = Match(kJapaneseGothic, false);
+    } else if (file != nullptr) {
+      entry = Open(reinterpret_cast<const char*>(file), index, charset);
+    }
+    FcPatternDestroy(match);
+    return entry;
+  }
+
+  std::shared_ptr<FaceEntry> Open(const std::string& file, int index, FcCharSet* charset) {
+    const std::string key = file + "#" + std::to_string(index);
+    if (auto it = byFile_.find(key); it != byFile_.end()) return it->second;
+    auto entry = std::make_shared<FaceEntry>();
+    if (FT_New_Face(library_, file.c_str(), index, &entry->face) != 0) return nullptr;
+    if (charset != nullptr) entry->charset = FcCharSetCopy(charset);
+    entry->file = file;
+    byFile_[key] = entry;
+    return entry;
+  }
+
+  std::mutex lock_;
+  FT_Library library_ = nullptr;
+  FcConfig* config_ = nullptr;
+  std::map<std::string, std::shared_ptr<FaceEntry>> byName_;
+  std::map<std::string, std::shared_ptr<FaceEntry>> byFile_;
+};
+
+// The vertical extent of a face in font units, as the system's cell height counts it.
+struct FaceMetrics {
+  double ascent = 0.0;
+  double descent = 0.0;
+};
+
+FaceMetrics MetricsOf(FT_Face face) {
+  const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+  if (os2 != nullptr && os2->usWinAscent + os2->usWinDescent > 0) {
+    return {double(os2->usWinAscent), double(os2->usWinDescent)};
+  }
+  return {double(face->ascender), double(-face->descender)};
+}
+
+FT_F26Dot6 To26Dot6(double pixels) {
+  return static_cast<FT_F26Dot6>(std::lround(pixels * 64.0));
+}
+
+uint32_t Blend(uint32_t below, uint32_t above, uint32_t coverage) {
+  uint32_t out = 0;
+  for (int shift = 0; shift < 24; shift += 8) {
+    const int32_t b = int32_t((below >> shift) & 0xFF);
+    const int32_t a = int32_t((above >> shift) & 0xFF);
+    out |= uint32_t(b + (a - b) * int32_t(coverage) / 255) << shift;
+  }
+  return out | (below & 0xFF000000u);
+}
+
+}  // namespace
+
+// One face at the font's size.
+struct SizedFace {
+  std::shared_ptr<FaceEntry> entry;
+  FT_Size size = nullptr;
+};
+
+struct Font::Impl {
+  ~Impl() {
+    for (SizedFace* sized : {&primary, &fallback}) {
+      if (sized->size == nullptr) continue;
+      std::lock_guard guard(sized->entry->lock);
+      FT_Done_Size(sized->size);
+    }
+  }
+
+  static FT_UInt CharIndex(const SizedFace& sized, char32_t character) {
+    std::lock_guard guard(sized.entry->lock);
+    return FT_Get_Char_Index(sized.entry->face, character);
+  }
+
+  SizedFace primary;
+  SizedFace fallback;  // draws what the primary face lacks; no entry when it is the same
+  bool bold = false;
+  int32_t ascent = 0;
+
+  // Calls `glyph(slot, penX)` with each character's loaded glyph slot, under its face's lock,
+  // and returns the total advance.
+  template <typename GlyphFn>
+  int32_t Walk(std::string_view text, bool render, GlyphFn glyph) const {
+    int32_t penX = 0;
+    for (char32_t character : Cp932ToUtf32(text)) {
+      const SizedFace* sized = &primary;
+      FT_UInt index = CharIndex(primary, character);
+      if (index == 0 && fallback.entry != nullptr) {
+        if (FT_UInt other = CharIndex(fallback, character); other != 0) {
+          sized = &fallback;
+          index = other;
+        }
+      }
+      std::lock_guard guard(sized->entry->lock);
+      FT_Face face = sized->entry->face;
+      FT_Activate_Size(sized->size);
+      if (FT_Load_Glyph(face, index, FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_LIGHT) != 0) continue;
+      if (bold) FT_GlyphSlot_Embolden(face->glyph);
+      if (render && FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) != 0) continue;
+      glyph(face->glyph, penX);
+      penX += int32_t((face->glyph->advance.x + 32) >> 6);
+    }
+    return penX;
+  }
+};
+
+namespace {
+
+bool SizeSet(SizedFace& sized, const std::shared_ptr<FaceEntry>& entry, double emX, double emY) {
+  std::lock_guard guard(entry->lock);
+  if (FT_New_Size(entry->face, &sized.size) != 0) return false;
+  sized.entry = entry;
+  FT_Activate_Size(sized.size);
+  FT_Size_RequestRec request{};
+  request.type = FT_SIZE_REQUEST_TYPE_NOMINAL;
+  request.width = To26Dot6(emX);
+  request.height = To26Dot6(emY);
+  FT_Request_Size(entry->face, &request);
+  return true;
+}
+
+}  // namespace
+
+std::unique_ptr<Font> Font::Create(const FontRecord& record) {
+  auto impl = std::make_unique<Impl>();
+  const bool japanese = record.charSet == kFontCharSetShiftJis;
+  FontSystem& system = FontSystem::Get();
+  const std::string family =
+      record.faceName.empty() ? std::string(kJapaneseGothic) : Cp932ToUtf8(record.faceName);
+  std::shared_ptr<FaceEntry> entry = system.Find(family, japanese);
+  int32_t height = record.height != 0 ? record.height : kDefaultCellHeight;
+  int32_t ascent = 0;
+  if (entry != nullptr) {
+    const FaceMetrics metrics = MetricsOf(entry->face);
+    const double units = std::max(1.0, metrics.ascent + metrics.descent);
+    const double unitsPerEm = std::max<double>(1.0, entry->face->units_per_EM);
+    double emY = height * unitsPerEm / units;
+    if (height < 0) {
+      emY = -double(height);
+      height = int32_t(std::lround(emY * units / unitsPerEm));
+    }
+    // A half-width character is half an em wide in the Japanese faces.
+    const double emX = record.width > 0 ? 2.0 * record.width : emY;
+    if (SizeSet(impl->primary, entry, emX, emY) && japanese) {
+      std::shared_ptr<FaceEntry> other = system.Find(kJapaneseGothic, false);
+      if (other != nullptr && other != entry) SizeSet(impl->fallback, other, emX, emY);
+    }
+    impl->bold = record.weight >= kFontWeightBold;
+    ascent = int32_t(std::lround(height * metrics.ascent / units));
+    impl->ascent = ascent;
+  }
+  auto font = std::unique_ptr<Font>(new Font(std::move(impl)));
+  font->height_ = font->impl_->primary.size != nullptr ? height : 0;
+  font->ascent_ = ascent;
+  return font;
+}
+
+Font::Font(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+Font::~Font() = default;
+
+FontExtent Font::Extent(std::string_view text) const {
+  if (impl_->primary.size == nullptr) return {};
+  const int32_t cx = impl_->Walk(text, false, [](FT_GlyphSlot, int32_t) {});
+  return {cx, height_};
+}
+
+void Font::Draw(const FontBitmap& target, int32_t x, int32_t y, std::string_view text,
+                uint32_t textPixel, std::optional<uint32_t> backgroundPixel) const {
+  if (impl_->primary.size == nullptr || target.pixels == nullptr) return;
+  // Row y from the top of the bottom-up bitmap.
+  auto row = [&target](int32_t imageY) {
+    return target.pixels + size_t(target.height - 1 - imageY) * size_t(target.width);
+  };
+  if (backgroundPixel) {
+    const FontExtent extent = Extent(text);
+    const int32_t left = std::max(0, x), right = std::min(target.width, x + extent.cx);
+    const int32_t top = std::max(0, y), bottom = std::min(target.height, y + extent.cy);
+    for (int32_t r = top; r < bottom && left < right; ++r) {
+      std::fill(row(r) + left, row(r) + right, *backgroundPixel);
+    }
+  }
+  const int32_t baseline = y + impl_->ascent;
+  impl_->Walk(text, true, [&](FT_GlyphSlot slot, int32_t penX) {
+    const FT_Bitmap& bitmap = slot->bitmap;
+    const int32_t left = x + penX + slot->bitmap_left;
+    const int32_t top = baseline - slot->bitmap_top;
+    for (int32_t r = 0; r < int32_t(bitmap.rows); ++r) {
+      const int32_t imageY = top + r;
+      if (imageY < 0 || imageY >= target.height) continue;
+      const uint8_t* coverage = bitmap.buffer + ptrdiff_t(r) * bitmap.pitch;
+      uint32_t* out = row(imageY);
+      for (int32_t c = 0; c < int32_t(bitmap.width); ++c) {
+        const int32_t imageX = left + c;
+        if (imageX < 0 || imageX >= target.width || coverage[c] == 0) continue;
+        out[imageX] = Blend(out[imageX], textPixel, coverage[c]);
+      }
+    }
+  });
+}
+
+const std::string& Font::fileName() const {
+  static const std::string kNone;
+  return impl_->primary.entry != nullptr ? impl_->primary.entry->file : kNone;
+}
+
+bool Font::Covers(char32_t character) const {
+  for (const SizedFace* sized : {&impl_->primary, &impl_->fallback}) {
+    FaceEntry* entry = sized->entry.get();
+    if (entry == nullptr) continue;
+    std::lock_guard guard(entry->lock);
+    if (entry->charset != nullptr ? FcCharSetHasChar(entry->charset, character)
+                                  : FT_Get_Char_Index(entry->face, character) != 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace tarn
