@@ -287,8 +287,7 @@ size_t TextGraphicFontMarkup(GraphicLayer& layer, const char* text, ScriptContex
 size_t TextCharOutput(GraphicLayer* layer, const char* text, ScriptContext& context) {
   if (layer == nullptr) return std::strlen(text);
   if (*text == '\0') return 0;
-  const bool hangs =
-      TextLineHeadHang(*layer, text, SystemEnvironmentGet().line_head_characters);
+  const bool hangs = TextLineHeadHang(*layer, text, SystemEnvironmentGet().line_head_characters);
   if (layer->pageFull != 0) PageFeedForLayer(context, *layer);
 
   size_t used = 0;

@@ -9,11 +9,11 @@
 #include "graphics/surface_load.h"
 #include "graphics/text_font.h"
 #include "graphics/text_layout.h"
+#include "platform/cp932.h"
 #include "platform/window_system.h"
 #include "script/script_context.h"
 #include "shell/game_window.h"
 #include "shell/system_environment.h"
-#include "platform/cp932.h"
 
 namespace tarn {
 

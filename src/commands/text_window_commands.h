@@ -74,8 +74,7 @@ std::unique_ptr<ScriptValue> CommandGraphicFontSet(ScriptContext& context,
 std::unique_ptr<ScriptValue> CommandGraphicFont(ScriptContext& context, ScriptArguments arguments);
 std::unique_ptr<ScriptValue> CommandOriginalFontSet(ScriptContext& context,
                                                     ScriptArguments arguments);
-std::unique_ptr<ScriptValue> CommandOriginalFont(ScriptContext& context,
-                                                 ScriptArguments arguments);
+std::unique_ptr<ScriptValue> CommandOriginalFont(ScriptContext& context, ScriptArguments arguments);
 std::unique_ptr<ScriptValue> CommandStrIn(ScriptContext& context, ScriptArguments arguments);
 
 std::unique_ptr<ScriptValue> CommandKeyWaitIcon(ScriptContext& context, ScriptArguments arguments);
