@@ -280,7 +280,8 @@ void FastStretch(PixelPlane target, int32_t x, int32_t y, int32_t width, int32_t
   if (columnMin >= columnMax) return;
   std::vector<uint32_t> sums(static_cast<size_t>(columnMax - columnMin) * 4);
   const __m128i zero = _mm_setzero_si128();
-  for (int32_t j = 0; j < height; ++j) {
+  // Bottom rows first: upwards through the bottom-up planes' memory.
+  for (int32_t j = height - 1; j >= 0; --j) {
     const int64_t ty = static_cast<int64_t>(y) + j;
     if (ty < 0 || ty >= target.height) continue;
     int32_t top, bottom;
@@ -289,7 +290,7 @@ void FastStretch(PixelPlane target, int32_t x, int32_t y, int32_t width, int32_t
     bottom = std::min(bottom, source.height);
     if (top >= bottom) continue;
     std::fill(sums.begin(), sums.end(), 0);
-    for (int32_t sy = top; sy < bottom; ++sy) {
+    for (int32_t sy = bottom - 1; sy >= top; --sy) {
       const uint32_t* row =
           source.pixels + static_cast<size_t>(source.height - 1 - sy) * source.width + columnMin;
       for (int32_t c = 0; c < columnMax - columnMin; ++c) {

@@ -48,7 +48,8 @@ uint32_t OpacityClamp(int32_t opacity) {
   return static_cast<uint32_t>(std::clamp(opacity, 0, 256));
 }
 
-// Row j of the area in the target's and the source's planes.
+// Row j of the area in the target's and the source's planes. The loops walk j downwards: rows
+// lie bottom-up, so that walks the memory upwards, as the prefetchers like best.
 struct BlitRows {
   uint32_t* target;
   const uint32_t* source;
@@ -72,7 +73,7 @@ void RowsCopy(Surface& target, const Surface& source, const BlitArea& a) {
     std::memmove(last.target, last.source, static_cast<size_t>(a.width) * a.height * 4);
     return;
   }
-  for (int32_t j = 0; j < a.height; ++j) {
+  for (int32_t j = a.height - 1; j >= 0; --j) {
     const BlitRows rows = RowsOf(target, source, a, j);
     std::memmove(rows.target, rows.source, static_cast<size_t>(a.width) * 4);
   }
@@ -84,7 +85,7 @@ void RowsOpacity(Surface& target, const Surface& source, const BlitArea& a, uint
   if (weight == 255) return;
   if (weight == 0) return RowsCopy(target, source, a);
   const PixelKernels& k = PixelKernelsActive();
-  for (int32_t j = 0; j < a.height; ++j) {
+  for (int32_t j = a.height - 1; j >= 0; --j) {
     const BlitRows rows = RowsOf(target, source, a, j);
     k.opacityMix(rows.target, rows.source, a.width, weight);
   }
@@ -180,14 +181,14 @@ bool SurfaceBlit(Surface& target, int32_t x, int32_t y, const Surface& source,
         RowsOpacity(target, source, *area, o);
         return false;
       }
-      for (int32_t j = 0; j < area->height; ++j) {
+      for (int32_t j = area->height - 1; j >= 0; --j) {
         const BlitRows rows = RowsOf(target, source, *area, j);
         k.maskedMix(rows.target, rows.source, rows.mask, area->width, o);
       }
       return false;
     case kSurfaceKeyed: {
       const uint32_t key = source.colourPixels[0] & kChannels;
-      for (int32_t j = 0; j < area->height; ++j) {
+      for (int32_t j = area->height - 1; j >= 0; --j) {
         const BlitRows rows = RowsOf(target, source, *area, j);
         k.keyedCopy(rows.target, rows.source, area->width, key);
       }
@@ -196,7 +197,7 @@ bool SurfaceBlit(Surface& target, int32_t x, int32_t y, const Surface& source,
     case kSurfaceAdditive:
     case kSurfaceSubtractive: {
       const auto rule = source.type == kSurfaceAdditive ? k.additive : k.subtractive;
-      for (int32_t j = 0; j < area->height; ++j) {
+      for (int32_t j = area->height - 1; j >= 0; --j) {
         const BlitRows rows = RowsOf(target, source, *area, j);
         rule(rows.target, rows.source, rows.mask, area->width);
       }
@@ -240,7 +241,7 @@ bool SurfaceBlitThroughMask(Surface& target, int32_t x, int32_t y, const Surface
   if (!area) return false;
   const uint32_t o = OpacityClamp(opacity);
   const uint32_t key = source.colourPixels[0] & kChannels;
-  for (int32_t j = 0; j < area->height; ++j) {
+  for (int32_t j = area->height - 1; j >= 0; --j) {
     const BlitRows rows = RowsOf(target, source, *area, j);
     const uint32_t* thirdRow = third.Row(third.colourPixels, area->y + j) + area->x;
     for (int32_t i = 0; i < area->width; ++i) {
@@ -260,7 +261,7 @@ bool SurfaceShadowBlit(Surface& target, int32_t x, int32_t y, const Surface& sou
   if (!area) return false;
   const uint32_t l = OpacityClamp(level);
   const uint32_t key = source.colourPixels[0] & kChannels;
-  for (int32_t j = 0; j < area->height; ++j) {
+  for (int32_t j = area->height - 1; j >= 0; --j) {
     const BlitRows rows = RowsOf(target, source, *area, j);
     for (int32_t i = 0; i < area->width; ++i) {
       const uint32_t* m = rows.mask != nullptr ? &rows.mask[i] : nullptr;

@@ -26,7 +26,7 @@ std::optional<SurfaceRect> RectClamp(const Surface& surface, SurfaceRect rect) {
 
 template <typename Rows>
 void RectRows(Surface& surface, SurfaceRect rect, Rows rows) {
-  for (int32_t y = rect.top; y < rect.bottom; ++y) {
+  for (int32_t y = rect.bottom - 1; y >= rect.top; --y) {  // upwards through memory
     rows(surface.Row(surface.colourPixels, y) + rect.left, rect.right - rect.left);
   }
 }

@@ -264,8 +264,10 @@ bool MessageGet(Message* message) {
       const Message next = state.input.front();
       state.input.pop_front();
       if (next.message == ui::kFenceMessage) {
+        // Returned as a WM_NULL, so that a loop waiting for the fence sees it reached.
         reinterpret_cast<Event*>(next.lparam)->Set();
-        continue;
+        *message = {kNoWindow, WM_NULL, 0, 0};
+        return true;
       }
       if (next.message == ui::kTerminateMessage) {
         void (*handler)() = state.terminate_handler;
@@ -594,7 +596,8 @@ void TerminationWatchStart(void (*handler)()) {
 
 }  // namespace tarn
 
-// SDL keeps a few allocations of its own past SDL_Quit.
+// SDL keeps a few allocations of its own past SDL_Quit, and so does the D-Bus connection it
+// opens on a real display.
 extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libSDL2\n";
+  return "leak:libSDL2\nleak:libdbus-1\n";
 }

@@ -6,6 +6,7 @@
 #include "graphics/display_device.h"
 #include "graphics/frame_clock.h"
 #include "graphics/graphic_layer_manager.h"
+#include "graphics/surface_load.h"
 #include "interaction/history.h"
 #include "platform/win_constants.h"
 #include "platform/window_system.h"
@@ -25,6 +26,7 @@ namespace tarn {
 namespace {
 
 constexpr const char* kStartScriptName = "start.tns";
+constexpr const char* kSystemGraphicName = "system.tng";
 constexpr int32_t kTextWindowX = 24;
 constexpr int32_t kTextWindowY = 382;
 
@@ -146,6 +148,7 @@ uint32_t GameThreadRun() {
   Direct3DDeviceCreate(window.handle, window.width, window.height, false,
                        environment.wait_for_vertical_blank != 0,
                        environment.keep_display_mode_in_full_screen != 0);
+  SurfaceLoad(SystemGraphicGet(), kSystemGraphicName);
   FullScreenDecide(window);
   WindowShow(window, true);
   if (window.layer_manager != nullptr) DirtyRectAll(*window.layer_manager);
@@ -159,6 +162,7 @@ uint32_t GameThreadRun() {
     environment.full_screen = 1;
   }
   running_context = nullptr;
+  SurfaceRelease(SystemGraphicGet());
   ScriptConverterUnload();
   return 0;
 }

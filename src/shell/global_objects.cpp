@@ -1,6 +1,7 @@
 #include "shell/global_objects.h"
 
 #include "graphics/frame_clock.h"
+#include "graphics/surface.h"
 #include "savedata/read_text_store.h"
 #include "script/script_context.h"
 #include "shell/archive.h"
@@ -10,6 +11,11 @@
 #include "sound/sound_timer_thread.h"
 
 namespace tarn {
+
+Surface& SystemGraphicGet() {
+  static Surface surface;
+  return surface;
+}
 
 ScriptContext& ScriptContextGet() {
   static ScriptContext context;
@@ -25,6 +31,7 @@ void GlobalObjectsConstruct() {
   RenderLockGet();
   SoundTimerThreadGet();
   GameWindowGet();
+  SystemGraphicGet();
   ScriptContextGet();
   ArchiveSetGet();
   ReadTextStoreGet();

@@ -13,10 +13,13 @@
 
 namespace tarn {
 
+class Surface;
 struct ScriptContext;
 
 void GlobalObjectsConstruct();
 
+// Holds "system.tng" while the GameThread runs.
+Surface& SystemGraphicGet();
 // The interpreter's one context.
 ScriptContext& ScriptContextGet();
 // Guards "System.dat" while it is read or written.

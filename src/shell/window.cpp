@@ -7,6 +7,7 @@
 #include "graphics/display_device.h"
 #include "graphics/frame_clock.h"
 #include "graphics/graphic_layer_manager.h"
+#include "graphics/surface_filters.h"
 #include "platform/cursor.h"
 #include "platform/message_box.h"
 #include "platform/popup_menu.h"
@@ -26,6 +27,8 @@ constexpr int32_t kDefaultHeight = 480;
 constexpr int kModeRestoreTries = 50;
 constexpr uint32_t kModeRestoreSliceMs = 200;
 constexpr uint32_t kKeyRepeatBit = 1u << 30;
+constexpr int32_t kFrameBitDepth = 32;
+constexpr uint32_t kWhite = 0xFFFFFF;
 
 int32_t SignedLow(intptr_t value) {
   return int16_t(LowWord(uint32_t(value)));
@@ -152,7 +155,13 @@ bool Window::WindowCreate() {
   destroyed = 0;
   const WindowHandle created = WindowHandleCreate(params);
   handle = created;
-  return created != kNoWindow;
+  if (created == kNoWindow) return false;
+  for (Surface* frame : {&composed_frame, &shown_image}) {
+    SurfaceCreate(*frame, width, height, kFrameBitDepth);
+    SurfaceFill(*frame, kWhite);
+  }
+  SurfaceCreate(spare_image, width, height, kFrameBitDepth);
+  return true;
 }
 
 void Window::WindowDestroy() {
@@ -404,11 +413,41 @@ bool WindowSkipCheck(Window& window) {
   return window.decide_key.Fresh() || window.left_button.Fresh();
 }
 
+void WindowRegionBuild(Window& window) {
+  WindowRegion& building = window.region_building;
+  building.rects.clear();
+  const Surface& frame = window.composed_frame;
+  if (frame.colourPixels == nullptr || frame.width <= 0 || frame.height <= 0) return;
+  constexpr uint32_t kColourMask = 0xFFFFFF;
+  const uint32_t key = frame.colourPixels[0] & kColourMask;
+  for (int32_t stored_row = 0; stored_row < frame.height; ++stored_row) {
+    const uint32_t* row = frame.colourPixels + size_t(stored_row) * size_t(frame.width);
+    const int32_t y = frame.height - 1 - stored_row;
+    for (int32_t x = 0; x < frame.width;) {
+      if ((row[x] & kColourMask) == key) {
+        ++x;
+        continue;
+      }
+      const int32_t left = x;
+      while (x < frame.width && (row[x] & kColourMask) != key) ++x;
+      building.rects.push_back({left, y, x, y + 1});
+    }
+  }
+}
+
 void WindowPresent(Window& window, const WindowRect* rect) {
   if (window.destroyed || Direct3DRendering()) return;
   if (rect != nullptr && (rect->right <= rect->left || rect->bottom <= rect->top)) return;
-  // The shown image joins with the surfaces; until then the window shows black.
-  WindowFramePresent(window.handle, FramePixels{});
+  FramePixels frame;
+  const Surface& shown = window.shown_image;
+  if (shown.colourPixels != nullptr && shown.bitDepth == kFrameBitDepth) {
+    frame.pixels = reinterpret_cast<const uint8_t*>(shown.colourPixels);
+    frame.width = shown.width;
+    frame.height = shown.height;
+    frame.pitch = shown.width * 4;
+    frame.bottom_up = true;  // surfaces keep their bottom row first
+  }
+  WindowFramePresent(window.handle, frame);
 }
 
 }  // namespace tarn

@@ -12,7 +12,9 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
+#include "graphics/surface.h"
 #include "platform/window_system.h"
 #include "shell/window_waiter.h"
 
@@ -66,6 +68,12 @@ class WindowWaiterTable {
   WindowWaiter* calling_ = nullptr;
 };
 
+// A shaped window's outline: the union of one-row rectangles (client coordinates, rows from
+// the top, right and bottom exclusive).
+struct WindowRegion {
+  std::vector<SurfaceRect> rects;
+};
+
 class Window {
  public:
   Window();
@@ -83,6 +91,9 @@ class Window {
   std::atomic<WindowHandle> handle{kNoWindow};
   PopupMenu* popup_menu = nullptr;
   bool has_menu_bar = false;
+  // The region the window has, and the one being built from the composed frame.
+  WindowRegion region;
+  WindowRegion region_building;
   uint32_t style = 0;
   uint32_t ex_style = 0;
   // The client size and the window position.
@@ -102,6 +113,11 @@ class Window {
   std::atomic<uint8_t> cut_short_allowed{0};
   std::unique_ptr<Window> child_window;
   std::atomic<uint8_t> cursor_hidden{0};
+  // Window-sized, 32 bits: what is on screen, where the layers are composed, and the picture
+  // without the effect layers that DrawStop keeps while weather particles are on.
+  Surface shown_image;
+  Surface composed_frame;
+  Surface spare_image;
   // Whose layers the window shows; replaced by the GameThread under the render lock.
   std::unique_ptr<GraphicLayerManager> layer_manager;
   WindowWaiterTable waiters;
@@ -152,6 +168,9 @@ bool WindowSkipCheck(Window& window);
 struct WindowRect {
   int32_t left = 0, top = 0, right = 0, bottom = 0;
 };
+// Frame clock: the region being built becomes every run of pixels of the composed frame whose
+// colour differs from that of its first stored pixel (the bottom-left one).
+void WindowRegionBuild(Window& window);
 // Shows the window's picture for the rectangle (nullptr: the whole window).
 void WindowPresent(Window& window, const WindowRect* rect);
 bool WindowWaiterAdd(Window& window, WindowWaiter* waiter);

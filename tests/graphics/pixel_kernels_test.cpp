@@ -2,8 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <memory>
 #include <random>
 #include <vector>
+
+#include "graphics/surface_blit.h"
+#include "graphics/surface_filters.h"
+#include "graphics/surface_scale.h"
 
 namespace tarn {
 namespace {
@@ -108,6 +115,70 @@ TEST_F(KernelsTest, ScalersAgree) {
       fast.stretch({b.data(), 40, 30}, t.x, t.y, t.w, t.h, in, t.sx, t.sy, t.sw, t.sh);
       ASSERT_EQ(a, b) << s.w << " " << t.x;
     }
+  }
+}
+
+}  // namespace
+}  // namespace tarn
+
+namespace tarn {
+namespace {
+
+// The whole operations, clipping and dispatch included, in both forms on random images.
+TEST(SurfaceOperationsBothForms, GiveTheSameBytes) {
+  std::mt19937 rng(777);
+  auto image = [&](int32_t type, int32_t w, int32_t h, bool mask) {
+    auto s = std::make_unique<Surface>();
+    SurfaceCreate(*s, w, h, 32);
+    const auto colour = RandomPixels(rng, static_cast<size_t>(w) * h);
+    std::copy(colour.begin(), colour.end(), s->colourPixels);
+    if (mask) {
+      SurfaceMaskCreate(*s);
+      const auto m = RandomPixels(rng, static_cast<size_t>(w) * h);
+      std::copy(m.begin(), m.end(), s->maskPixels);
+    }
+    s->type = type;
+    return s;
+  };
+  auto run = [&](const PixelKernels& kernels, const std::function<void(Surface&)>& op,
+                 const Surface& start) {
+    PixelKernelsUse(kernels);
+    Surface target;
+    SurfaceCreate(target, start.width, start.height, 32);
+    std::copy_n(start.colourPixels, start.width * start.height, target.colourPixels);
+    op(target);
+    PixelKernelsUse(PixelKernelsFast());
+    return std::vector<uint32_t>(target.colourPixels,
+                                 target.colourPixels + target.width * target.height);
+  };
+  for (int round = 0; round < 30; ++round) {
+    const auto start = image(kSurfaceOpaque, 50, 40, false);
+    const int32_t type = 1 + round % 5;
+    const auto source = image(type, 37, 23, round % 10 < 8);
+    const int32_t x = static_cast<int32_t>(rng() % 60) - 20,
+                  y = static_cast<int32_t>(rng() % 50) - 20;
+    const int32_t opacity = static_cast<int32_t>(rng() % 300);
+    const SurfaceRect rect{static_cast<int32_t>(rng() % 5), 1, 37, 22};
+    const std::function<void(Surface&)> ops[] = {
+        [&](Surface& t) { SurfaceBlit(t, x, y, *source, rect, opacity); },
+        [&](Surface& t) {
+          SurfaceGrey(t, {x, y, x + 30, y + 30});
+        },
+        [&](Surface& t) {
+          SurfaceSepia(t, {x, y, x + 30, y + 30});
+        },
+        [&](Surface& t) {
+          SurfaceNegative(t, {x, y, x + 30, y + 30});
+        },
+        [&](Surface& t) {
+          source->type = kSurfaceOpaque;
+          SurfaceStretchBlit(t, x, y, 45, 33, *source, -1, 2, 35, 20);
+          source->type = type;
+        },
+        [&](Surface& t) { SurfaceShrink4(t, *start); },
+    };
+    for (const auto& op : ops)
+      ASSERT_EQ(run(PixelKernelsPlain(), op, *start), run(PixelKernelsFast(), op, *start)) << round;
   }
 }
 

@@ -4,6 +4,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "support/tarn_process.h"
@@ -63,6 +64,37 @@ TEST(EntryTest, SecondInstanceOnOneFolderEndsAndTermSignalEndsTheFirst) {
   EXPECT_NE(first.Stderr().find("dialog\tSYSTEM CONFIG\t2\n"), std::string::npos);
   // Ended during start-up: the game never started.
   EXPECT_EQ(first.Stderr().find(kLoaderBox), std::string::npos) << first.Stderr();
+}
+
+// What `make run` plays: it starts without any box and runs until it is ended.
+TEST(EntryTest, DemoGameRunsWithoutABoxUntilTheTermSignal) {
+  TempGameFolder folder;
+  for (const char* name : {"start.tns", "system.tng"}) {
+    std::filesystem::copy_file(std::filesystem::path(TARN_SOURCE_DIR) / "examples/demo" / name,
+                               folder.path() / name);
+  }
+  TarnProcess tarn({folder.path().string()});
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!tarn.HoldsFile("TarnSystemRunning") && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  kill(tarn.pid(), SIGTERM);
+  ASSERT_EQ(tarn.Wait(), 0) << tarn.Stderr();
+  EXPECT_EQ(tarn.Stderr().find("messagebox"), std::string::npos) << tarn.Stderr();
+}
+
+TEST(EntryTest, TermSignalWhileTheScriptRunsEndsInOrder) {
+  TempGameFolder folder;
+  folder.Write("start.tns", "start\nScriptJump(start)\n");
+  TarnProcess tarn({folder.path().string()});
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!tarn.HoldsFile("TarnSystemRunning") && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  kill(tarn.pid(), SIGTERM);
+  ASSERT_EQ(tarn.Wait(), 0) << tarn.Stderr();
+  EXPECT_EQ(tarn.Stderr().find(kLoaderBox), std::string::npos) << tarn.Stderr();
 }
 
 }  // namespace

@@ -1,0 +1,81 @@
+#include "shell/game_thread.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "platform/message_box.h"
+#include "platform/ui_test_seam.h"
+#include "platform/window_system.h"
+#include "shell/application_window.h"
+#include "shell/game_window.h"
+#include "shell/system_environment.h"
+#include "support/temp_game_folder.h"
+
+namespace tarn {
+namespace {
+
+class GameThreadTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(UiThreadInit());
+    SystemEnvironmentInitialize(environment, nullptr);
+    const DisplayMode desktop = DesktopModeGet();
+    environment.desktop_bits_per_pixel = desktop.bits_per_pixel;
+    environment.desktop_width = desktop.width;
+    environment.desktop_height = desktop.height;
+    application = ApplicationWindowCreate();
+    ASSERT_NE(application, nullptr);
+    environment.application_window = application.get();
+  }
+  void TearDown() override {
+    GameWindowGet().WindowDestroy();
+    environment.application_window = nullptr;
+    UiThreadShutdown();
+    SystemEnvironmentInitialize(environment, nullptr);
+  }
+  // Runs the UI loop until it ends; true when the GameThread then stopped in time.
+  bool Run() {
+    GameThread thread;
+    if (!thread.Start()) return false;
+    Message message;
+    while (MessageGet(&message)) MessageDispatch(message);
+    return thread.StopWait(kThreadStopWaitMs);
+  }
+
+  TempGameFolder folder;
+  SystemEnvironment& environment = SystemEnvironmentGet();
+  std::unique_ptr<ApplicationWindow> application;
+};
+
+// The UI loop on this thread serves a GameThread that runs a folder without "start.tns".
+TEST_F(GameThreadTest, CreatesTheGameWindowThroughTheUiThreadAndEndsTheLoopWhenItEnds) {
+  // The group is full already: a restart must not write past it.
+  environment.default_text_window_group_count = kDefaultTextWindowGroupCapacity;
+  ASSERT_TRUE(Run());
+
+  GameWindow& window = GameWindowGet();
+  EXPECT_NE(window.handle.load(), kNoWindow);
+  EXPECT_EQ(window.width, 640);
+  EXPECT_EQ(window.height, 480);
+  EXPECT_EQ(environment.closing_request, 1);
+  EXPECT_EQ(environment.default_text_window_group_count, kDefaultTextWindowGroupCapacity);
+  EXPECT_EQ(RunningContextGet(), nullptr);
+}
+
+TEST_F(GameThreadTest, CloseBoxEndsARunningScriptInOrder) {
+  folder.Write("start.tns", "start\nScriptJump(start)\n");
+  std::thread reader([] {
+    while (GameWindowGet().handle.load() == kNoWindow) std::this_thread::yield();
+    while (RunningContextGet() == nullptr) std::this_thread::yield();
+    TestWindowClosePush(GameWindowGet().handle);
+  });
+  const bool stopped = Run();
+  reader.join();
+  EXPECT_TRUE(stopped);
+  EXPECT_EQ(environment.quit_request, 1);
+  EXPECT_EQ(GameWindowGet().handle.load(), kNoWindow);
+}
+
+}  // namespace
+}  // namespace tarn
