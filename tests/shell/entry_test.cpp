@@ -70,7 +70,7 @@ TEST(EntryTest, SecondInstanceOnOneFolderEndsAndTermSignalEndsTheFirst) {
 TEST(EntryTest, DemoGameRunsWithoutABoxUntilTheTermSignal) {
   TempGameFolder folder;
   for (const char* name : {"start.tns", "system.tng"}) {
-    std::filesystem::copy_file(std::filesystem::path(TARN_SOURCE_DIR) / "examples/demo" / name,
+    std::filesystem::copy_file(std::filesystem::path(TARN_BINARY_DIR) / "examples/demo" / name,
                                folder.path() / name);
   }
   TarnProcess tarn({folder.path().string()});
