@@ -90,7 +90,7 @@ void PageFeedForLayer(ScriptContext& context, GraphicLayer& layer) {
   WindowUpdateLocked(window);
   const bool held = window.drawing_held != 0;
   if (held) window.drawing_held = 0;
-  FrameWait();
+  FrameWait(FrameClockGet());
   const std::string voice = context.pending_voice_text;
   KeyWaitRun(context);
   TextPageFeed(context, &context.text_window_layer_number, 1);
@@ -206,7 +206,7 @@ std::unique_ptr<ScriptValue> StrOutRun(ScriptContext& context, ScriptArguments a
 
   if (finished && g_statement.own_hold != 0) {
     window.drawing_held = 0;
-    FrameWait();
+    FrameWait(FrameClockGet());
   }
   if (!WaitSkipCheck(context) && speed != 0 && g_statement.own_hold == 0) {
     WindowUpdateLocked(window);

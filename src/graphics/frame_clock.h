@@ -12,7 +12,10 @@ class Window;
 bool WindowUpdate(Window& window);
 // WindowUpdate inside the render lock.
 bool WindowUpdateLocked(Window& window);
-// Asks the clock for a frame and returns once it was presented (or one interval passed).
-void FrameWait();
+class FrameClock;
+FrameClock& FrameClockGet();
+// Asks for a tick and waits for it (at most one interval), then passes through the render lock
+// so that a running tick has finished.
+void FrameWait(FrameClock& clock);
 
 }  // namespace tarn

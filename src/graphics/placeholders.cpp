@@ -21,7 +21,12 @@ bool WindowUpdateLocked(Window& window) {
 
 // Replaced by the frame clock; every presentation is made at once, so there is no frame to wait
 // for.
-void FrameWait() {}
+class FrameClock {};
+FrameClock& FrameClockGet() {
+  static FrameClock clock;
+  return clock;
+}
+void FrameWait(FrameClock&) {}
 
 // Replaced by the display device; desktop full screen needs no display-mode change.
 bool DisplayInit(WindowHandle, uint32_t) {

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "commands/graphic_layer_commands.h"
 #include "commands/text_commands.h"
 #include "commands/text_window_commands.h"
 #include "interaction/key_wait.h"
@@ -185,7 +186,7 @@ constexpr std::array<CommandEntry, kCommandCount + 1> kCommandTable{{
     {"GraphicLoadHide", CommandPlaceholder, kRuns},
     {"GraphicLoadHideADD", CommandPlaceholder, kRuns},
     {"GraphicLoadHideSUB", CommandPlaceholder, kRuns},
-    {"GraphicLoad", CommandPlaceholder, kRuns},
+    {"GraphicLoad", CommandGraphicLoad, kRuns},
     {"GraphicLoadADD", CommandPlaceholder, kRuns},
     {"GraphicLoadSUB", CommandPlaceholder, kRuns},
     {"GraphicMove", CommandPlaceholder, kRuns},
