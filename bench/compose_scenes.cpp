@@ -162,8 +162,9 @@ struct FrameCopy {
 double FloorMedianNs() {
   static const double floor = [] {
     FrameCopy copy;
+    for (int i = 0; i < 100; ++i) copy();  // warm the caches and the pages
     FrameTimes times;
-    for (int i = 0; i < 300; ++i) times.Time(copy);
+    for (int i = 0; i < 1000; ++i) times.Time(copy);
     return times.Percentile(0.5);
   }();
   return floor;

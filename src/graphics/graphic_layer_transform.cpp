@@ -62,7 +62,12 @@ bool CopyPlanesEnsure(Surface& image, int32_t width, int32_t height, bool mask) 
   if (image.colourPixels == nullptr || image.width != width || image.height != height) {
     if (!SurfaceCreate(image, width, height, 32)) return false;
   }
-  if (mask && image.maskPixels == nullptr && !SurfaceMaskCreate(image)) return false;
+  if (!mask) {
+    image.maskPixels = nullptr;
+    image.maskPlane = {};
+  } else if (image.maskPixels == nullptr && !SurfaceMaskCreate(image)) {
+    return false;
+  }
   return true;
 }
 

@@ -84,6 +84,14 @@ void LayerPictureDraw(GraphicLayer& layer, Surface& target, SurfaceRect clip, ui
   PictureBlit(target, layer.drawnRect.left, layer.drawnRect.top, *copy, clip, layer.alpha, flags);
 }
 
+// The cache holds every layer up to its number, so it stands in for them only when the
+// composition asks for all of those layers and for none below them.
+bool CacheServes(const GraphicLayerManager& manager, int32_t high, int32_t low) {
+  if (manager.cacheImage == nullptr) return false;
+  const bool nothingBelow = manager.first == nullptr || manager.first->number >= low;
+  return nothingBelow && low <= manager.cacheNumber && manager.cacheNumber <= high;
+}
+
 int32_t SpriteOpacity(const GraphicLayer& layer) {
   if (layer.spritesOpaque == 1 || layer.transmittance <= 0.0) return 0;
   if (layer.transmittance >= kTransmittanceInvisible) return kAlphaInvisible;
@@ -114,9 +122,7 @@ bool GraphicLayersCompose(GraphicLayerManager& manager, Surface& target, Surface
   if (DirtyRectEmpty(clip)) return false;
   GraphicLayer* layer = manager.first;
   while (layer != nullptr && layer->number < low) layer = layer->next;
-  // The cache stands for the layers up to its number, so it is used only when some of those are
-  // asked for.
-  if (manager.cacheImage != nullptr && low <= manager.cacheNumber) {
+  if (CacheServes(manager, high, low)) {
     const Surface& cache = *manager.cacheImage;
     SurfaceBlitClipped(target, 0, 0, cache, {0, 0, cache.width, cache.height}, clip, 0);
     while (layer != nullptr && layer->number <= manager.cacheNumber) layer = layer->next;

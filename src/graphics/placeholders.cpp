@@ -6,9 +6,6 @@
 
 namespace tarn {
 
-// Until the display is built no texture is ever made, so there is nothing to hand back.
-void SurfaceTileTextureRelease::operator()(SurfaceTileTexture*) const {}
-
 // Replaced by the frame clock; until then every presentation shows the window's black frame.
 bool WindowUpdate(Window& window) {
   WindowPresent(window, nullptr);
@@ -47,5 +44,8 @@ bool DisplayFullScreenSet(WindowHandle, int32_t, int32_t) {
 bool DisplayWindowedSet(WindowHandle) {
   return true;
 }
+
+// Replaced by the display's tiles; until then no texture is ever made, so none is handed back.
+void SurfaceTileTextureRelease::operator()(SurfaceTileTexture*) const {}
 
 }  // namespace tarn

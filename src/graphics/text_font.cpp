@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "graphics/graphic_layer.h"
 #include "graphics/surface_filters.h"
 #include "graphics/surface_scale.h"
 #include "platform/cp932.h"
@@ -22,7 +23,6 @@ constexpr int32_t kCellBitDepth = 32;
 constexpr uint32_t kWhite = 0xFFFFFF;
 constexpr uint32_t kBlack = 0x000000;
 constexpr uint32_t kColourReferenceLimit = 0xFFFFFF;
-constexpr uint32_t kColourDefault = 0xFFFFFFFF;
 constexpr char kTagRuby[] = "@r";
 constexpr char kTagKeepTogether[] = "@m";
 
@@ -58,11 +58,16 @@ bool RecordsEqual(const FontRecord& a, const FontRecord& b) {
          a.weight == b.weight && a.charSet == b.charSet;
 }
 
+// Record sizes come from scripts: they are kept where a supersampled glyph still fits a cell.
+int32_t SizeClamp(int32_t size) {
+  return std::clamp(size, -kTextFontSizeMax, kTextFontSizeMax);
+}
+
 // The font of the slot's record at k times its size (the record's width is halved).
 Font& FontSelect(TextFont& slot, int32_t k) {
   FontRecord scaled = slot.record;
-  scaled.height = k * slot.record.height;
-  scaled.width = k * slot.record.width / 2;
+  scaled.height = k * SizeClamp(slot.record.height);
+  scaled.width = k * SizeClamp(slot.record.width) / 2;
   if (slot.font == nullptr || !RecordsEqual(scaled, slot.fontRecord)) {
     slot.font = Font::Create(scaled);
     slot.fontRecord = scaled;
@@ -102,35 +107,33 @@ void CellShrinkIntoMask(const Surface& cell, Surface& picture) {
   SurfacePlanesSwap(picture);
 }
 
-// Every pixel takes the darkest of itself and the `reach` pixels to its right, then of itself
-// and the `reach` pixels above it: black spreads left and down.
+// Each value of a line (`stride` apart) becomes the least of itself and the `reach` values after
+// it: windows doubling in place, then two overlapping windows cover the whole reach.
+void ForwardMin(uint8_t* v, int32_t n, ptrdiff_t stride, int32_t reach) {
+  auto at = [v, stride](int32_t i) -> uint8_t& { return v[i * stride]; };
+  int32_t span = 1;
+  for (; span * 2 <= reach + 1; span *= 2) {
+    for (int32_t i = 0; i < n; ++i) at(i) = std::min(at(i), at(std::min(i + span, n - 1)));
+  }
+  const int32_t rest = reach + 1 - span;
+  for (int32_t i = 0; i < n && rest > 0; ++i) {
+    at(i) = std::min(at(i), at(std::min(i + rest, n - 1)));
+  }
+}
+
+// Black spreads `reach` pixels to the left of every black pixel, then `reach` pixels below it:
+// in the bottom-up plane both are windows forward in memory. The mask is grey (drawn black on
+// white), so one channel stands for all three.
 void MaskWiden(Surface& cell, int32_t reach) {
   if (cell.colourPixels == nullptr || reach <= 0) return;
   const int32_t w = cell.width;
   const int32_t h = cell.height;
-  std::vector<uint32_t> line(size_t(std::max(w, h)));
-  auto darkest = [](uint32_t a, uint32_t b) {
-    uint32_t out = 0;
-    for (int shift = 0; shift < 24; shift += 8) {
-      out |= std::min((a >> shift) & 0xFF, (b >> shift) & 0xFF) << shift;
-    }
-    return out;
-  };
-  for (int32_t r = 0; r < h; ++r) {
-    uint32_t* row = cell.Row(cell.colourPixels, r);
-    std::copy(row, row + w, line.begin());
-    for (int32_t c = 0; c < w; ++c) {
-      const int32_t end = std::min(w, c + reach + 1);
-      for (int32_t i = c + 1; i < end; ++i) row[c] = darkest(row[c], line[i]);
-    }
-  }
-  for (int32_t c = 0; c < w; ++c) {
-    for (int32_t r = 0; r < h; ++r) line[r] = *(cell.Row(cell.colourPixels, r) + c);
-    for (int32_t r = 0; r < h; ++r) {
-      uint32_t& pixel = *(cell.Row(cell.colourPixels, r) + c);
-      for (int32_t i = std::max(0, r - reach); i < r; ++i) pixel = darkest(pixel, line[i]);
-    }
-  }
+  const size_t count = size_t(w) * size_t(h);
+  std::vector<uint8_t> grey(count);
+  for (size_t i = 0; i < count; ++i) grey[i] = uint8_t(cell.colourPixels[i] & 0xFF);
+  for (int32_t r = 0; r < h; ++r) ForwardMin(grey.data() + size_t(r) * w, w, 1, reach);
+  for (int32_t c = 0; c < w; ++c) ForwardMin(grey.data() + c, h, w, reach);
+  for (size_t i = 0; i < count; ++i) cell.colourPixels[i] = uint32_t(grey[i]) * 0x010101u;
 }
 
 void CellDraw(TextFont& slot, const Font& font, int32_t x, int32_t y, std::string_view text,
@@ -265,7 +268,7 @@ bool TextFontCellCreate(TextFont& font, int32_t width, int32_t height) {
 }
 
 bool TextFontSurfaceCreate(TextFont& font) {
-  const int32_t height = font.supersamplingScale * font.record.height;
+  const int32_t height = font.supersamplingScale * SizeClamp(font.record.height);
   return TextFontCellCreate(font, font.record.width != 0 ? height : 0, height);
 }
 

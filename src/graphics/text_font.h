@@ -28,6 +28,9 @@ inline constexpr int32_t kTextModeOutline = 4;
 inline constexpr int32_t kTextScalePlain = 1;
 inline constexpr int32_t kTextScaleSmooth = 4;
 
+// Font heights and widths beyond this draw at this size.
+inline constexpr int32_t kTextFontSizeMax = 1024;
+
 // Shadow offset and outline band from "default.ini" are kept inside this.
 inline constexpr int32_t kTextThicknessMax = 64;
 

@@ -1,6 +1,7 @@
 #include "graphics/text_layout.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 
@@ -35,18 +36,23 @@ Sprite* Place(GraphicLayer& layer, std::unique_ptr<Sprite> sprite) {
   return placed;
 }
 
+// Cell widths and line heights come from scripts: sums saturate instead of wrapping.
+int32_t Sum(int32_t a, int32_t b) {
+  return int32_t(std::clamp<int64_t>(int64_t(a) + b, INT32_MIN, INT32_MAX));
+}
+
 // The cursor after a character: it moved by `advance`; the line ends when the next character
 // of that advance would reach the right edge, and the page when the next line would reach the
 // bottom.
 void CursorAdvance(GraphicLayer& layer, int32_t advance, int32_t nextWidth, int32_t lineAdvance) {
-  layer.cursorX += advance;
+  layer.cursorX = Sum(layer.cursorX, advance);
   layer.prevCursorX = layer.cursorX;
   layer.prevCursorY = layer.cursorY;
   if (TextAreaNone(layer.textArea)) return;
-  if (layer.cursorX + nextWidth < layer.textArea.right) return;
+  if (int64_t(layer.cursorX) + nextWidth < layer.textArea.right) return;
   layer.cursorX = layer.textArea.left;
-  layer.cursorY += lineAdvance;
-  if (layer.cursorY + lineAdvance >= layer.textArea.bottom) layer.pageFull = 1;
+  layer.cursorY = Sum(layer.cursorY, lineAdvance);
+  if (int64_t(layer.cursorY) + lineAdvance >= layer.textArea.bottom) layer.pageFull = 1;
 }
 
 bool GlyphPut(GraphicLayer& layer, std::unique_ptr<Sprite> sprite) {
@@ -125,10 +131,10 @@ bool TextOriginalFontPutDefault(GraphicLayer& layer, int32_t glyph) {
 bool TextLF(GraphicLayer& layer) {
   const int32_t lh = SlotOf(layer.fontSlot).lineHeight;
   if (layer.cursorX == layer.prevCursorX) {
-    layer.cursorY += lh;
+    layer.cursorY = Sum(layer.cursorY, lh);
     layer.cursorX = layer.textArea.left;
     // Without a text area nothing is ever page-full.
-    if (!TextAreaNone(layer.textArea) && layer.cursorY + lh >= layer.textArea.bottom) {
+    if (!TextAreaNone(layer.textArea) && int64_t(layer.cursorY) + lh >= layer.textArea.bottom) {
       layer.pageFull = 1;
     }
     TextLFMarkerPut(layer);

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <map>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/cp932.h"
@@ -26,6 +27,10 @@ constexpr char kJapaneseProportionalMincho[] = "IPAPMincho";
 // A face without this character has no kana.
 constexpr char32_t kKanaProbe = U'\u3042';
 constexpr int32_t kDefaultCellHeight = 16;
+// Sizes beyond this are drawn at this size: one glyph's grey levels stay a few megabytes.
+constexpr int32_t kSizeMax = 4096;
+// The glyph cache starts afresh beyond this many bytes of grey levels.
+constexpr size_t kGlyphCacheBytes = size_t(64) << 20;
 
 struct FaceAlias {
   const char* windowsName;
@@ -213,36 +218,75 @@ struct Font::Impl {
     return FT_Get_Char_Index(sized.entry->face, character);
   }
 
+  // One character's advance and grey levels, kept after its first use: text is drawn one
+  // character at a time, the smooth modes draw each one up to three times, and pages repeat
+  // their characters.
+  struct Glyph {
+    int32_t advance = 0;
+    int32_t left = 0;  // from the pen to the first column
+    int32_t top = 0;   // from the baseline up to the first row
+    int32_t width = 0;
+    int32_t rows = 0;
+    std::vector<uint8_t> coverage;
+  };
+
+  // Under cacheLock.
+  const Glyph& GlyphOf(char32_t character) const {
+    if (auto it = cache.find(character); it != cache.end()) return it->second;
+    if (cacheBytes >= kGlyphCacheBytes) {
+      cache.clear();
+      cacheBytes = 0;
+    }
+    Glyph& glyph = cache[character];
+    const SizedFace* sized = &primary;
+    FT_UInt index = CharIndex(primary, character);
+    if (index == 0 && fallback.entry != nullptr) {
+      if (FT_UInt other = CharIndex(fallback, character); other != 0) {
+        sized = &fallback;
+        index = other;
+      }
+    }
+    std::lock_guard faceGuard(sized->entry->lock);
+    FT_Face face = sized->entry->face;
+    FT_Activate_Size(sized->size);
+    if (FT_Load_Glyph(face, index, FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_LIGHT) != 0) return glyph;
+    if (bold) FT_GlyphSlot_Embolden(face->glyph);
+    glyph.advance = int32_t((face->glyph->advance.x + 32) >> 6);
+    if (FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) != 0) return glyph;
+    const FT_Bitmap& bitmap = face->glyph->bitmap;
+    glyph.left = face->glyph->bitmap_left;
+    glyph.top = face->glyph->bitmap_top;
+    glyph.width = int32_t(bitmap.width);
+    glyph.rows = int32_t(bitmap.rows);
+    glyph.coverage.resize(size_t(glyph.width) * size_t(glyph.rows));
+    cacheBytes += glyph.coverage.size() + sizeof(Glyph);
+    for (int32_t r = 0; r < glyph.rows; ++r) {
+      std::copy_n(bitmap.buffer + ptrdiff_t(r) * bitmap.pitch, glyph.width,
+                  glyph.coverage.begin() + ptrdiff_t(r) * glyph.width);
+    }
+    return glyph;
+  }
+
+  // Calls `draw(glyph, penX)` for each character and returns the total advance.
+  template <typename DrawFn>
+  int32_t Walk(std::string_view text, DrawFn draw) const {
+    std::lock_guard guard(cacheLock);
+    int32_t penX = 0;
+    for (char32_t character : Cp932ToUtf32(text)) {
+      const Glyph& glyph = GlyphOf(character);
+      draw(glyph, penX);
+      penX += glyph.advance;
+    }
+    return penX;
+  }
+
   SizedFace primary;
   SizedFace fallback;  // draws what the primary face lacks; no entry when it is the same
   bool bold = false;
   int32_t ascent = 0;
-
-  // Calls `glyph(slot, penX)` with each character's loaded glyph slot, under its face's lock,
-  // and returns the total advance.
-  template <typename GlyphFn>
-  int32_t Walk(std::string_view text, bool render, GlyphFn glyph) const {
-    int32_t penX = 0;
-    for (char32_t character : Cp932ToUtf32(text)) {
-      const SizedFace* sized = &primary;
-      FT_UInt index = CharIndex(primary, character);
-      if (index == 0 && fallback.entry != nullptr) {
-        if (FT_UInt other = CharIndex(fallback, character); other != 0) {
-          sized = &fallback;
-          index = other;
-        }
-      }
-      std::lock_guard guard(sized->entry->lock);
-      FT_Face face = sized->entry->face;
-      FT_Activate_Size(sized->size);
-      if (FT_Load_Glyph(face, index, FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_LIGHT) != 0) continue;
-      if (bold) FT_GlyphSlot_Embolden(face->glyph);
-      if (render && FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) != 0) continue;
-      glyph(face->glyph, penX);
-      penX += int32_t((face->glyph->advance.x + 32) >> 6);
-    }
-    return penX;
-  }
+  mutable std::mutex cacheLock;
+  mutable std::unordered_map<char32_t, Glyph> cache;
+  mutable size_t cacheBytes = 0;
 };
 
 namespace {
@@ -269,7 +313,8 @@ std::unique_ptr<Font> Font::Create(const FontRecord& record) {
   const std::string family =
       record.faceName.empty() ? std::string(kJapaneseGothic) : Cp932ToUtf8(record.faceName);
   std::shared_ptr<FaceEntry> entry = system.Find(family, japanese);
-  int32_t height = record.height != 0 ? record.height : kDefaultCellHeight;
+  int32_t height =
+      record.height != 0 ? std::clamp(record.height, -kSizeMax, kSizeMax) : kDefaultCellHeight;
   int32_t ascent = 0;
   if (entry != nullptr) {
     const FaceMetrics metrics = MetricsOf(entry->face);
@@ -281,7 +326,7 @@ std::unique_ptr<Font> Font::Create(const FontRecord& record) {
       height = int32_t(std::lround(emY * units / unitsPerEm));
     }
     // A half-width character is half an em wide in the Japanese faces.
-    const double emX = record.width > 0 ? 2.0 * record.width : emY;
+    const double emX = record.width > 0 ? 2.0 * std::min(record.width, kSizeMax) : emY;
     if (SizeSet(impl->primary, entry, emX, emY) && japanese) {
       std::shared_ptr<FaceEntry> other = system.Find(kJapaneseGothic, false);
       if (other != nullptr && other != entry) SizeSet(impl->fallback, other, emX, emY);
@@ -301,7 +346,7 @@ Font::~Font() = default;
 
 FontExtent Font::Extent(std::string_view text) const {
   if (impl_->primary.size == nullptr) return {};
-  const int32_t cx = impl_->Walk(text, false, [](FT_GlyphSlot, int32_t) {});
+  const int32_t cx = impl_->Walk(text, [](const Impl::Glyph&, int32_t) {});
   return {cx, height_};
 }
 
@@ -321,16 +366,15 @@ void Font::Draw(const FontBitmap& target, int32_t x, int32_t y, std::string_view
     }
   }
   const int32_t baseline = y + impl_->ascent;
-  impl_->Walk(text, true, [&](FT_GlyphSlot slot, int32_t penX) {
-    const FT_Bitmap& bitmap = slot->bitmap;
-    const int32_t left = x + penX + slot->bitmap_left;
-    const int32_t top = baseline - slot->bitmap_top;
-    for (int32_t r = 0; r < int32_t(bitmap.rows); ++r) {
+  impl_->Walk(text, [&](const Impl::Glyph& glyph, int32_t penX) {
+    const int32_t left = x + penX + glyph.left;
+    const int32_t top = baseline - glyph.top;
+    for (int32_t r = 0; r < glyph.rows; ++r) {
       const int32_t imageY = top + r;
       if (imageY < 0 || imageY >= target.height) continue;
-      const uint8_t* coverage = bitmap.buffer + ptrdiff_t(r) * bitmap.pitch;
+      const uint8_t* coverage = glyph.coverage.data() + ptrdiff_t(r) * glyph.width;
       uint32_t* out = row(imageY);
-      for (int32_t c = 0; c < int32_t(bitmap.width); ++c) {
+      for (int32_t c = 0; c < glyph.width; ++c) {
         const int32_t imageX = left + c;
         if (imageX < 0 || imageX >= target.width || coverage[c] == 0) continue;
         out[imageX] = Blend(out[imageX], textPixel, coverage[c]);

@@ -131,9 +131,8 @@ std::unique_ptr<ScriptValue> SingleEvaluate(const ScriptArgument& operand) {
   return std::make_unique<ScriptValue>();
 }
 
-}  // namespace
-
-int32_t ScriptIntegerExpressionEvaluate(ScriptArguments operands) {
+// Shunting-yard over the operands in written order, then a stack evaluation.
+int32_t IntegerEvaluate(ScriptArguments operands) {
   // The leading 0 gives a leading or trailing operator its left operand.
   std::vector<Postfix> output{{0, 0}};
   std::vector<char> stack;
@@ -174,12 +173,14 @@ int32_t ScriptIntegerExpressionEvaluate(ScriptArguments operands) {
   return values.empty() ? 0 : values.back();
 }
 
+}  // namespace
+
 std::unique_ptr<ScriptValue> CommandEvaluate(ScriptContext&, ScriptArguments arguments) {
   if (arguments.empty()) return nullptr;
   if (arguments.size() == 1) return SingleEvaluate(arguments[0]);
   switch (ClassOf(arguments[0].Kind())) {
     case OperandClass::Integer:
-      return ScriptValueInteger(ScriptIntegerExpressionEvaluate(arguments));
+      return ScriptValueInteger(IntegerEvaluate(arguments));
     case OperandClass::Text:
       return TextEvaluate(arguments);
     case OperandClass::Other:

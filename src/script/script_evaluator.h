@@ -16,7 +16,4 @@ struct ScriptContext;
 // comparison around the word "=", or the texts joined. None when there is no result.
 std::unique_ptr<ScriptValue> CommandEvaluate(ScriptContext& context, ScriptArguments arguments);
 
-// The integer expression alone, over the operands in written order.
-int32_t ScriptIntegerExpressionEvaluate(ScriptArguments operands);
-
 }  // namespace tarn

@@ -221,10 +221,13 @@ TEST(GraphicLayersCompose, CacheStandsForTheLowerLayers) {
   Solid(target, 2, 1, 0);
   GraphicLayersComposeAll(m, target, kWhole);
   EXPECT_EQ(Row(target, 0), (std::vector<uint32_t>{kRed, kGreen}));
-  // Composing only layers above the cache leaves the cache out.
+  // A composition of only some of the cached layers, or of layers above them, leaves the cache
+  // out.
   Solid(target, 2, 1, 0);
   GraphicLayersCompose(m, target, kWhole, kLayerNumberHighest, 6, 0);
   EXPECT_EQ(Row(target, 0), (std::vector<uint32_t>{0, kGreen}));
+  GraphicLayersCompose(m, target, kWhole, 4, kLayerNumberLowest, 0);
+  EXPECT_EQ(Row(target, 0), (std::vector<uint32_t>{kBlue, kRed}));
   GraphicCacheFree(m);
   GraphicLayersComposeAll(m, target, kWhole);
   EXPECT_EQ(At(target, 0, 0), kBlue);

@@ -106,6 +106,7 @@ TEST_F(TextFontTest, FixedPitchMeasuresBytesWithoutTags) {
       {"@rab", 24},          // no parenthesis: only the tag goes
       {Sjis("a@r(る"), 12},  // unclosed: the rest goes
       {"\x82", 12},          // a lead byte at the end counts one byte
+      {Sjis("　r(x)"), 72},  // the second byte of "　" is "@" but begins no tag
   };
   for (const auto& c : cases) {
     FontExtent size;
@@ -282,6 +283,16 @@ TEST_F(TextFontTest, PlainModeAlignsAtTheTopOfAnEnlargedCell) {
     for (int32_t x = 0; x < fresh.width; ++x) {
       EXPECT_EQ(MaskAt(again, x, y), MaskAt(fresh, x, y)) << x << "," << y;
     }
+  }
+}
+
+TEST_F(TextFontTest, ScriptSizedFontsStayBounded) {
+  for (int32_t height : {INT32_MAX, INT32_MIN, -1, 100000}) {
+    slot0().record.height = height;
+    slot0().record.width = height;
+    EXPECT_TRUE(TextFontSurfaceCreate(slot0()));
+    const Sprite s = Drawn("A", kTextModeSmooth);
+    EXPECT_LE(s.height, 2 * kTextFontSizeMax) << height;  // an em height has a taller cell
   }
 }
 

@@ -295,3 +295,21 @@ TEST_F(LineHeadTest, SpacesAfterAHangingCharacterAreDropped) {
 
 }  // namespace
 }  // namespace tarn
+
+namespace tarn {
+namespace {
+
+TEST_F(TextLayoutTest, ScriptSizedCellsSaturateInsteadOfWrapping) {
+  TextFont& font = *TextFontGet(0);
+  font.cellWidth = INT32_MAX;
+  font.lineHeight = INT32_MAX;
+  font.record.height = 4;
+  Put("a", 3);
+  TextLF(*layer);
+  TextLF(*layer);
+  EXPECT_EQ(layer->cursorY, INT32_MAX);
+  EXPECT_EQ(layer->pageFull, 1);
+}
+
+}  // namespace
+}  // namespace tarn

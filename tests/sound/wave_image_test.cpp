@@ -13,14 +13,14 @@ std::span<const uint8_t> Bytes(const std::string& text) {
 
 TEST(WaveImageParse, ReadsSixteenAndEighteenByteFormats) {
   for (uint32_t fmt_size : {16u, 18u}) {
-    WaveImageSpec spec;
-    spec.fmt_size = fmt_size;
-    spec.channels = 1;
-    spec.samples_per_sec = 22050;
+    WaveImageShape shape;
+    shape.fmt_size = fmt_size;
+    shape.channels = 1;
+    shape.samples_per_sec = 22050;
     std::string pcm = "\x01\x02\x03\x04";
     WaveFormat format;
     std::vector<uint8_t> out;
-    ASSERT_TRUE(WaveImageParse(Bytes(WaveImageBuild(spec, pcm)), &format, &out)) << fmt_size;
+    ASSERT_TRUE(WaveImageParse(Bytes(WaveImageBuild(shape, pcm)), &format, &out)) << fmt_size;
     EXPECT_EQ(format.format_tag, 1);
     EXPECT_EQ(format.channels, 1);
     EXPECT_EQ(format.samples_per_sec, 22050u);
@@ -46,7 +46,7 @@ TEST(WaveImageParse, SkipsOtherChunksWithTheirPadding) {
 TEST(WaveImageParse, RefusesWhatCannotBePlayed) {
   struct Case {
     const char* what;
-    WaveImageSpec spec;
+    WaveImageShape shape;
   };
   const Case cases[] = {
       {"not PCM", {.format_tag = 3}},           {"24-bit", {.bits_per_sample = 24}},
@@ -59,7 +59,7 @@ TEST(WaveImageParse, RefusesWhatCannotBePlayed) {
     format.channels = 9;
     std::vector<uint8_t> out{42};
     EXPECT_FALSE(
-        WaveImageParse(Bytes(WaveImageBuild(c.spec, std::string(16, '\0'))), &format, &out))
+        WaveImageParse(Bytes(WaveImageBuild(c.shape, std::string(16, '\0'))), &format, &out))
         << c.what;
     // Outputs stay as they were.
     EXPECT_EQ(format.channels, 9) << c.what;
@@ -86,7 +86,7 @@ TEST(WaveImageParse, BoundsEveryReadByTheImage) {
 TEST(WaveImageParse, LyingSizesAreCutToTheImageAndToWholeFrames) {
   struct Case {
     const char* what;
-    WaveImageSpec spec;
+    WaveImageShape shape;
     size_t pcm_size;
     size_t expected;
   };
@@ -100,7 +100,7 @@ TEST(WaveImageParse, LyingSizesAreCutToTheImageAndToWholeFrames) {
   for (const Case& c : cases) {
     WaveFormat format;
     std::vector<uint8_t> out;
-    ASSERT_TRUE(WaveImageParse(Bytes(WaveImageBuild(c.spec, std::string(c.pcm_size, '\x11'))),
+    ASSERT_TRUE(WaveImageParse(Bytes(WaveImageBuild(c.shape, std::string(c.pcm_size, '\x11'))),
                                &format, &out))
         << c.what;
     EXPECT_EQ(out.size(), c.expected) << c.what;

@@ -9,7 +9,7 @@
 
 namespace tarn {
 
-struct WaveImageSpec {
+struct WaveImageShape {
   uint16_t format_tag = 1;
   uint16_t channels = 2;
   uint32_t samples_per_sec = 44100;
@@ -30,26 +30,26 @@ inline void WaveAppendU32(std::string* out, uint32_t value) {
   WaveAppendU16(out, value >> 16);
 }
 
-inline std::string WaveImageBuild(const WaveImageSpec& spec, const std::string& pcm) {
+inline std::string WaveImageBuild(const WaveImageShape& shape, const std::string& pcm) {
   std::string body = "WAVE";
   body += "fmt ";
-  WaveAppendU32(&body, spec.fmt_size);
+  WaveAppendU32(&body, shape.fmt_size);
   std::string fmt;
-  uint32_t block = spec.channels * spec.bits_per_sample / 8;
-  WaveAppendU16(&fmt, spec.format_tag);
-  WaveAppendU16(&fmt, spec.channels);
-  WaveAppendU32(&fmt, spec.samples_per_sec);
-  WaveAppendU32(&fmt, spec.samples_per_sec * block);
+  uint32_t block = shape.channels * shape.bits_per_sample / 8;
+  WaveAppendU16(&fmt, shape.format_tag);
+  WaveAppendU16(&fmt, shape.channels);
+  WaveAppendU32(&fmt, shape.samples_per_sec);
+  WaveAppendU32(&fmt, shape.samples_per_sec * block);
   WaveAppendU16(&fmt, block);
-  WaveAppendU16(&fmt, spec.bits_per_sample);
-  fmt.resize(spec.fmt_size, '\0');
+  WaveAppendU16(&fmt, shape.bits_per_sample);
+  fmt.resize(shape.fmt_size, '\0');
   body += fmt;
-  if (spec.fmt_size & 1) body.push_back('\0');
+  if (shape.fmt_size & 1) body.push_back('\0');
   body += "data";
-  WaveAppendU32(&body, spec.data_size < 0 ? uint32_t(pcm.size()) : uint32_t(spec.data_size));
+  WaveAppendU32(&body, shape.data_size < 0 ? uint32_t(pcm.size()) : uint32_t(shape.data_size));
   body += pcm;
   std::string image = "RIFF";
-  WaveAppendU32(&image, spec.riff_size < 0 ? uint32_t(body.size()) : uint32_t(spec.riff_size));
+  WaveAppendU32(&image, shape.riff_size < 0 ? uint32_t(body.size()) : uint32_t(shape.riff_size));
   return image + body;
 }
 
