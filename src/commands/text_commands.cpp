@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "commands/text_window_commands.h"
 #include "graphics/frame_clock.h"
