@@ -122,8 +122,12 @@ TEST(TextOutputTest, AtTextSpeedCharactersAppearOneAfterAnother) {
 
 TEST(TextOutputTest, FullPageWaitsForAClickThenFeedsThePage) {
   TextWindowKit kit;
-  // Three lines fill the area; the page feed comes with the next character, not before.
-  ASSERT_TRUE(kit.Load("StrOut(\"" + Repeat("あ", 69) + "い\")"));
+  // Three lines fill the area; the page feed comes with the next output call, not before.
+  ASSERT_TRUE(kit.Load("StrOut(\"" + Repeat("あ", 69) + "\")\nStrOut(\"い\")"));
+  // A click from before the wait (the one that hurried the line) does not end it.
+  GameWindow& window = GameWindowGet();
+  window.left_button.ButtonDown();
+  window.left_button.Up();
   std::atomic<bool> done{false};
   std::thread game([&] {
     kit.Run();
@@ -139,8 +143,7 @@ TEST(TextOutputTest, FullPageWaitsForAClickThenFeedsThePage) {
     RecursiveLockGuard guard(RenderLockGet());
     EXPECT_EQ(kit.Glyphs().size(), 69u);
   }
-  // Clicks until the wait, which ignores the ones before it, has taken one.
-  GameWindow& window = GameWindowGet();
+  // Clicks until the wait has taken one.
   while (!done && std::chrono::steady_clock::now() < deadline) {
     window.left_button.ButtonDown();
     window.left_button.Up();
