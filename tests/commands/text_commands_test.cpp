@@ -18,6 +18,7 @@
 #include "script/command_table.h"
 #include "shell/game_window.h"
 #include "shell/system_environment.h"
+#include "support/message_box_capture.h"
 #include "support/text_window_kit.h"
 
 namespace tarn {
@@ -306,6 +307,19 @@ TEST(TextOutputTest, CentredTextStartsHalfTheFreeWidthIn) {
   ASSERT_TRUE(kit.LoadAndRun("StrOutNWC(\"あいう\")"));
   // (586 - 10 - 72) / 2 = 252 past the left edge.
   EXPECT_EQ(Places(kit.Glyphs()).front(), (Place{262, 5}));
+}
+
+TEST(TextOutputTest, CentringIntoAMissingLayerShowsTheBoxAndPrintsTheRest) {
+  TextWindowKit kit;
+  MessageBoxCapture boxes;
+  ASSERT_TRUE(kit.LoadAndRun("StrOutNWC(99, \"ab\", 10, \"cd\")"));
+  const std::vector<ShownBox>& shown = boxes.Boxes();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].caption, "No Graphic Layer");
+  EXPECT_EQ(shown[0].text,
+            "String Output Graphic Layer Not Found\n\nCommand   :StrOutNWC()\nOutputText:ab");
+  // (586 - 10 - 24) / 2 = 276 past the left edge.
+  EXPECT_EQ(Places(kit.Glyphs()), (std::vector<Place>{{286, 5}, {298, 5}}));
 }
 
 TEST(TextOutputTest, PageFeedClearsTheListedLayersOrAll) {
