@@ -230,12 +230,20 @@ bool Shown(Dialog& dialog) {
   FontLoad(io);
   ImGui_ImplOpenGL2_Init();
   uint32_t last = SDL_GetTicks();
+  // Input waits until one frame has laid the controls out: ImGui finds the control under the
+  // mouse from the previous frame.
+  bool laid_out = false;
   while (!dialog.result) {
     SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, 16)) {
-      do {
+    if (laid_out && SDL_WaitEventTimeout(&event, 16)) {
+      // A frame sees at most one button change, so a press and release that arrive together
+      // still make a click.
+      bool more = true;
+      while (more) {
         InputFeed(dialog, event, io);
-      } while (!dialog.result && SDL_PollEvent(&event));
+        const bool button = event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP;
+        more = !dialog.result && !button && SDL_PollEvent(&event);
+      }
     }
     if (!dialog.result && TerminationRequested()) dialog.Close();
     if (dialog.result) break;
@@ -260,6 +268,7 @@ bool Shown(Dialog& dialog) {
     glClear(GL_COLOR_BUFFER_BIT);
     ImGui_ImplOpenGL2_RenderDrawData(ImGui::GetDrawData());
     SDL_GL_SwapWindow(window);
+    laid_out = true;
   }
   ImGui_ImplOpenGL2_Shutdown();
   ImGui::DestroyContext(context);

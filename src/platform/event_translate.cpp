@@ -105,6 +105,8 @@ KeyCode VirtualKeyOf(SDL_Scancode code) {
       return {VK_ADD};
     case SDL_SCANCODE_KP_ENTER:
       return {VK_RETURN, true};
+    case SDL_SCANCODE_APPLICATION:
+      return {VK_APPS, true};
     case SDL_SCANCODE_KP_0:
       return {VK_NUMPAD0};
     case SDL_SCANCODE_KP_PERIOD:

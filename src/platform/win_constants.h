@@ -123,6 +123,7 @@ inline constexpr uint32_t VK_DOWN = 0x28;
 inline constexpr uint32_t VK_SNAPSHOT = 0x2C;
 inline constexpr uint32_t VK_INSERT = 0x2D;
 inline constexpr uint32_t VK_DELETE = 0x2E;
+inline constexpr uint32_t VK_APPS = 0x5D;
 // '0'..'9' are 0x30..0x39 and 'A'..'Z' are 0x41..0x5A.
 inline constexpr uint32_t VK_NUMPAD0 = 0x60;
 inline constexpr uint32_t VK_MULTIPLY = 0x6A;

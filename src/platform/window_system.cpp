@@ -210,6 +210,8 @@ bool UiThreadInit() {
   state.quit_code = 0;
   state.ended = false;
   state.cursor_count = 0;
+  // The system's edit control (the text-input box subclasses it).
+  state.classes.emplace(kEditClassName, DefaultWindowProc);
   return SDL_WasInit(SDL_INIT_EVENTS) != 0;
 }
 
@@ -407,10 +409,20 @@ void* WindowUserDataGet(WindowHandle window) {
   return found == nullptr ? nullptr : found->user_data;
 }
 
-intptr_t DefaultWindowProc(WindowHandle window, uint32_t message, uintptr_t, intptr_t) {
-  if (message == WM_NCCREATE) return 1;
-  if (message == WM_CLOSE) WindowHandleDestroy(window);
-  return 0;
+intptr_t DefaultWindowProc(WindowHandle window, uint32_t message, uintptr_t wparam, intptr_t) {
+  switch (message) {
+    case WM_NCCREATE:
+      return 1;
+    case WM_CLOSE:
+      WindowHandleDestroy(window);
+      return 0;
+    case WM_KEYUP:
+      // The menu key asks for the context menu at the cursor.
+      if (wparam == VK_APPS) MessageSend(window, WM_CONTEXTMENU, uintptr_t(window), -1);
+      return 0;
+    default:
+      return 0;
+  }
 }
 
 bool WindowShow(WindowHandle window, bool show, bool raise) {

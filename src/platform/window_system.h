@@ -58,6 +58,9 @@ void MouseMessagesRemove(WindowHandle window);
 
 // --- Window classes and windows ---
 
+// The system's edit control, a class that exists without registration.
+inline constexpr const char* kEditClassName = "EDIT";
+
 struct WindowClassDesc {
   std::string name;
   WindowProcedure procedure = nullptr;
@@ -85,7 +88,8 @@ bool WindowHandleDestroy(WindowHandle window);
 bool WindowExists(WindowHandle window);
 void* WindowUserDataGet(WindowHandle window);
 
-// The default processing: WM_CLOSE destroys the window; everything else gives 0.
+// The default processing: WM_CLOSE destroys the window, the menu key's release sends
+// WM_CONTEXTMENU with lParam -1; everything else gives 0.
 intptr_t DefaultWindowProc(WindowHandle window, uint32_t message, uintptr_t wparam,
                            intptr_t lparam);
 

@@ -213,17 +213,18 @@ int WinMain(int argc, char** argv) {
   environment.desktop_height = desktop.height;
   environment.desktop_width = desktop.width;
   GameThread& game_thread = GameThreadGet();
-  game_thread.Start();
+  GameThreadStart(game_thread);
   MessageLoopRun();
   const int exit_code = QuitCodeGet();
-  game_thread.StopFlagSet();
+  game_thread.stop_flag = true;
   SystemDataEndWrite(environment);
   ReadTextStoreWrite(ReadTextStoreGet());
   SaveDataFileDelete(0);
   SnapshotFileDelete(environment);
   environment.single_instance_mutex.Release();
-  if (!game_thread.StopWait(kThreadStopWaitMs)) {
-    // The thread may still use any global object: end without destroying them.
+  WorkerThreadStopWait(game_thread, kWorkerThreadStopTimeout);
+  if (WorkerThreadAnyAbandoned()) {
+    // That thread may still use any global object: end without destroying them.
     std::fflush(stdout);
     std::fflush(stderr);
     _exit(exit_code);

@@ -90,30 +90,9 @@ void FullScreenDecide(GameWindow& window) {
 
 }  // namespace
 
-GameThread::~GameThread() {
-  StopWait(kThreadStopWaitMs);
-}
-
-bool GameThread::Start() {
-  if (thread_.joinable()) return false;
-  stop_flag = 0;
-  ended_.Reset();
-  thread_ = std::thread([this] {
-    GameThreadMain(*this);
-    ended_.Set();
-  });
-  return true;
-}
-
-bool GameThread::StopWait(uint32_t timeout_ms) {
-  stop_flag = 1;
-  if (!thread_.joinable()) return true;
-  if (!ended_.Wait(timeout_ms)) {
-    thread_.detach();
-    return false;
-  }
-  thread_.join();
-  return true;
+bool GameThreadStart(GameThread& thread) {
+  return WorkerThreadStart(
+      thread, [](WorkerThread& self) { GameThreadMain(static_cast<GameThread&>(self)); });
 }
 
 GameThread& GameThreadGet() {

@@ -8,6 +8,7 @@
 #include "shell/game_thread.h"
 #include "shell/game_window.h"
 #include "shell/system_environment.h"
+#include "sound/sound_stream_thread.h"
 #include "sound/sound_timer_thread.h"
 
 namespace tarn {
@@ -28,7 +29,8 @@ std::mutex& SystemDataLockGet() {
 }
 
 void GlobalObjectsConstruct() {
-  RenderLockGet();
+  FrameClockGet();
+  SoundStreamThreadGet();
   SoundTimerThreadGet();
   GameWindowGet();
   SystemGraphicGet();

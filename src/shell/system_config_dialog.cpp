@@ -37,22 +37,22 @@ constexpr int kRadioGroup = 1;
 DialogTemplate SystemConfigTemplate() {
   DialogTemplate dialog_template;
   dialog_template.caption = "SYSTEM CONFIG";
-  dialog_template.width = 460;
+  dialog_template.width = 520;
   dialog_template.height = 250;
   auto add = [&](int id, DialogControlKind kind, std::string_view text, int32_t x, int32_t y,
                  int32_t width, int32_t height) {
     dialog_template.controls.push_back(
         {id, kind, std::string(text), x, y, width, height, kRadioGroup});
   };
-  add(kConfigDrawModeGroup, DialogControlKind::Group, kDrawModeGroupText, 10, 10, 440, 80);
+  add(kConfigDrawModeGroup, DialogControlKind::Group, kDrawModeGroupText, 10, 10, 500, 80);
   add(kConfigRendererGdi, DialogControlKind::Radio, kRendererGdiText, 24, 34, 400, 20);
   add(kConfigRendererDirect3D, DialogControlKind::Radio, kRendererDirect3DText, 24, 60, 400, 20);
-  add(kConfigKeepDisplayMode, DialogControlKind::Check, kKeepDisplayModeText, 16, 104, 430, 20);
+  add(kConfigKeepDisplayMode, DialogControlKind::Check, kKeepDisplayModeText, 16, 104, 490, 20);
   add(kConfigWaitVerticalBlank, DialogControlKind::Check, kWaitVerticalBlankText, 16, 132, 430, 20);
-  add(kConfigStartFullScreen, DialogControlKind::Check, kStartFullScreenText, 16, 160, 430, 20);
+  add(kConfigStartFullScreen, DialogControlKind::Check, kStartFullScreenText, 16, 160, 490, 20);
   add(kConfigDefaults, DialogControlKind::Button, kDefaultsText, 10, 206, 130, 28);
-  add(IDOK, DialogControlKind::Button, "OK", 220, 206, 110, 28);
-  add(IDCANCEL, DialogControlKind::Button, kCancelText, 340, 206, 110, 28);
+  add(IDOK, DialogControlKind::Button, "OK", 280, 206, 110, 28);
+  add(IDCANCEL, DialogControlKind::Button, kCancelText, 400, 206, 110, 28);
   return dialog_template;
 }
 

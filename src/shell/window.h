@@ -149,8 +149,6 @@ class Window {
 
 // The window class name of every engine window but the text-input box.
 inline constexpr const char* kWindowClassName = "TarnWindowClass";
-// The system's edit control, for which no class is registered.
-inline constexpr const char* kEditClassName = "EDIT";
 
 // The procedure registered for every class: hands each message to the object created with the
 // handle.
@@ -163,6 +161,8 @@ bool WindowDestroyRequest(Window& window);
 
 bool WindowFullScreenSet(Window& window, bool on);
 bool WindowShow(Window& window, bool show);
+// One frame-clock tick of the window's layers: true when something is to be presented.
+bool WindowAnimationTick(Window& window, uint32_t elapsed);
 // Whether a transition or effect is to end at once.
 bool WindowSkipCheck(Window& window);
 struct WindowRect {

@@ -6,15 +6,13 @@
 #include "sound/ogg_memory_stream.h"
 #include "sound/sound_lock.h"
 #include "sound/sound_manager.h"
+#include "sound/sound_stream_thread.h"
 #include "sound/sound_system.h"
 #include "sound/wave_image.h"
 
 namespace tarn {
 
 namespace {
-
-// The DirectSound class never plays sound 0; its stops silence the PlaySound sound instead.
-constexpr int32_t kPlaySoundId = 0;
 
 // One file of a list decoded to PCM; false when it is neither a WAVE nor an Ogg Vorbis image.
 bool SoundFileDecode(std::string_view name, WaveFormat* format, std::vector<uint8_t>* pcm) {
@@ -40,11 +38,22 @@ DirectSoundObject::~DirectSoundObject() {
 
 void DirectSoundObject::Unload() {
   Stop();
+  // Also without a device, whose absence makes Stop return early: the thread must never keep a
+  // pointer to a sound that goes.
+  if (is_stream) SoundStreamThreadGet().Unregister(this);
+  decoder.reset();
   buffer.reset();
+  previous_buffer.reset();
   name.clear();
   data.clear();
   file_image.clear();
   BaseClear();
+  is_stream = 0;
+  write_offset = 0;
+  last_play_position = 0;
+  file_index = 0;
+  silent_refills = 0;
+  stream_ended = 0;
 }
 
 bool DirectSoundObject::Load(std::string_view new_name) {
@@ -82,12 +91,15 @@ bool DirectSoundObject::BufferWrite(uint32_t offset, std::span<const uint8_t> by
 }
 
 bool DirectSoundObject::Play(bool loop_on) {
+  // A stream leaves the stream thread before the flags that its refills read change.
+  if (is_stream) Stop();
   loop = loop_on;
   playing = 1;
   if (id == kPlaySoundId) return true;
   if (!DirectSoundDeviceExists()) return false;
   if (!buffer) StaticLoad();
   if (!buffer) return true;
+  if (is_stream) return StreamPlay();
   // Silent first, then the heard volume: no sample is heard at the wrong level.
   buffer->VolumeSet(kAudioVolumeMin);
   buffer->Play(loop_on);
@@ -110,6 +122,7 @@ bool DirectSoundObject::Stop() {
   if (!buffer) return true;
   buffer->VolumeSet(kAudioVolumeMin);
   buffer->Stop();
+  if (is_stream) SoundStreamThreadGet().Unregister(this);
   return true;
 }
 

@@ -16,7 +16,8 @@ std::vector<Message> received;
 
 intptr_t RecordingProc(WindowHandle window, uint32_t message, uintptr_t wparam, intptr_t lparam) {
   if (message == WM_NCCREATE) return 1;
-  if (message >= WM_KEYDOWN || message == WM_CLOSE || message == WM_ACTIVATE) {
+  if (message >= WM_KEYDOWN || message == WM_CLOSE || message == WM_ACTIVATE ||
+      message == WM_CONTEXTMENU) {
     received.push_back({window, message, wparam, lparam});
   }
   if (message == WM_USER) return intptr_t(wparam) * 2;
@@ -129,7 +130,6 @@ TEST_F(WindowSystemTest, MouseButtonsAndWheelCarryGameCoordinatesAndNotches) {
   TestWheelPush(window, 2, 10, 20);
   TestWheelPush(window, -1, 10, 20);
   TestWheelPush(window, 0.5f, 10, 20);
-  TestWindowClosePush(window);
   TestEventFence();
   const auto down = Received(WM_LBUTTONDOWN);
   ASSERT_EQ(down.size(), 1u);
@@ -143,7 +143,28 @@ TEST_F(WindowSystemTest, MouseButtonsAndWheelCarryGameCoordinatesAndNotches) {
   EXPECT_EQ(int16_t(HighWord(uint32_t(wheel[0].wparam))), 240);
   EXPECT_EQ(int16_t(HighWord(uint32_t(wheel[1].wparam))), -120);
   EXPECT_EQ(int16_t(HighWord(uint32_t(wheel[2].wparam))), 60);
+  // A window area larger than the game (as in full screen) maps back through the viewport.
+  received.clear();
+  ASSERT_TRUE(WindowPlace(window, 0, 0, 1280, 720));
+  TestMouseButtonPush(window, 1, 160, 0, true);
+  TestMouseButtonPush(window, 1, 1119, 719, false);
+  TestMouseMovePush(window, 100, 360);
+  TestEventFence();
+  ASSERT_EQ(Received(WM_LBUTTONDOWN).size(), 1u);
+  EXPECT_EQ(Received(WM_LBUTTONDOWN)[0].lparam, intptr_t(MakeLong(0, 0)));
+  EXPECT_EQ(Received(WM_LBUTTONUP)[0].lparam, intptr_t(MakeLong(639, 479)));
+  const Message move = Received(WM_MOUSEMOVE).at(0);
+  EXPECT_EQ(int16_t(LowWord(uint32_t(move.lparam))), -40);
+  EXPECT_EQ(int16_t(HighWord(uint32_t(move.lparam))), 240);
+  // The menu key's release asks for the context menu from the keyboard.
+  TestKeyPush(window, "Application", true);
+  TestKeyPush(window, "Application", false);
+  TestEventFence();
+  ASSERT_EQ(Received(WM_CONTEXTMENU).size(), 1u);
+  EXPECT_EQ(Received(WM_CONTEXTMENU)[0].lparam, -1);
   // The close box becomes WM_CLOSE, whose default processing destroys the window.
+  TestWindowClosePush(window);
+  TestEventFence();
   EXPECT_EQ(Received(WM_CLOSE).size(), 1u);
   EXPECT_FALSE(WindowExists(window));
 }

@@ -97,5 +97,24 @@ TEST(EntryTest, TermSignalWhileTheScriptRunsEndsInOrder) {
   EXPECT_EQ(tarn.Stderr().find(kLoaderBox), std::string::npos) << tarn.Stderr();
 }
 
+// On a real display the missing "system.tng" box (a child process of SDL's) blocks the GameThread.
+// SIGTERM then ends the loop; the thread does not stop within its second, so the files are written
+// and the process ends at once, without destroying what that thread may still use.
+TEST(EntryTest, ThreadThatDoesNotStopIsLeftAndTheProcessEnds) {
+  XServer server;
+  if (server.display().empty()) GTEST_SKIP() << "no Xvfb";
+  TempGameFolder folder;
+  TarnProcess tarn({folder.path().string()},
+                   {"SDL_VIDEODRIVER=x11", "DISPLAY=" + server.display(), "TARN_MESSAGEBOX"});
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!tarn.HasChild() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_TRUE(tarn.HasChild()) << tarn.Stderr();
+  kill(tarn.pid(), SIGTERM);
+  ASSERT_EQ(tarn.Wait(), 0) << tarn.Stderr();
+  EXPECT_NE(tarn.Stderr().find("game thread did not end"), std::string::npos) << tarn.Stderr();
+}
+
 }  // namespace
 }  // namespace tarn

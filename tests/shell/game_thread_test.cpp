@@ -37,10 +37,11 @@ class GameThreadTest : public testing::Test {
   // Runs the UI loop until it ends; true when the GameThread then stopped in time.
   bool Run() {
     GameThread thread;
-    if (!thread.Start()) return false;
+    if (!GameThreadStart(thread)) return false;
     Message message;
     while (MessageGet(&message)) MessageDispatch(message);
-    return thread.StopWait(kThreadStopWaitMs);
+    WorkerThreadStopWait(thread, kWorkerThreadStopTimeout);
+    return !WorkerThreadRunning(thread);
   }
 
   TempGameFolder folder;

@@ -4,8 +4,11 @@
 #include <stdlib.h>
 
 #include <string>
+#include <utility>
 
 #include "platform/dialog.h"
+#include "platform/ui_test_seam.h"
+#include "platform/window_system.h"
 
 namespace tarn {
 namespace {
@@ -46,6 +49,22 @@ TEST(SystemConfigDialogTest, ClicksGiveTheResultAndTheSettings) {
   }
   unsetenv("TARN_DIALOG");
   DialogQueueReset();
+}
+
+// Shown through ImGui (offscreen): pushed clicks on the second radio button and on OK.
+TEST(SystemConfigDialogTest, ShownDialogAnswersClicks) {
+  unsetenv("TARN_DIALOG");
+  DialogQueueReset();
+  ASSERT_TRUE(UiThreadInit());
+  const std::pair<int, int> clicks[] = {{34, 68}, {335, 220}};  // Direct3D, then OK
+  for (const auto& [x, y] : clicks) {
+    TestMouseButtonPush(kNoWindow, 1, x, y, true);
+    TestMouseButtonPush(kNoWindow, 1, x, y, false);
+  }
+  SystemConfigSettings settings;
+  EXPECT_EQ(SystemConfigDialogRun(settings), 1);
+  EXPECT_EQ(settings.renderer, 1u);
+  UiThreadShutdown();
 }
 
 }  // namespace

@@ -31,7 +31,9 @@ TarnProcess::TarnProcess(const std::vector<std::string>& args,
     }
     if (!replaced) environment.push_back(entry);
   }
-  environment.insert(environment.end(), env.begin(), env.end());
+  for (const std::string& added : env) {
+    if (added.find('=') != std::string::npos) environment.push_back(added);
+  }
   const std::string binary = std::string(TARN_BINARY_DIR) + "/tarn";
   pid_ = fork();
   if (pid_ == 0) {
@@ -89,6 +91,43 @@ bool TarnProcess::HoldsFile(const std::string& part) const {
     if (!error && target.string().find(part) != std::string::npos) return true;
   }
   return false;
+}
+
+bool TarnProcess::HasChild() const {
+  std::error_code error;
+  const std::filesystem::path tasks = "/proc/" + std::to_string(pid_) + "/task";
+  for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+    std::ifstream children(task.path() / "children");
+    std::string child;
+    if (children >> child) return true;
+  }
+  return false;
+}
+
+XServer::XServer() {
+  int pipe_fds[2];
+  if (access("/usr/bin/Xvfb", X_OK) != 0 || pipe(pipe_fds) != 0) return;
+  pid_ = fork();
+  if (pid_ == 0) {
+    close(pipe_fds[0]);
+    const int null_fd = open("/dev/null", O_WRONLY);
+    dup2(null_fd, 2);
+    const std::string fd = std::to_string(pipe_fds[1]);
+    execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24",
+          "-nolisten", "tcp", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(pipe_fds[1]);
+  char number[16] = {};
+  const ssize_t got = read(pipe_fds[0], number, sizeof number - 1);
+  close(pipe_fds[0]);
+  if (got > 0) display_ = ":" + std::string(number, size_t(got) - (number[got - 1] == '\n'));
+}
+
+XServer::~XServer() {
+  if (pid_ <= 0) return;
+  kill(pid_, SIGTERM);
+  waitpid(pid_, nullptr, 0);
 }
 
 }  // namespace tarn

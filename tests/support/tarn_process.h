@@ -10,7 +10,8 @@ namespace tarn {
 // The `tarn` binary run as a child process, its stderr kept in a file.
 class TarnProcess {
  public:
-  // env: "NAME=value" entries added to (or replacing in) the test's environment.
+  // env: "NAME=value" entries added to (or replacing in) the test's environment; a bare "NAME"
+  // removes that variable.
   TarnProcess(const std::vector<std::string>& args, const std::vector<std::string>& env = {});
   ~TarnProcess();
   TarnProcess(const TarnProcess&) = delete;
@@ -22,11 +23,29 @@ class TarnProcess {
   std::string Stderr() const;
   // Whether the process holds an open file whose path contains `part`.
   bool HoldsFile(const std::string& part) const;
+  // Whether it has a child process (SDL shows message boxes on X11 from one).
+  bool HasChild() const;
 
  private:
   pid_t pid_ = -1;
   bool reaped_ = false;
   std::string stderr_path_;
+};
+
+// An X server of its own (Xvfb on a display it picks) while the object lives.
+class XServer {
+ public:
+  XServer();
+  ~XServer();
+  XServer(const XServer&) = delete;
+  XServer& operator=(const XServer&) = delete;
+
+  // ":N", or empty when no server could be started (no Xvfb installed).
+  const std::string& display() const { return display_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string display_;
 };
 
 }  // namespace tarn
