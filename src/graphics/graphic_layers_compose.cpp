@@ -4,6 +4,7 @@
 
 #include "graphics/display_device.h"
 #include "graphics/graphic_layer_transform.h"
+#include "graphics/graphic_layers_compose_3d.h"
 #include "graphics/sprite_array.h"
 #include "graphics/surface_blit.h"
 #include "graphics/surface_filters.h"
@@ -18,12 +19,6 @@ constexpr double kTransmittanceInvisible = 1000.0;
 constexpr int32_t kAlphaInvisible = 255;
 
 constexpr int32_t kEffectLayerNone = -1;
-
-bool EffectLayerIs(int32_t number) {
-  if (number == kEffectLayerNone) return false;
-  const auto& table = EffectLayerTable();
-  return std::find(table.begin(), table.end(), number) != table.end();
-}
 
 bool FilterLayerIs(const GraphicLayer& layer) {
   return layer.image.type >= kSurfaceFilterSepia;
@@ -109,6 +104,12 @@ std::array<int32_t, kEffectLayerCount>& EffectLayerTable() {
   return table;
 }
 
+bool EffectLayerIs(int32_t number) {
+  if (number == kEffectLayerNone) return false;
+  const auto& table = EffectLayerTable();
+  return std::find(table.begin(), table.end(), number) != table.end();
+}
+
 int32_t LayerAlpha(double transmittance) {
   if (transmittance <= 0.0) return 0;
   if (transmittance >= kTransmittanceInvisible) return kAlphaInvisible;
@@ -117,7 +118,7 @@ int32_t LayerAlpha(double transmittance) {
 
 bool GraphicLayersCompose(GraphicLayerManager& manager, Surface& target, SurfaceRect clip,
                           int32_t high, int32_t low, uint32_t flags) {
-  // Direct3D frames are drawn by the display device.
+  if (flags & kComposeDirect3D) return GraphicLayersCompose3D(manager, high, low, flags);
   if (Direct3DRendering()) return false;
   if (DirtyRectEmpty(clip)) return false;
   GraphicLayer* layer = manager.first;

@@ -15,17 +15,20 @@ namespace tarn {
 // Composition flags.
 inline constexpr uint32_t kComposeShadow = 1;               // darken in the shape of each picture
 inline constexpr uint32_t kComposeWithoutEffectLayers = 2;  // leave out the weather layers
+inline constexpr uint32_t kComposeDirect3D = 4;             // draw the layers as tiles
 
 // The effect layers of the weather particles: entry n is a layer number, or -1 when empty.
 // The weather commands fill it.
 inline constexpr int32_t kEffectLayerCount = 10;
 std::array<int32_t, kEffectLayerCount>& EffectLayerTable();
+bool EffectLayerIs(int32_t number);
 
 // The layer's transparency as a blit opacity: trunc(transmittance x 0.255), 0 to 255.
 int32_t LayerAlpha(double transmittance);
 
 // Composes the layers numbered low to high. False when nothing could be composed: Direct3D
-// renders, or the clip is empty.
+// renders and the flags do not ask for tiles, or the clip of a software composition is empty.
+// Tiles are drawn whole, whatever the clip.
 bool GraphicLayersCompose(GraphicLayerManager& manager, Surface& target, SurfaceRect clip,
                           int32_t high, int32_t low, uint32_t flags);
 // Draws one sprite of the layer, clipped.

@@ -1,42 +1,13 @@
-#include "graphics/display_device.h"
-#include "graphics/frame_clock.h"
-#include "graphics/render_lock.h"
-#include "graphics/surface_tile.h"
-#include "shell/window.h"
+#include "graphics/graphic_layers_animate.h"
 
 namespace tarn {
 
-// Replaced by the frame clock; until then every presentation shows the window's black frame.
-bool WindowUpdate(Window& window) {
-  WindowPresent(window, nullptr);
-  return true;
-}
-bool WindowUpdateLocked(Window& window) {
-  RecursiveLockGuard guard(RenderLockGet());
-  return WindowUpdate(window);
-}
-
-// Replaced by the display device; desktop full screen needs no display-mode change.
-bool DisplayInit(WindowHandle, uint32_t) {
-  return true;
-}
-bool DisplayShutdown() {
+// Replaced by the layer animation; until then nothing moves by itself.
+bool GraphicLayersAnimate(GraphicLayerManager&, uint32_t) {
   return false;
 }
-bool Direct3DDeviceCreate(WindowHandle, int32_t, int32_t, bool, bool, bool) {
-  return false;
+int32_t WeatherModeGet() {
+  return 0;
 }
-bool Direct3DRendering() {
-  return false;
-}
-bool DisplayFullScreenSet(WindowHandle, int32_t, int32_t) {
-  return true;
-}
-bool DisplayWindowedSet(WindowHandle) {
-  return true;
-}
-
-// Replaced by the display's tiles; until then no texture is ever made, so none is handed back.
-void SurfaceTileTextureRelease::operator()(SurfaceTileTexture*) const {}
 
 }  // namespace tarn

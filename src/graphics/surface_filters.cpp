@@ -4,6 +4,7 @@
 
 #include "graphics/display_device.h"
 #include "graphics/pixel_kernels.h"
+#include "graphics/surface_tile.h"
 
 namespace tarn {
 
@@ -61,6 +62,7 @@ bool SurfaceRectFill(Surface& surface, SurfaceRect rect, uint32_t colour) {
   const uint32_t pixel = PixelOfColour(colour);
   RectRows(surface, *clamped,
            [pixel](uint32_t* row, int32_t count) { std::fill_n(row, count, pixel); });
+  SurfaceTilesRefresh(surface, *clamped);
   return true;
 }
 

@@ -29,7 +29,7 @@ std::mutex& SystemDataLockGet() {
 }
 
 void GlobalObjectsConstruct() {
-  RenderLockGet();
+  FrameClockGet();
   SoundStreamThreadGet();
   SoundTimerThreadGet();
   GameWindowGet();

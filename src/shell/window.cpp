@@ -7,6 +7,7 @@
 #include "graphics/display_device.h"
 #include "graphics/frame_clock.h"
 #include "graphics/graphic_layer_manager.h"
+#include "graphics/graphic_layers_animate.h"
 #include "graphics/surface_filters.h"
 #include "platform/cursor.h"
 #include "platform/message_box.h"
@@ -155,6 +156,8 @@ bool Window::WindowCreate() {
   const WindowHandle created = WindowHandleCreate(params);
   handle = created;
   if (created == kNoWindow) return false;
+  // The frame clock may be presenting this window's pictures.
+  RecursiveLockGuard guard(RenderLockGet());
   for (Surface* frame : {&composed_frame, &shown_image}) {
     SurfaceCreate(*frame, width, height, kFrameBitDepth);
     SurfaceFill(*frame, kWhite);
@@ -434,6 +437,13 @@ void WindowRegionBuild(Window& window) {
   }
 }
 
+bool WindowAnimationTick(Window& window, uint32_t elapsed) {
+  GraphicLayerManager* manager = window.layer_manager.get();
+  if (window.destroyed || manager == nullptr) return false;
+  const bool changed = GraphicLayersAnimate(*manager, elapsed);
+  return changed || !DirtyRectEmpty(manager->dirtyRect);
+}
+
 void WindowPresent(Window& window, const WindowRect* rect) {
   if (window.destroyed || Direct3DRendering()) return;
   if (rect != nullptr && (rect->right <= rect->left || rect->bottom <= rect->top)) return;
@@ -446,7 +456,12 @@ void WindowPresent(Window& window, const WindowRect* rect) {
     frame.pitch = shown.width * 4;
     frame.bottom_up = true;  // surfaces keep their bottom row first
   }
-  WindowFramePresent(window.handle, frame);
+  if (rect == nullptr) {
+    WindowFramePresent(window.handle, frame);
+    return;
+  }
+  const FrameRect dirty{rect->left, rect->top, rect->right, rect->bottom};
+  WindowFramePresent(window.handle, frame, &dirty);
 }
 
 }  // namespace tarn

@@ -161,6 +161,8 @@ bool WindowDestroyRequest(Window& window);
 
 bool WindowFullScreenSet(Window& window, bool on);
 bool WindowShow(Window& window, bool show);
+// One frame-clock tick of the window's layers: true when something is to be presented.
+bool WindowAnimationTick(Window& window, uint32_t elapsed);
 // Whether a transition or effect is to end at once.
 bool WindowSkipCheck(Window& window);
 struct WindowRect {

@@ -70,9 +70,9 @@ TEST(EntryTest, SecondInstanceOnOneFolderEndsAndTermSignalEndsTheFirst) {
 // What `make run` plays: it starts without any box and runs until it is ended.
 TEST(EntryTest, DemoGameRunsWithoutABoxUntilTheTermSignal) {
   TempGameFolder folder;
-  for (const char* name : {"start.tns", "system.tng"}) {
-    std::filesystem::copy_file(std::filesystem::path(TARN_SOURCE_DIR) / "examples/demo" / name,
-                               folder.path() / name);
+  const std::filesystem::path demo = std::filesystem::path(TARN_BINARY_DIR) / "examples/demo";
+  for (const auto& entry : std::filesystem::directory_iterator(demo)) {
+    std::filesystem::copy_file(entry.path(), folder.path() / entry.path().filename());
   }
   TarnProcess tarn({folder.path().string()});
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);

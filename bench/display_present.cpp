@@ -1,0 +1,185 @@
+// The scenes of the composition benchmark composed and presented in the game window on the
+// offscreen driver (Mesa's software rasteriser with LP_NUM_THREADS=4), through GDI rendering
+// (compose the dirty rectangle, upload it, one quad) and Direct3D rendering (every surface's
+// tiles, batched per surface). Each reports the median and 95th percentile frame time and the
+// draw calls per frame. Each present waits until its frame is drawn.
+//
+// Clock/* run the real frame clock for 5 s (Direct3D: S1 redrawn at every tick; GDI: S3 turned
+// and scaled every 16 ms by another thread) and report ticks per second and how long each tick
+// held the render lock (p50, p99).
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+
+#include "graphics/display_device.h"
+#include "graphics/frame_clock.h"
+#include "platform/presenter.h"
+#include "scene.h"
+#include "shell/game_window.h"
+
+namespace tarn {
+namespace {
+
+enum SceneKind { kS1 = 1, kS2, kS3, kS4 };
+
+// The scene's layers shown by the game window while it lives.
+class Display {
+ public:
+  Display(bool direct3d, Scene& scene) : window_(GameWindowGet()), scene_(scene) {
+    UiThreadInit();
+    window_.width = kWidth;
+    window_.height = kHeight;
+    window_.WindowCreate();
+    DisplayStateGet().direct3D = direct3d;
+    Direct3DDeviceCreate(window_.handle, kWidth, kHeight, false, false, false);
+    Swap();
+    PresenterFinishSet(true);
+  }
+
+  ~Display() {
+    FrameClockStop();
+    RecursiveLockGuard guard(RenderLockGet());
+    Swap();
+    Direct3DRelease();
+    DisplayStateGet().direct3D = false;
+    DisplayStateGet().gameWindow = kNoWindow;
+    window_.WindowDestroy();
+    UiThreadShutdown();
+  }
+
+  bool ok() const {
+    return window_.handle != kNoWindow && DisplayStateGet().gameWindow != kNoWindow;
+  }
+
+  void Present() { WindowUpdateLocked(window_); }
+  GraphicLayerManager& manager() { return *window_.layer_manager; }
+
+ private:
+  // Hands the scene's layers to the window's manager, and back.
+  void Swap() {
+    GraphicLayerManager& shown = *window_.layer_manager;
+    std::swap(shown.first, scene_.manager.first);
+    std::swap(shown.last, scene_.manager.last);
+    for (GraphicLayerManager* m : {&shown, &scene_.manager}) {
+      for (GraphicLayer* layer = m->first; layer != nullptr; layer = layer->next) {
+        layer->manager = m;
+      }
+    }
+  }
+
+  GameWindow& window_;
+  Scene& scene_;
+};
+
+void Frames(benchmark::State& state) {
+  const bool direct3d = state.range(0) != 0;
+  const auto kind = SceneKind(state.range(1));
+  Scene scene;
+  if (kind != kS4) scene.GlyphsAdd();
+  if (kind == kS2) scene.SepiaAdd();
+  if (kind == kS3) scene.TransformsPrepare();
+  Display display(direct3d, scene);
+  if (!display.ok()) {
+    state.SkipWithError("no game window");
+    return;
+  }
+  DirtyRectAll(display.manager());
+  display.Present();
+  FrameTimes times;
+  int32_t step = 0, added = 0;
+  const uint64_t calls = PresenterDrawCallCount();
+  for (auto _ : state) {
+    if (kind == kS4 && added == kGlyphs) {
+      state.PauseTiming();
+      SpritesClear(*scene.text);
+      DirtyRectAll(display.manager());
+      display.Present();
+      added = 0;
+      state.ResumeTiming();
+    }
+    times.Time([&] {
+      if (kind == kS3) scene.TransformsStep(++step);
+      if (kind == kS4) {
+        scene.GlyphAdd(added++);
+      } else {
+        DirtyRectAll(display.manager());
+      }
+      display.Present();
+    });
+  }
+  state.counters["median_us"] = times.Percentile(0.5) / 1000.0;
+  state.counters["p95_us"] = times.Percentile(0.95) / 1000.0;
+  // The pauses of S4 present too; their calls are a few in thousands.
+  state.counters["calls_per_frame"] =
+      double(PresenterDrawCallCount() - calls) / double(times.ns.size());
+}
+
+std::mutex held_mutex;
+FrameTimes held;
+
+void TickObserved(std::chrono::nanoseconds time) {
+  std::lock_guard lock(held_mutex);
+  held.ns.push_back(double(time.count()));
+}
+
+void Clock5s(benchmark::State& state) {
+  const bool direct3d = state.range(0) != 0;
+  Scene scene;
+  scene.GlyphsAdd();
+  if (!direct3d) scene.TransformsPrepare();
+  Display display(direct3d, scene);
+  if (!display.ok()) {
+    state.SkipWithError("no game window");
+    return;
+  }
+  for (auto _ : state) {
+    held.ns.clear();
+    FrameClock& clock = FrameClockGet();
+    clock.tickObserver = TickObserved;
+    FrameClockStart();
+    const auto start = Clock::now();
+    int32_t step = 0;
+    while (Clock::now() - start < std::chrono::seconds(5)) {
+      if (!direct3d) {
+        RecursiveLockGuard guard(RenderLockGet());
+        scene.TransformsStep(++step);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(16));
+    }
+    FrameClockStop();
+    clock.tickObserver = nullptr;
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    std::lock_guard lock(held_mutex);
+    state.counters["ticks_per_s"] = double(held.ns.size()) / seconds;
+    state.counters["hold_p50_us"] = held.Percentile(0.5) / 1000.0;
+    state.counters["hold_p99_us"] = held.Percentile(0.99) / 1000.0;
+  }
+}
+
+void Scenes(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"d3d", "scene"});
+  for (int64_t direct3d : {0, 1}) {
+    for (int64_t kind : {kS1, kS2, kS3, kS4}) b->Args({direct3d, kind});
+  }
+}
+
+BENCHMARK(Frames)->Apply(Scenes)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(Clock5s)->ArgName("d3d")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace
+}  // namespace tarn
+
+int main(int argc, char** argv) {
+  // Before the GL driver loads.
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  setenv("LP_NUM_THREADS", "4", 0);
+  setenv("XDG_RUNTIME_DIR", "/tmp", 0);
+  setenv("TARN_MESSAGEBOX", "", 0);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

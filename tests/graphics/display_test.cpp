@@ -1,0 +1,266 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <thread>
+
+#include "display_test_window.h"
+#include "graphics/graphic_layers_compose_3d.h"
+#include "graphics/surface_filters.h"
+#include "graphics/surface_tile.h"
+#include "support/message_box_capture.h"
+
+namespace tarn {
+namespace {
+
+uint32_t& At(Surface& s, uint32_t* plane, int32_t x, int32_t y) {
+  return s.Row(plane, y)[x];
+}
+
+void Noise(Surface& s, int32_t w, int32_t h, uint32_t seed) {
+  ASSERT_TRUE(SurfaceCreate(s, w, h, 32));
+  std::mt19937 random(seed);
+  for (int32_t i = 0; i < w * h; ++i) s.colourPixels[i] = random() & 0x00FFFFFF;
+}
+
+// A masked picture whose mask runs through every transparency.
+void MaskedNoise(Surface& s, int32_t w, int32_t h, uint32_t seed) {
+  Noise(s, w, h, seed);
+  ASSERT_TRUE(SurfaceMaskCreate(s));
+  s.type = kSurfaceMasked;
+  for (int32_t i = 0; i < w * h; ++i) s.maskPixels[i] = uint32_t((i * 7) % 256) * 0x010101u;
+}
+
+class DisplayTest : public DisplayTestWindow {
+ protected:
+  Surface glyphs;
+
+  // Every drawing path without transforms: opaque, masked and colour-keyed pictures, a text
+  // window with transmittance, and sprites cut from a masked sheet.
+  void SceneBuild() {
+    Noise(Layer(0).image, 640, 480, 1);
+    MaskedNoise(Layer(1, 100, 40).image, 300, 400, 2);
+    GraphicLayer& keyed = Layer(2, 333, 17);
+    Noise(keyed.image, 100, 50, 3);
+    keyed.image.type = kSurfaceKeyed;
+    for (int32_t x = 0; x < 100; x += 3)
+      At(keyed.image, keyed.image.colourPixels, x, 9) = keyed.image.colourPixels[0] & 0xFFFFFF;
+    GraphicLayer& text = Layer(kTextWindowLayer, 24, 382);
+    Noise(text.image, 592, 98, 4);
+    MaskedNoise(glyphs, 24 * 23, 24 * 3, 5);
+    for (int32_t i = 0; i < 40; ++i) {
+      auto sprite = std::make_unique<Sprite>();
+      const SpriteFrame frame{(i % 23) * 24, (i / 23) * 24, 24, 24, 0, 0, 0, kFrameShow};
+      SpriteFramesBind(*sprite, &glyphs, 10 + (i % 20) * 24, 5 + (i / 20) * 30, 0, 1, &frame, 1);
+      sprite->kind = kSpriteLayerPicture;
+      SpriteAdd(text, sprite);
+    }
+  }
+};
+
+TEST_F(DisplayTest, GdiPresentsTheComposedFrame) {
+  Open(Renderer::Gdi);
+  SceneBuild();
+  const PresentedFrame frame = Present();
+  ASSERT_EQ(frame.width, 640);
+  ASSERT_EQ(frame.height, 480);
+  EXPECT_EQ(ChannelDifference(frame.pixels, Software()), 0);
+}
+
+TEST_F(DisplayTest, Direct3DMatchesTheSoftwareComposition) {
+  Open(Renderer::Direct3D);
+  SceneBuild();
+  const uint64_t calls = PresenterDrawCallCount();
+  const PresentedFrame frame = Present();
+  size_t where = 0;
+  EXPECT_LE(ChannelDifference(frame.pixels, Software(), &where), 2)
+      << "at " << where % 640 << "," << where / 640;
+  // One batch per surface: four pictures and one glyph sheet.
+  EXPECT_EQ(PresenterDrawCallCount() - calls, 5u);
+}
+
+TEST_F(DisplayTest, Direct3DReproducesAnOpaqueWindowSizedLayerExactly) {
+  Open(Renderer::Direct3D);
+  Noise(Layer(0).image, 640, 480, 9);
+  const PresentedFrame frame = Present();
+  EXPECT_EQ(ChannelDifference(frame.pixels, Software()), 0);
+}
+
+TEST_F(DisplayTest, TallWindowIsNeitherCroppedNorStretched) {
+  Open(Renderer::Direct3D, 240, 320);
+  Noise(Layer(0).image, 240, 320, 10);
+  const PresentedFrame frame = Present();
+  ASSERT_EQ(frame.width, 240);
+  EXPECT_EQ(ChannelDifference(frame.pixels, Software()), 0);
+}
+
+// The vertex alpha is 255 - transmittance x 0.255, truncated (software composition takes
+// trunc(transmittance x 0.255) as the opacity, so the two differ by one step at some values).
+TEST_F(DisplayTest, TransmittanceIsTheVertexAlpha) {
+  Open(Renderer::Direct3D, 32, 32);
+  ASSERT_TRUE(SurfaceCreate(Layer(0).image, 32, 32, 32));
+  GraphicLayer& white = Layer(1);
+  ASSERT_TRUE(SurfaceCreate(white.image, 32, 32, 32));
+  for (int32_t i = 0; i < 32 * 32; ++i) white.image.colourPixels[i] = 0xFFFFFF;
+  GraphicLayer& sprites = Layer(2);
+  ASSERT_TRUE(SurfaceCreate(sprites.image, 32, 32, 32));
+  sprites.image.type = kSurfaceEmpty;  // only its sprite is drawn
+  auto sprite = std::make_unique<Sprite>();
+  const SpriteFrame part{0, 0, 8, 8, 0, 0, 0, kFrameShow};
+  SpriteFramesBind(*sprite, &white.image, 16, 16, 0, 1, &part, 1);
+  SpriteAdd(sprites, sprite);
+  struct Case {
+    double transmittance;
+    uint32_t grey;
+  } cases[] = {{0, 255}, {300, 178}, {500, 127}, {1000, 0}, {-50, 255}, {1500, 0}};
+  for (const Case& c : cases) {
+    white.transmittance = c.transmittance;
+    sprites.transmittance = c.transmittance;
+    const PresentedFrame frame = Present();
+    EXPECT_LE(ChannelDifference({frame.pixels[0]}, {c.grey * 0x010101u}), 1) << c.transmittance;
+    // The sprite over the layer: both at the same alpha.
+    const double a = c.grey / 255.0;
+    const uint32_t both = uint32_t(255 * (a + (1 - a) * a) + 0.5);
+    EXPECT_LE(ChannelDifference({frame.pixels[20 * 32 + 20]}, {both * 0x010101u}), 1)
+        << c.transmittance;
+  }
+}
+
+// Each shader on known colours over black: grey, sepia and negative from a filter layer above,
+// the thresholds from the picture's own shader mode.
+TEST_F(DisplayTest, PixelShadersOnKnownColours) {
+  Open(Renderer::Direct3D, 64, 32);
+  ASSERT_TRUE(SurfaceCreate(Layer(0).image, 64, 32, 32));  // black ground
+  GraphicLayer& picture = Layer(1);
+  ASSERT_TRUE(SurfaceCreate(picture.image, 64, 32, 32));
+  const uint32_t colour = 0x00C08040;  // red 0xC0, green 0x80, blue 0x40
+  for (int32_t i = 0; i < 64 * 32; ++i) picture.image.colourPixels[i] = colour;
+  GraphicLayer& filter = Layer(2);
+  filter.image.type = kSurfaceFilterNone;
+  struct Case {
+    int32_t type;
+    uint32_t expected;
+  } filters[] = {
+      // grey = 0.299 r + 0.587 g + 0.114 b
+      {kSurfaceFilterGrey, 0x008C8C8C},
+      {kSurfaceFilterSepia, 0x00846E50},
+      {kSurfaceFilterNegative, 0x003F7FBF},
+      {kSurfaceFilterNone, colour},
+  };
+  for (const Case& c : filters) {
+    filter.image.type = c.type;
+    const PresentedFrame frame = Present();
+    EXPECT_LE(ChannelDifference({frame.pixels[5]}, {c.expected}), 2) << c.type;
+  }
+  filter.visible = 0;
+
+  // Alphas 126, 127 and 128 against the vertex alpha 127 of transmittance 500: equal bytes
+  // keep the texel.
+  ASSERT_TRUE(SurfaceMaskCreate(picture.image));
+  picture.image.type = kSurfaceMasked;
+  picture.transmittance = 500;
+  for (int32_t x = 0; x < 64; ++x) {
+    const uint32_t alpha = x < 16 ? 126 : x < 32 ? 127 : x < 48 ? 128 : 0;
+    for (int32_t y = 0; y < 32; ++y)
+      At(picture.image, picture.image.maskPixels, x, y) = (255 - alpha) * 0x010101u;
+  }
+  picture.image.tiles.clear();
+  picture.image.shaderMode = 1;
+  PresentedFrame frame = Present();
+  EXPECT_EQ(frame.pixels[8] & 0xFFFFFF, colour);
+  EXPECT_EQ(frame.pixels[24] & 0xFFFFFF, colour);
+  EXPECT_EQ(frame.pixels[40] & 0xFFFFFF, 0u);
+  // Soft threshold: alpha = 2 x 127 - texel alpha, so 128 gives 126 / 255 of the colour, 0 all.
+  picture.image.shaderMode = 2;
+  frame = Present();
+  EXPECT_LE(ChannelDifference({frame.pixels[40]}, {0x005F3F1F}), 2);
+  EXPECT_LE(ChannelDifference({frame.pixels[56]}, {0x00BF7F3F}), 2);
+}
+
+TEST_F(DisplayTest, CaptureReadsTheComposedScene) {
+  Open(Renderer::Direct3D);
+  SceneBuild();
+  Manager().captureRequest = 1;
+  const PresentedFrame frame = Present();
+  EXPECT_EQ(Manager().captureRequest, 0);
+  const ScreenCopy& copy = DisplayStateGet().screenCopySurface;
+  ASSERT_EQ(copy.width, 640);
+  ASSERT_EQ(copy.height, 480);
+  EXPECT_EQ(ChannelDifference(copy.pixels, frame.pixels), 0);
+  Surface transition;
+  transition.width = 640;
+  transition.height = 480;
+  {
+    RecursiveLockGuard guard(RenderLockGet());
+    SurfaceTilesCapture(transition);
+  }
+  EXPECT_EQ(*transition.tiles.front().tileTexture->Texel(300, 200), copy.pixels[200 * 640 + 300]);
+}
+
+TEST_F(DisplayTest, MissingShadersGiveTheBoxAndGdiRendering) {
+  setenv("XDG_RUNTIME_DIR", "/tmp", 0);
+  ASSERT_TRUE(UiThreadInit());
+  GameWindow& window = GameWindowGet();
+  ASSERT_TRUE(window.WindowCreate());
+  DisplayStateGet().direct3D = true;
+  PresenterShadersRefuse(true);
+  MessageBoxCapture boxes;
+  EXPECT_FALSE(Direct3DDeviceCreate(window.handle, 640, 480, false, false, false));
+  PresenterShadersRefuse(false);
+  ASSERT_EQ(boxes.Boxes().size(), 1u);
+  EXPECT_EQ(boxes.Boxes()[0].caption, "Direct3D DeviceCreateError");
+  EXPECT_EQ(boxes.Boxes()[0].text,
+            "PixelShader Not Found\n\nThe graphic mode is made the ordinary mode.");
+  EXPECT_EQ(boxes.Boxes()[0].buttons, "ok");
+  EXPECT_FALSE(Direct3DRendering());
+  // Full-screen switches then never touch the device.
+  EXPECT_TRUE(DisplayFullScreenSet(window.handle, 640, 480));
+  EXPECT_EQ(DisplayStateGet().fullScreenRequest, 0);
+}
+
+TEST_F(DisplayTest, FullScreenRequestRecreatesTheDeviceOnlyWhenItChanged) {
+  Open(Renderer::Direct3D);
+  Noise(Layer(0).image, 640, 480, 11);
+  Present();
+  Surface& image = Manager().first->image;
+  ASSERT_FALSE(image.tiles.empty());
+  RecursiveLockGuard guard(RenderLockGet());
+  EXPECT_TRUE(DisplayModeApply());
+  EXPECT_FALSE(image.tiles.empty());
+  EXPECT_TRUE(DisplayFullScreenSet(GameWindowGet().handle, 640, 480));
+  EXPECT_EQ(DisplayStateGet().fullScreenRequest, 1);
+  EXPECT_TRUE(DisplayModeApply());
+  EXPECT_TRUE(image.tiles.empty());  // every texture comes back at the next draw
+  EXPECT_EQ(DisplayStateGet().fullScreenApplied, 1);
+  EXPECT_TRUE(Direct3DRendering());
+  const PresentedFrame frame = Present();
+  EXPECT_EQ(ChannelDifference(frame.pixels, Software()), 0);
+}
+
+TEST_F(DisplayTest, TexturesFreedOnAnotherThreadAreDeletedAtTheNextPresent) {
+  Open(Renderer::Direct3D, 64, 64);
+  Noise(Layer(0).image, 64, 64, 13);
+  Present();
+  ASSERT_EQ(PresenterTextureDeletesPending(), 0u);
+  std::thread([this] { GraphicLayerDelete(Manager(), 0); }).join();
+  EXPECT_EQ(PresenterTextureDeletesPending(), 1u);
+  Present();
+  EXPECT_EQ(PresenterTextureDeletesPending(), 0u);
+}
+
+TEST_F(DisplayTest, CameraCoversTheGameExactlyForEveryShape) {
+  for (auto [w, h] : {std::pair{640, 480}, {480, 640}, {800, 800}}) {
+    const DisplayMatrix camera = DisplayCameraMatrix(w, h, 0, 0, 0);
+    const auto top_left = DisplayMatrixProject(camera, 0, 0);
+    const auto bottom_right = DisplayMatrixProject(camera, float(w), float(h));
+    EXPECT_NEAR(top_left[0], -1, 1e-5) << w;
+    EXPECT_NEAR(top_left[1], 1, 1e-5) << w;
+    EXPECT_NEAR(bottom_right[0], 1, 1e-5) << w;
+    EXPECT_NEAR(bottom_right[1], -1, 1e-5) << w;
+  }
+  // The shake's offsets move the picture in view space.
+  const auto moved = DisplayMatrixProject(DisplayCameraMatrix(640, 480, 32, 0, 0), 320, 240);
+  EXPECT_NEAR(moved[0], 0.1, 1e-5);
+}
+
+}  // namespace
+}  // namespace tarn
