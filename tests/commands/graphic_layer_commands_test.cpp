@@ -16,8 +16,7 @@ namespace {
 
 TEST(GraphicLoadTest, LoadsIntoANewOrExistingLayerAndShowsIt) {
   TempGameFolder folder;
-  const test::Bytes bmp = test::BmpFile(4, 2, 24, std::vector<uint32_t>(8, 0x00FF0000));
-  folder.Write("red.bmp", std::string(bmp.begin(), bmp.end()));
+  folder.Write("red.bmp", BmpFile(4, 2, 24, std::vector<uint32_t>(8, 0x00FF0000)));
   TextWindowKit kit;
   ASSERT_TRUE(
       kit.LoadAndRun("GraphicLoad(3, \"red.bmp\")\nGraphicLoad(10, \"red.bmp\", 7, 8)\n"
