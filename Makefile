@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc)
 BUILD ?= build
 FUZZ_BUILD ?= build-fuzz
 BENCH_BUILD ?= build-bench
-GAME ?= examples/demo
+GAME ?= $(BUILD)/examples/demo
 FUZZ_SECONDS ?= 20
 
 .PHONY: all deps configure build run test check-format format fuzz fuzz-run bench clean

@@ -7,6 +7,8 @@
 #include <optional>
 #include <span>
 
+#include "shell/little_endian.h"
+
 namespace tarn {
 
 class ByteReader {
@@ -27,13 +29,11 @@ class ByteReader {
   }
   std::optional<uint16_t> U16(uint64_t offset) const {
     if (!Holds(offset, 2)) return std::nullopt;
-    return static_cast<uint16_t>(data_[offset] | (data_[offset + 1] << 8));
+    return LittleEndianU16(data_, static_cast<size_t>(offset));
   }
   std::optional<uint32_t> U32(uint64_t offset) const {
     if (!Holds(offset, 4)) return std::nullopt;
-    return static_cast<uint32_t>(data_[offset]) | (static_cast<uint32_t>(data_[offset + 1]) << 8) |
-           (static_cast<uint32_t>(data_[offset + 2]) << 16) |
-           (static_cast<uint32_t>(data_[offset + 3]) << 24);
+    return LittleEndianU32(data_, static_cast<size_t>(offset));
   }
   std::optional<int32_t> I32(uint64_t offset) const {
     const auto v = U32(offset);

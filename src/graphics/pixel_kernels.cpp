@@ -95,12 +95,12 @@ void PlainShrink4(PixelPlane target, PixelPlane source, int32_t rows, int32_t co
 
 }  // namespace
 
-void PixelStretchSpan(int32_t i, int32_t n, int32_t start, int32_t size, int32_t& first,
-                      int32_t& last) {
+void PixelStretchSpan(int32_t i, int32_t n, int32_t start, int32_t size, int32_t limit,
+                      int32_t& first, int32_t& last) {
   const int64_t a = static_cast<int64_t>(i) * size / n;
   const int64_t b = std::max<int64_t>(static_cast<int64_t>(i + 1) * size / n, a + 1);
-  first = static_cast<int32_t>(start + a);
-  last = static_cast<int32_t>(start + b);
+  first = static_cast<int32_t>(std::clamp<int64_t>(start + a, 0, limit));
+  last = static_cast<int32_t>(std::clamp<int64_t>(start + b, 0, limit));
 }
 
 namespace {
@@ -112,16 +112,12 @@ void PlainStretch(PixelPlane target, int32_t x, int32_t y, int32_t width, int32_
     const int64_t ty = static_cast<int64_t>(y) + j;
     if (ty < 0 || ty >= target.height) continue;
     int32_t top, bottom;
-    PixelStretchSpan(j, height, sourceY, sourceHeight, top, bottom);
-    top = std::max(top, 0);
-    bottom = std::min(bottom, source.height);
+    PixelStretchSpan(j, height, sourceY, sourceHeight, source.height, top, bottom);
     for (int32_t i = 0; i < width; ++i) {
       const int64_t tx = static_cast<int64_t>(x) + i;
       if (tx < 0 || tx >= target.width) continue;
       int32_t left, right;
-      PixelStretchSpan(i, width, sourceX, sourceWidth, left, right);
-      left = std::max(left, 0);
-      right = std::min(right, source.width);
+      PixelStretchSpan(i, width, sourceX, sourceWidth, source.width, left, right);
       if (left >= right || top >= bottom) continue;
       uint32_t sums[4] = {0, 0, 0, 0};
       for (int32_t sy = top; sy < bottom; ++sy) {

@@ -74,9 +74,10 @@ constexpr uint32_t PixelOpacityWeight(uint32_t opacity) {
 }
 
 // The source span [first, last) of destination step i of n over a source extent of `size` from
-// `start`: at least one pixel, so that enlarging repeats pixels.
-void PixelStretchSpan(int32_t i, int32_t n, int32_t start, int32_t size, int32_t& first,
-                      int32_t& last);
+// `start`: at least one pixel, so that enlarging repeats pixels. Clamped to the source's
+// [0, limit), where it may come out empty.
+void PixelStretchSpan(int32_t i, int32_t n, int32_t start, int32_t size, int32_t limit,
+                      int32_t& first, int32_t& last);
 
 // The sepia tone of one pixel, fourth byte kept.
 uint32_t PixelSepia(uint32_t pixel);

@@ -268,10 +268,7 @@ void FastStretch(PixelPlane target, int32_t x, int32_t y, int32_t width, int32_t
   std::vector<int32_t> lefts(i1 - i0), rights(i1 - i0);
   int32_t columnMin = INT32_MAX, columnMax = INT32_MIN;
   for (int32_t i = i0; i < i1; ++i) {
-    int32_t left, right;
-    PixelStretchSpan(i, width, sourceX, sourceWidth, left, right);
-    lefts[i - i0] = std::max(left, 0);
-    rights[i - i0] = std::min(right, source.width);
+    PixelStretchSpan(i, width, sourceX, sourceWidth, source.width, lefts[i - i0], rights[i - i0]);
     if (lefts[i - i0] < rights[i - i0]) {
       columnMin = std::min(columnMin, lefts[i - i0]);
       columnMax = std::max(columnMax, rights[i - i0]);
@@ -285,9 +282,7 @@ void FastStretch(PixelPlane target, int32_t x, int32_t y, int32_t width, int32_t
     const int64_t ty = static_cast<int64_t>(y) + j;
     if (ty < 0 || ty >= target.height) continue;
     int32_t top, bottom;
-    PixelStretchSpan(j, height, sourceY, sourceHeight, top, bottom);
-    top = std::max(top, 0);
-    bottom = std::min(bottom, source.height);
+    PixelStretchSpan(j, height, sourceY, sourceHeight, source.height, top, bottom);
     if (top >= bottom) continue;
     std::fill(sums.begin(), sums.end(), 0);
     for (int32_t sy = bottom - 1; sy >= top; --sy) {

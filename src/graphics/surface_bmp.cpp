@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "graphics/byte_reader.h"
+#include "shell/little_endian.h"
 
 namespace tarn {
 
@@ -276,14 +277,6 @@ bool BmpConvert(const BmpImage& image, std::span<const uint8_t> data, Surface& s
   return BmpRowsConvert(image, file, writer);
 }
 
-void PutU16(std::vector<uint8_t>& out, size_t at, uint16_t v) {
-  out[at] = v & 0xFF;
-  out[at + 1] = v >> 8;
-}
-void PutU32(std::vector<uint8_t>& out, size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out[at + i] = (v >> (8 * i)) & 0xFF;
-}
-
 }  // namespace
 
 bool SurfaceBmpDecode(Surface& surface, std::span<const uint8_t> data) {
@@ -316,13 +309,13 @@ bool SurfaceBmpImageGet(const Surface& surface, std::vector<uint8_t>& image) {
   image.assign(size, 0);
   image[0] = 'B';
   image[1] = 'M';
-  PutU32(image, 2, static_cast<uint32_t>(size));
-  PutU32(image, 10, 54);
-  PutU32(image, 14, 40);
-  PutU32(image, 18, static_cast<uint32_t>(surface.width));
-  PutU32(image, 22, static_cast<uint32_t>(surface.height));
-  PutU16(image, 26, 1);
-  PutU16(image, 28, 24);
+  LittleEndianPutU32(image, 2, static_cast<uint32_t>(size));
+  LittleEndianPutU32(image, 10, 54);
+  LittleEndianPutU32(image, 14, 40);
+  LittleEndianPutU32(image, 18, static_cast<uint32_t>(surface.width));
+  LittleEndianPutU32(image, 22, static_cast<uint32_t>(surface.height));
+  LittleEndianPutU16(image, 26, 1);
+  LittleEndianPutU16(image, 28, 24);
   for (int32_t row = 0; row < surface.height; ++row) {
     const uint32_t* in = surface.colourPixels + static_cast<size_t>(row) * surface.width;
     uint8_t* out = image.data() + 54 + stride * row;

@@ -1,6 +1,5 @@
 #include "graphics/surface_load.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <span>
@@ -21,7 +20,6 @@ Surface OriginalFontSurface;
 
 namespace {
 
-constexpr std::string_view kFileAccessErrorCaption = "File Access Error";
 constexpr std::string_view kDecodeErrorComment =
     " graphic format decode error(data broken or file read error)";
 constexpr int kAbortExitCode = 3;
@@ -33,11 +31,9 @@ bool SurfaceMaskDecodeRetrying = false;
 
 // Answers a "File Access Error" box; Abort ends the process at once, without shut-down.
 int FileAccessErrorBox(std::string_view name, int code, std::string_view comment) {
-  const std::string head = "filename:" + std::string(name);
-  char codeText[32];
-  std::snprintf(codeText, sizeof codeText, "\nerrorcode:%x\n\nerrorcomment:", code);
-  const int answer = MessageBoxShow(kFileAccessErrorCaption, head + codeText + std::string(comment),
-                                    MessageBoxButtons::AbortRetryIgnore);
+  const int answer =
+      MessageBoxShow(kFileAccessErrorCaption, FileAccessErrorText(name, code, comment),
+                     MessageBoxButtons::AbortRetryIgnore);
   if (answer == IDABORT) std::_Exit(kAbortExitCode);
   return answer;
 }

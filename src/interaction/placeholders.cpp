@@ -9,6 +9,9 @@ namespace tarn {
 
 // Replaced by the history; the ring does not exist yet.
 void HistoryClear(ScriptContext&) {}
+bool HistoryEntryRecord(ScriptContext&, int32_t, const int32_t*) {
+  return true;
+}
 
 // Replaced by the mode icons; no icon is defined yet.
 void ModeIconsUpdate(ScriptContext&, uint8_t, uint8_t, uint8_t) {}

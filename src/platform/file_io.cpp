@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/cp932.h"
@@ -161,6 +162,13 @@ bool FileTimesGetHostPath(const std::string& host_path, FileTimes& times) {
 std::string FileErrorText(int error) {
   char buffer[256];
   return Utf8ToCp932(strerror_r(error, buffer, sizeof buffer));
+}
+
+std::string FileAccessErrorText(std::string_view name, int code, std::string_view comment) {
+  char code_text[16];
+  std::snprintf(code_text, sizeof code_text, "%x", static_cast<unsigned>(code));
+  return "filename:" + std::string(name) + "\nerrorcode:" + code_text +
+         "\n\nerrorcomment:" + std::string(comment);
 }
 
 void FileWriteAtomicFailBeforeRename(bool fail) {

@@ -30,6 +30,10 @@ int FileWriteAtomicHostPath(const std::string& host_path, std::span<const uint8_
 // strerror text of an errno value, as CP932 for the engine's boxes.
 std::string FileErrorText(int error);
 
+inline constexpr std::string_view kFileAccessErrorCaption = "File Access Error";
+// The body of a "File Access Error" box: the name, the code in hexadecimal and the comment.
+std::string FileAccessErrorText(std::string_view name, int code, std::string_view comment);
+
 // File times as Windows counts them: 100 ns units since 1601-01-01, UTC.
 inline constexpr int64_t kFileTimeTicksPerSecond = 10000000;
 inline constexpr int64_t kFileTimeUnixEpochSeconds = 11644473600;  // 1601-01-01 to 1970-01-01

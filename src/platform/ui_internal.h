@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -37,6 +38,8 @@ struct PlatformWindow {
 
 struct PendingSend {
   Message message;
+  // When set, run on the UI thread in place of a window procedure.
+  std::function<intptr_t()>* call = nullptr;
   intptr_t result = 0;
   Event done{true, false};
 };

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -91,6 +92,22 @@ intptr_t Call(const Message& message) {
   }
   if (procedure == nullptr) return 0;
   return procedure(message.window, message.message, message.wparam, message.lparam);
+}
+
+// SDL video belongs to the UI thread: other threads hand it the work and wait. 0 once the loop
+// has ended.
+intptr_t UiCall(std::function<intptr_t()> call) {
+  if (IsUiThread()) return call();
+  ui::PendingSend send;
+  send.call = &call;
+  {
+    std::lock_guard lock(State().mutex);
+    if (State().ended) return 0;
+    State().sends.push_back(&send);
+  }
+  WakeUiThread();
+  send.done.Wait();
+  return send.result;
 }
 
 void SdlEventsDrain(uint32_t wait_ms) {
@@ -192,6 +209,7 @@ bool UiThreadInit() {
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   if (!SDL_WasInit(SDL_INIT_EVENTS)) SDL_InitSubSystem(SDL_INIT_EVENTS);
   const bool video = SDL_WasInit(SDL_INIT_VIDEO) || SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  if (!video) std::fprintf(stderr, "tarn: no display: %s\n", SDL_GetError());
   // Events left from an earlier session (a test's) would name windows and fences that are gone.
   SDL_PumpEvents();
   SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
@@ -199,9 +217,12 @@ bool UiThreadInit() {
   state.ui_thread = std::this_thread::get_id();
   state.video = video;
   if (state.wake_event == 0) {
-    state.wake_event = SDL_RegisterEvents(3);
-    state.fence_event = state.wake_event + 1;
-    state.terminate_event = state.wake_event + 2;
+    const uint32_t first = SDL_RegisterEvents(3);
+    if (first != uint32_t(-1)) {
+      state.wake_event = first;
+      state.fence_event = first + 1;
+      state.terminate_event = first + 2;
+    }
   }
   SendsRelease(lock);
   state.posted.clear();
@@ -247,7 +268,7 @@ bool MessageGet(Message* message) {
       ui::PendingSend* send = state.sends.front();
       state.sends.pop_front();
       lock.unlock();
-      send->result = Call(send->message);
+      send->result = send->call != nullptr ? (*send->call)() : Call(send->message);
       send->done.Set();
       continue;
     }
@@ -426,6 +447,7 @@ intptr_t DefaultWindowProc(WindowHandle window, uint32_t message, uintptr_t wpar
 }
 
 bool WindowShow(WindowHandle window, bool show, bool raise) {
+  if (!IsUiThread()) return UiCall([=] { return intptr_t(WindowShow(window, show, raise)); });
   std::lock_guard lock(State().mutex);
   ui::PlatformWindow* found = ui::WindowFind(window);
   if (found == nullptr) return false;
@@ -443,6 +465,9 @@ bool WindowShow(WindowHandle window, bool show, bool raise) {
 }
 
 bool WindowPlace(WindowHandle window, int32_t x, int32_t y, int32_t width, int32_t height) {
+  if (!IsUiThread()) {
+    return UiCall([=] { return intptr_t(WindowPlace(window, x, y, width, height)); });
+  }
   std::lock_guard lock(State().mutex);
   ui::PlatformWindow* found = ui::WindowFind(window);
   if (found == nullptr) return false;
@@ -456,6 +481,10 @@ bool WindowPlace(WindowHandle window, int32_t x, int32_t y, int32_t width, int32
 }
 
 bool WindowTitleSet(WindowHandle window, std::string_view cp932_title) {
+  if (!IsUiThread()) {
+    const std::string title(cp932_title);
+    return UiCall([=] { return intptr_t(WindowTitleSet(window, title)); });
+  }
   std::lock_guard lock(State().mutex);
   ui::PlatformWindow* found = ui::WindowFind(window);
   if (found == nullptr) return false;
@@ -470,6 +499,13 @@ uint32_t WindowStyleGet(WindowHandle window) {
 }
 
 void WindowStyleSet(WindowHandle window, uint32_t style) {
+  if (!IsUiThread()) {
+    UiCall([=] {
+      WindowStyleSet(window, style);
+      return intptr_t(0);
+    });
+    return;
+  }
   std::lock_guard lock(State().mutex);
   ui::PlatformWindow* found = ui::WindowFind(window);
   if (found == nullptr) return;
@@ -480,6 +516,7 @@ void WindowStyleSet(WindowHandle window, uint32_t style) {
 }
 
 bool WindowFullScreenApply(WindowHandle window, bool on) {
+  if (!IsUiThread()) return UiCall([=] { return intptr_t(WindowFullScreenApply(window, on)); });
   std::lock_guard present(State().present_mutex);
   std::lock_guard lock(State().mutex);
   ui::PlatformWindow* found = ui::WindowFind(window);

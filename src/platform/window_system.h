@@ -93,7 +93,8 @@ void* WindowUserDataGet(WindowHandle window);
 intptr_t DefaultWindowProc(WindowHandle window, uint32_t message, uintptr_t wparam,
                            intptr_t lparam);
 
-// UI thread.
+// From another thread these run on the UI thread while the caller waits (false once the loop
+// has ended).
 bool WindowShow(WindowHandle window, bool show, bool raise);
 // Client position on the screen and client size.
 bool WindowPlace(WindowHandle window, int32_t x, int32_t y, int32_t width, int32_t height);

@@ -1,7 +1,6 @@
 #include "savedata/read_text_store.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -14,6 +13,7 @@
 #include "platform/message_box.h"
 #include "platform/sync.h"
 #include "shell/file_system.h"
+#include "shell/little_endian.h"
 
 namespace tarn {
 
@@ -22,23 +22,10 @@ namespace {
 constexpr int kOpenTries = 10;
 constexpr uint32_t kOpenRetryMs = 100;
 constexpr size_t kNameSearchMax = 4096;
-constexpr std::string_view kFileAccessErrorCaption = "File Access Error";
 constexpr std::string_view kBadSuffix = ".bad";
 
-uint32_t U32At(std::span<const uint8_t> bytes, size_t offset) {
-  return uint32_t(bytes[offset]) | uint32_t(bytes[offset + 1]) << 8 |
-         uint32_t(bytes[offset + 2]) << 16 | uint32_t(bytes[offset + 3]) << 24;
-}
-
-void PutU32(std::vector<uint8_t>& bytes, size_t offset, uint32_t value) {
-  for (int i = 0; i < 4; ++i) bytes[offset + i] = uint8_t(value >> (8 * i));
-}
-
-void PushU32(std::vector<uint8_t>& bytes, uint32_t value) {
-  for (int i = 0; i < 4; ++i) bytes.push_back(uint8_t(value >> (8 * i)));
-}
-
-// The byte-wise comparison of the original file format's users: A-Z equal a-z everywhere.
+// Names compare byte by byte with A-Z equal to a-z, trail bytes of double-byte characters
+// included, so that the stores of existing Already.dat files are found again.
 std::string NameFold(std::string_view name) {
   std::string folded(name);
   for (char& c : folded) {
@@ -55,14 +42,6 @@ std::string AlreadyDataPath(const ReadTextStore& store) {
   return store.save_folder + std::string(kAlreadyDataFileName);
 }
 
-std::string FileAccessErrorText(const std::string& path, int error) {
-  std::string comment = FileErrorText(error);
-  std::string text = "filename:" + path + "\nerrorcode:";
-  char code[16];
-  std::snprintf(code, sizeof code, "%x", unsigned(error));
-  return text + code + "\n\nerrorcomment:" + comment + "\n";
-}
-
 // Up to ten tries 100 ms apart per round; after a failed round the box decides.
 template <typename Attempt>
 int TryWithRetries(const std::string& path, bool give_up_at_once, MessageBoxButtons buttons,
@@ -74,7 +53,9 @@ int TryWithRetries(const std::string& path, bool give_up_at_once, MessageBoxButt
       if (error == 0 || give_up_at_once) return error;
       Sleep(kOpenRetryMs);
     }
-    int answer = MessageBoxShow(kFileAccessErrorCaption, FileAccessErrorText(path, error), buttons);
+    int answer =
+        MessageBoxShow(kFileAccessErrorCaption,
+                       FileAccessErrorText(path, error, FileErrorText(error)) + "\n", buttons);
     if (answer == IDABORT) std::_Exit(EXIT_FAILURE);
     if (answer != IDRETRY) return error;
   }
@@ -119,8 +100,8 @@ AlreadyDataParse ReadTextStoreLoad(ReadTextStore& store, std::span<const uint8_t
   if (std::memcmp(file.data(), kAlreadyDataMagic.data(), kAlreadyDataMagic.size()) != 0) {
     return AlreadyDataParse::Invalid;
   }
-  const int32_t count = int32_t(U32At(file, 12));
-  const uint32_t index_offset = U32At(file, 16);
+  const int32_t count = int32_t(LittleEndianU32(file, 12));
+  const uint32_t index_offset = LittleEndianU32(file, 16);
   // A header still holding the zero count and offset of its placeholder is an unfinished write.
   if (index_offset == 0) return AlreadyDataParse::Invalid;
   if (count < 1) return AlreadyDataParse::Loaded;
@@ -135,9 +116,9 @@ AlreadyDataParse ReadTextStoreLoad(ReadTextStore& store, std::span<const uint8_t
     if (!RangeInside(entry_offset, kAlreadyDataIndexEntrySize, file.size())) {
       return AlreadyDataParse::Damaged;
     }
-    const uint32_t name_offset = U32At(file, size_t(entry_offset));
-    const uint32_t data_size = U32At(file, size_t(entry_offset) + 8);
-    const uint32_t data_offset = U32At(file, size_t(entry_offset) + 12);
+    const uint32_t name_offset = LittleEndianU32(file, size_t(entry_offset));
+    const uint32_t data_size = LittleEndianU32(file, size_t(entry_offset) + 8);
+    const uint32_t data_offset = LittleEndianU32(file, size_t(entry_offset) + 12);
     if (name_offset == 0 || data_size == 0) continue;
     if (name_offset >= file.size() || !RangeInside(data_offset, data_size, file.size()) ||
         data_total + data_size > file.size()) {
@@ -182,13 +163,13 @@ std::vector<uint8_t> ReadTextStoreSerialize(ReadTextStore& store) {
   }
   const uint32_t index_offset = uint32_t(bytes.size());
   for (const Placed& p : placed) {
-    PushU32(bytes, p.name_offset);
-    PushU32(bytes, p.name_length);
-    PushU32(bytes, p.data_size);
-    PushU32(bytes, p.data_offset);
+    LittleEndianAppendU32(bytes, p.name_offset);
+    LittleEndianAppendU32(bytes, p.name_length);
+    LittleEndianAppendU32(bytes, p.data_size);
+    LittleEndianAppendU32(bytes, p.data_offset);
   }
-  PutU32(bytes, 12, uint32_t(placed.size()));
-  PutU32(bytes, 16, index_offset);
+  LittleEndianPutU32(bytes, 12, uint32_t(placed.size()));
+  LittleEndianPutU32(bytes, 16, index_offset);
   return bytes;
 }
 

@@ -1,7 +1,12 @@
 #include "script/command_table.h"
 
 #include <array>
+#include <unordered_map>
 
+#include "commands/graphic_layer_commands.h"
+#include "commands/text_commands.h"
+#include "commands/text_window_commands.h"
+#include "interaction/key_wait.h"
 #include "script/script_evaluator.h"
 #include "script/script_flow_commands.h"
 
@@ -109,7 +114,7 @@ constexpr std::array<CommandEntry, kCommandCount + 1> kCommandTable{{
     // Click wait and hiding the text window.
     {"KeyWaitTTELoop", CommandPlaceholder, kSkipped},
     {"KeyWaitTTE", CommandPlaceholder, kSkipped},
-    {"KeyWait", CommandPlaceholder, kSkipped},
+    {"KeyWait", CommandKeyWait, kSkipped},
     {"KeyWaitNA", CommandPlaceholder, kSkipped},
     {"TextWindowInvisible", CommandPlaceholder, kSkipped},
     // History.
@@ -137,43 +142,43 @@ constexpr std::array<CommandEntry, kCommandCount + 1> kCommandTable{{
     {"SaveDataDisplaySetToComment1Font", CommandPlaceholder, kSkipped},
     {"SaveDataDisplaySetToComment2Font", CommandPlaceholder, kSkipped},
     // Text output commands.
-    {"StrOut", CommandPlaceholder, kSkipped},
-    {"StrOutNW", CommandPlaceholder, kSkipped},
-    {"StrOutNWC", CommandPlaceholder, kSkipped},
-    {"LF", CommandPlaceholder, kSkipped},
-    {"PF", CommandPlaceholder, kSkipped},
+    {"StrOut", CommandStrOut, kSkipped},
+    {"StrOutNW", CommandStrOutNW, kSkipped},
+    {"StrOutNWC", CommandStrOutNWC, kSkipped},
+    {"LF", CommandLF, kSkipped},
+    {"PF", CommandPF, kSkipped},
     // Text window, font and colour commands.
-    {"RubyFontSet", CommandPlaceholder, kRuns},
-    {"GraphicTextRect", CommandPlaceholder, kRuns},
-    {"FontSet", CommandPlaceholder, kRuns},
-    {"WindowNameSet", CommandPlaceholder, kRuns},
-    {"KeyWaitIcon", CommandPlaceholder, kRuns},
-    {"KeyWaitIconPositionSet", CommandPlaceholder, kRuns},
-    {"KeyWaitIconNumber", CommandPlaceholder, kRuns},
-    {"KeyWaitGraphicShow", CommandPlaceholder, kSkipped},
-    {"KeyWaitGraphicHide", CommandPlaceholder, kSkipped},
-    {"TextWindowSet", CommandPlaceholder, kSkipped},
+    {"RubyFontSet", CommandRubyFontSet, kRuns},
+    {"GraphicTextRect", CommandGraphicTextRect, kRuns},
+    {"FontSet", CommandFontSet, kRuns},
+    {"WindowNameSet", CommandWindowNameSet, kRuns},
+    {"KeyWaitIcon", CommandKeyWaitIcon, kRuns},
+    {"KeyWaitIconPositionSet", CommandKeyWaitIconPositionSet, kRuns},
+    {"KeyWaitIconNumber", CommandKeyWaitIconNumber, kRuns},
+    {"KeyWaitGraphicShow", CommandKeyWaitGraphicShow, kSkipped},
+    {"KeyWaitGraphicHide", CommandKeyWaitGraphicHide, kSkipped},
+    {"TextWindowSet", CommandTextWindowSet, kSkipped},
     {"TextBoxDelete", CommandPlaceholder, kSkipped},
     {"TextBoxStringGet", CommandPlaceholder, kSkipped},
     {"TextBoxStringSet", CommandPlaceholder, kSkipped},
-    {"TextColor", CommandPlaceholder, kSkipped},
-    {"TextColorFromGlobalFlag", CommandPlaceholder, kSkipped},
-    {"TextShadowColor", CommandPlaceholder, kSkipped},
-    {"TextBorderColor", CommandPlaceholder, kSkipped},
-    {"TextAlreadyColor", CommandPlaceholder, kSkipped},
-    {"RGB", CommandPlaceholder, kSkipped},
-    {"GraphicFontSet", CommandPlaceholder, kSkipped},
-    {"GraphicFont", CommandPlaceholder, kSkipped},
-    {"OriginalFontSet", CommandPlaceholder, kSkipped},
-    {"OriginalFont", CommandPlaceholder, kSkipped},
-    {"StrIn", CommandPlaceholder, kSkipped},
-    {"HistoryTextColor", CommandPlaceholder, kSkipped},
-    {"HistoryWindowSet", CommandPlaceholder, kSkipped},
-    {"DefaultFontSet", CommandPlaceholder, kSkipped},
-    {"DefaultTextWindowGroup", CommandPlaceholder, kSkipped},
-    {"DefaultFontEffect", CommandPlaceholder, kSkipped},
-    {"DefaultTextShadowColor", CommandPlaceholder, kSkipped},
-    {"DefaultTextBorderColor", CommandPlaceholder, kSkipped},
+    {"TextColor", CommandTextColor, kSkipped},
+    {"TextColorFromGlobalFlag", CommandTextColorFromGlobalFlag, kSkipped},
+    {"TextShadowColor", CommandTextShadowColor, kSkipped},
+    {"TextBorderColor", CommandTextBorderColor, kSkipped},
+    {"TextAlreadyColor", CommandTextAlreadyColor, kSkipped},
+    {"RGB", CommandRGB, kSkipped},
+    {"GraphicFontSet", CommandGraphicFontSet, kSkipped},
+    {"GraphicFont", CommandGraphicFont, kSkipped},
+    {"OriginalFontSet", CommandOriginalFontSet, kSkipped},
+    {"OriginalFont", CommandOriginalFont, kSkipped},
+    {"StrIn", CommandStrIn, kSkipped},
+    {"HistoryTextColor", CommandHistoryTextColor, kSkipped},
+    {"HistoryWindowSet", CommandHistoryWindowSet, kSkipped},
+    {"DefaultFontSet", CommandDefaultFontSet, kSkipped},
+    {"DefaultTextWindowGroup", CommandDefaultTextWindowGroup, kSkipped},
+    {"DefaultFontEffect", CommandDefaultFontEffect, kSkipped},
+    {"DefaultTextShadowColor", CommandDefaultTextShadowColor, kSkipped},
+    {"DefaultTextBorderColor", CommandDefaultTextBorderColor, kSkipped},
     // Graphic layer and sprite commands.
     {"GraphicScroll", CommandPlaceholder, kRuns},
     {"GraphicScrollLoop", CommandPlaceholder, kRuns},
@@ -182,7 +187,7 @@ constexpr std::array<CommandEntry, kCommandCount + 1> kCommandTable{{
     {"GraphicLoadHide", CommandPlaceholder, kRuns},
     {"GraphicLoadHideADD", CommandPlaceholder, kRuns},
     {"GraphicLoadHideSUB", CommandPlaceholder, kRuns},
-    {"GraphicLoad", CommandPlaceholder, kRuns},
+    {"GraphicLoad", CommandGraphicLoad, kRuns},
     {"GraphicLoadADD", CommandPlaceholder, kRuns},
     {"GraphicLoadSUB", CommandPlaceholder, kRuns},
     {"GraphicMove", CommandPlaceholder, kRuns},
@@ -365,9 +370,15 @@ std::span<const CommandEntry> CommandTable() {
 }
 
 int32_t CommandTableFind(std::string_view name) {
-  int32_t row = 0;
-  while (kCommandTable[row].name[0] != '\0' && name != kCommandTable[row].name) ++row;
-  return row;
+  // Every word the compiler reads is looked up here.
+  static const std::unordered_map<std::string_view, int32_t> kRows = [] {
+    std::unordered_map<std::string_view, int32_t> rows;
+    // emplace keeps the first row of a name.
+    for (int32_t row = 0; row < kCommandCount; ++row) rows.emplace(kCommandTable[row].name, row);
+    return rows;
+  }();
+  const auto found = kRows.find(name);
+  return found != kRows.end() ? found->second : kCommandCount;
 }
 
 bool CommandNameCheck(std::string_view name) {

@@ -5,15 +5,11 @@
 #include <cstring>
 #include <limits>
 
+#include "shell/little_endian.h"
+
 namespace tarn {
 
 namespace {
-
-uint32_t U32At(std::span<const uint8_t> bytes, size_t offset) {
-  return static_cast<uint32_t>(bytes[offset]) | static_cast<uint32_t>(bytes[offset + 1]) << 8 |
-         static_cast<uint32_t>(bytes[offset + 2]) << 16 |
-         static_cast<uint32_t>(bytes[offset + 3]) << 24;
-}
 
 // The bytes of one section; false when it reaches past the file (in 64 bits, so that no
 // offset and count wrap around) or its count would not fit an i32.
@@ -45,22 +41,23 @@ bool CompiledScriptFileRead(std::span<const uint8_t> file, CompiledScript& out) 
   std::array<uint8_t, kCompiledScriptHeaderMax> header{};
   if (file.size() >= kTnsHeaderSizeOffset + 4) {
     const uint64_t size = std::min<uint64_t>(
-        {U32At(file, kTnsHeaderSizeOffset), kCompiledScriptHeaderMax, file.size()});
+        {LittleEndianU32(file, kTnsHeaderSizeOffset), kCompiledScriptHeaderMax, file.size()});
     std::memcpy(header.data(), file.data(), static_cast<size_t>(size));
   } else {
     std::memcpy(header.data(), file.data(), file.size());
   }
   const std::span<const uint8_t> h(header);
-  const bool scrambled = (h[kTnsScrambledOffset] | h[kTnsScrambledOffset + 1] << 8) == 1;
-  const uint32_t code_count = U32At(h, kTnsCodeCountOffset);
-  const uint32_t token_count = U32At(h, kTnsTokenCountOffset);
-  const uint32_t pool_size = U32At(h, kTnsPoolSizeOffset);
-  const uint32_t value_cell_count = U32At(h, kTnsValueCellCountOffset);
+  const bool scrambled = LittleEndianU16(h, kTnsScrambledOffset) == 1;
+  const uint32_t code_count = LittleEndianU32(h, kTnsCodeCountOffset);
+  const uint32_t token_count = LittleEndianU32(h, kTnsTokenCountOffset);
+  const uint32_t pool_size = LittleEndianU32(h, kTnsPoolSizeOffset);
+  const uint32_t value_cell_count = LittleEndianU32(h, kTnsValueCellCountOffset);
 
   std::span<const uint8_t> code, tokens, pool;
-  if (!SectionGet(file, U32At(h, kTnsCodeOffset), code_count, 4, code) ||
-      !SectionGet(file, U32At(h, kTnsTokenOffset), token_count, kScriptTokenSize, tokens) ||
-      !SectionGet(file, U32At(h, kTnsPoolOffset), pool_size, 1, pool)) {
+  if (!SectionGet(file, LittleEndianU32(h, kTnsCodeOffset), code_count, 4, code) ||
+      !SectionGet(file, LittleEndianU32(h, kTnsTokenOffset), token_count, kScriptTokenSize,
+                  tokens) ||
+      !SectionGet(file, LittleEndianU32(h, kTnsPoolOffset), pool_size, 1, pool)) {
     return false;
   }
   // Each value-cell token names one cell, so more cells than tokens is a lying header (and
@@ -69,16 +66,16 @@ bool CompiledScriptFileRead(std::span<const uint8_t> file, CompiledScript& out) 
 
   CompiledScript script;
   script.code.resize(code_count);
-  for (uint32_t i = 0; i < code_count; ++i) script.code[i] = U32At(code, size_t{i} * 4);
+  for (uint32_t i = 0; i < code_count; ++i) script.code[i] = LittleEndianU32(code, size_t{i} * 4);
   script.tokens.resize(token_count);
   for (uint32_t i = 0; i < token_count; ++i) {
     const size_t at = size_t{i} * kScriptTokenSize;
     ScriptToken& token = script.tokens[i];
-    token.kind = static_cast<ScriptTokenKind>(U32At(tokens, at));
-    token.name = U32At(tokens, at + 4);
-    token.value = U32At(tokens, at + 8);
+    token.kind = static_cast<ScriptTokenKind>(LittleEndianU32(tokens, at));
+    token.name = LittleEndianU32(tokens, at + 4);
+    token.value = LittleEndianU32(tokens, at + 8);
     // The cached command row is never taken from a file.
-    token.extra = token.kind == ScriptTokenKind::Command ? 0 : U32At(tokens, at + 12);
+    token.extra = token.kind == ScriptTokenKind::Command ? 0 : LittleEndianU32(tokens, at + 12);
   }
   script.pool.assign(pool.begin(), pool.end());
   if (scrambled) {

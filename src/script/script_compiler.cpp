@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "script/command_table.h"
 #include "script/script_compiler_expressions.h"
 #include "script/script_normalise.h"
 #include "script/script_source_check.h"
@@ -84,8 +85,7 @@ size_t AssignmentEnd(std::string_view text, size_t pos) {
     } else {
       size_t end = ScriptWordEnd(text, pos);
       std::string_view word = text.substr(pos, end - pos);
-      bool name =
-          CompilerCommandNameCheck(word) || FlagNameCheck(word) || StringVariableNameCheck(word);
+      bool name = CommandNameCheck(word) || FlagNameCheck(word) || StringVariableNameCheck(word);
       if (!name || state != ScanState::AfterOperator) break;
       pos = end;
       state = ScanState::AfterWord;
@@ -156,16 +156,7 @@ class StatementCompiler {
       script_.code.insert(script_.code.end(), {temporary, evaluator, 1, index});
       index = temporary;
     }
-    if (!pending_) return;
-    ScriptToken& token = script_.tokens[*pending_];
-    if (token.kind == ScriptTokenKind::FlagArray) {
-      token.kind = ScriptTokenKind::FlagElement;
-    } else if (token.kind == ScriptTokenKind::StringVariable) {
-      token.kind = ScriptTokenKind::StringElement;
-    } else {
-      return;
-    }
-    token.extra = ScriptTokenValueGet(script_, index);
+    if (pending_) ScriptTokenElementMake(script_, *pending_, index);
   }
 
   void AssignmentCompile() {
@@ -229,7 +220,7 @@ class StatementCompiler {
     }
     std::string_view word = text_.substr(pos_, end - pos_);
     pos_ = end;
-    if (CompilerCommandNameCheck(word)) {
+    if (CommandNameCheck(word)) {
       PendingSet(ScriptTokenCommandShared(state_, word), word);
     } else if (FlagNameCheck(word)) {
       PendingSet(ScriptTokenFlagArrayAdd(state_, word), word);

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "script/command_table.h"
 #include "script/script_text.h"
 
 namespace tarn {
@@ -125,16 +126,7 @@ uint32_t ElementOperandCompile(ScriptCompileState& state, std::string_view varia
   }
   Append(code, index_code, index_code.size());
   uint32_t operand = ScriptExpressionCompile(state, variable, code);
-  if (operand >= state.out.tokens.size()) return operand;
-  ScriptToken& token = state.out.tokens[operand];
-  if (token.kind == ScriptTokenKind::FlagArray) {
-    token.kind = ScriptTokenKind::FlagElement;
-  } else if (token.kind == ScriptTokenKind::StringVariable) {
-    token.kind = ScriptTokenKind::StringElement;
-  } else {
-    return operand;
-  }
-  token.extra = ScriptTokenValueGet(state.out, index);
+  ScriptTokenElementMake(state.out, operand, index);
   return operand;
 }
 
@@ -179,7 +171,7 @@ uint32_t WordsCompile(ScriptCompileState& state, std::vector<ExpressionWord>& wo
     if (next_is_index) {
       operands.push_back(ElementOperandCompile(state, word, words[next].text, code));
       words[next].removed = true;
-    } else if (next_is_group && word != kEvaluatorName && CompilerCommandNameCheck(word)) {
+    } else if (next_is_group && word != kEvaluatorName && CommandNameCheck(word)) {
       operands.push_back(NestedCallCompile(state, word, words[next].text, code));
       words[next].removed = true;
     } else if (!word.empty() && word[0] == '=') {
@@ -191,8 +183,7 @@ uint32_t WordsCompile(ScriptCompileState& state, std::vector<ExpressionWord>& wo
     }
   }
   const std::string& first_word = words[0].text;
-  if (operands.size() == 1 && first_word != kEvaluatorName &&
-      CompilerCommandNameCheck(first_word)) {
+  if (operands.size() == 1 && first_word != kEvaluatorName && CommandNameCheck(first_word)) {
     return operands[0];
   }
   uint32_t cell = ScriptTokenValueCellAdd(state);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
-#include <unordered_set>
 
 #include "script/command_table.h"
 
@@ -127,15 +126,18 @@ std::string_view ScriptPoolTextGet(const CompiledScript& script, uint32_t offset
   return rest.substr(0, rest.find('\0'));
 }
 
-bool CompilerCommandNameCheck(std::string_view name) {
-  static const std::unordered_set<std::string_view> kNames = [] {
-    std::unordered_set<std::string_view> names;
-    for (const CommandEntry& entry : CommandTable()) {
-      if (entry.name[0] != '\0') names.insert(entry.name);
-    }
-    return names;
-  }();
-  return kNames.contains(name);
+bool ScriptTokenElementMake(CompiledScript& script, uint32_t token, uint32_t index) {
+  if (token >= script.tokens.size()) return false;
+  ScriptToken& variable = script.tokens[token];
+  if (variable.kind == ScriptTokenKind::FlagArray) {
+    variable.kind = ScriptTokenKind::FlagElement;
+  } else if (variable.kind == ScriptTokenKind::StringVariable) {
+    variable.kind = ScriptTokenKind::StringElement;
+  } else {
+    return false;
+  }
+  variable.extra = ScriptTokenValueGet(script, index);
+  return true;
 }
 
 bool FlagNameCheck(std::string_view name) {
@@ -191,7 +193,7 @@ uint32_t ScriptOperandCompile(ScriptCompileState& state, std::string_view word) 
     size_t length = 0;
     return ScriptTokenIntegerLiteralAdd(state, ScriptNumberParse(word, &length));
   }
-  if (CompilerCommandNameCheck(word)) return ScriptTokenCommandShared(state, word);
+  if (CommandNameCheck(word)) return ScriptTokenCommandShared(state, word);
   if (FlagNameCheck(word)) return ScriptTokenFlagArrayAdd(state, word);
   if (StringVariableNameCheck(word)) return ScriptTokenStringVariableAdd(state, word);
   return ScriptTokenWordShared(state, word);

@@ -57,8 +57,9 @@ void ScriptPoolIntegerSet(CompiledScript& script, uint32_t offset, int32_t value
 // The NUL-terminated text at a pool offset.
 std::string_view ScriptPoolTextGet(const CompiledScript& script, uint32_t offset);
 
-// Whether the word is a command name (the command table, looked up through a hash set).
-bool CompilerCommandNameCheck(std::string_view name);
+// A FlagArray or StringVariable token becomes the element that the index token selects; any
+// other token stays as it is (false).
+bool ScriptTokenElementMake(CompiledScript& script, uint32_t token, uint32_t index);
 // "Flag" or "GlobalFlag".
 bool FlagNameCheck(std::string_view name);
 // The special string variables and "String" or "GlobalString".

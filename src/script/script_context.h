@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "platform/sync.h"
 #include "script/script_frame.h"
@@ -84,6 +85,15 @@ struct ScriptContext {
   int32_t key_wait_graphic_show_count = 0;
   std::array<int32_t, kKeyWaitGraphicLayerCount> key_wait_graphic_hide_layers{};
   int32_t key_wait_graphic_hide_count = 0;
+
+  // "AlreadyNoWaitModeSet": read text is shown at once.
+  uint8_t already_no_wait = 0;
+  // TAB-separated voice files played since the last page was recorded; empty: none.
+  std::string pending_voice_text;
+  uint8_t history_window = 0;
+  int32_t history_window_layer_number = 0;
+  uint8_t history_colour_custom = 0;
+  std::array<int32_t, 2> history_colours{};
 };
 
 // Run at construction and when a game restarts: the history cleared,

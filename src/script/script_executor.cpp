@@ -20,7 +20,6 @@ namespace {
 using ArgumentArray = std::array<ScriptArgument, kScriptArgumentMax>;
 
 constexpr std::string_view kElseWord = "else";
-constexpr std::string_view kOpenBraceWord = "{";
 
 // Fresh input cancels the reading modes: a decide key or left click those whose cancel flag
 // is set (the click wait consumes it later), a window-erase key or right click all of them.
@@ -117,7 +116,6 @@ void CommandRun(ScriptContext& context, ScriptFrame& frame, ScriptToken& token,
     frame.next_pc = CodeClamp(frame, int64_t{pc} + count + 2);
     return;
   }
-  arguments.fill(ScriptArgument{});
   for (uint32_t i = 0; i < count; ++i) {
     uint32_t word = 0;
     arguments[i] = frame.CodeWordAt(int64_t{pc} + 2 + i, word)
@@ -174,11 +172,8 @@ void StatementRun(ScriptFrame& frame, const ScriptToken* token, uint32_t token_i
       !frame.TokenNameIs(*token, kElseWord)) {
     return;
   }
-  const ScriptToken* brace = frame.CodeTokenAt(int64_t{pc} + 1);
-  int32_t closing = kScriptWordUnresolved;
-  // An unresolved brace (-1) would send execution to the start of the script.
-  if (brace != nullptr && frame.TokenNameIs(*brace, kOpenBraceWord) &&
-      frame.PoolIntegerGet(brace->value, closing) && closing >= 0) {
+  int32_t closing = 0;
+  if (frame.BlockEndGet(int64_t{pc} + 1, closing)) {
     frame.next_pc = CodeClamp(frame, int64_t{closing} + 1);
   }
 }

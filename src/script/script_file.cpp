@@ -1,7 +1,6 @@
 #include "script/script_file.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -20,12 +19,6 @@ namespace tarn {
 
 namespace {
 
-std::string HexText(int value) {
-  char buffer[16];
-  std::snprintf(buffer, sizeof buffer, "%x", static_cast<unsigned>(value));
-  return buffer;
-}
-
 // The archives first, then the plain file; a file that cannot be read asks Abort (the process
 // ends at once), Retry or Ignore (no data).
 std::optional<std::vector<uint8_t>> ScriptDataRead(std::string_view name) {
@@ -38,11 +31,9 @@ std::optional<std::vector<uint8_t>> ScriptDataRead(std::string_view name) {
   for (;;) {
     FileReadResult read = FileReadAll(name);
     if (read.ok) return std::move(read.data);
-    const std::string text = "filename:" + std::string(name) +
-                             "\nerrorcode:" + HexText(read.error) +
-                             "\n\nerrorcomment:" + FileErrorText(read.error);
-    const int answer =
-        MessageBoxShow("File Access Error", text, MessageBoxButtons::AbortRetryIgnore);
+    const int answer = MessageBoxShow(
+        kFileAccessErrorCaption, FileAccessErrorText(name, read.error, FileErrorText(read.error)),
+        MessageBoxButtons::AbortRetryIgnore);
     if (answer == IDABORT) std::_Exit(EXIT_FAILURE);
     if (answer != IDRETRY) return std::nullopt;
   }

@@ -13,10 +13,19 @@ namespace tarn {
 namespace {
 
 constexpr std::string_view kLabelErrorCaption = "Label Error";
-constexpr std::string_view kOpenBrace = "{";
 
 void LabelErrorShow(const std::string& text) {
   MessageBoxShow(kLabelErrorCaption, text, MessageBoxButtons::Ok);
+}
+
+// `verb` is "Call" or "Jump"; the file line appears only when the command named a file.
+void LabelNotFoundShow(std::string_view verb, const std::string& caller_name,
+                       const std::string* file, const std::string& label) {
+  const std::string command = "Script" + std::string(verb);
+  std::string text =
+      command + " Label Not Found\n\nCommand[" + command + "]\nScripte[" + caller_name + "]\n\n";
+  if (file != nullptr) text += std::string(verb) + "File[" + *file + "]\n";
+  LabelErrorShow(text + std::string(verb) + "Label[" + label + "]");
 }
 
 void ParameterErrorShow(const ScriptFrame& frame) {
@@ -24,15 +33,10 @@ void ParameterErrorShow(const ScriptFrame& frame) {
                  "]\n\nParameter is NotLabelType and NotStringType");
 }
 
-// When the next instruction is a "{", continue at the position its slot holds.
+// An unmatched "{" has nowhere to skip to, so its block is entered.
 void BlockSkip(ScriptFrame& frame) {
-  if (frame.next_pc < 0 || frame.next_pc >= frame.CodeCount()) return;
-  const ScriptToken* brace = frame.CodeTokenAt(frame.next_pc);
-  int32_t slot = 0;
-  if (brace != nullptr && frame.TokenNameIs(*brace, kOpenBrace) &&
-      frame.PoolIntegerGet(brace->value, slot)) {
-    frame.next_pc = slot;
-  }
+  int32_t end = 0;
+  if (frame.BlockEndGet(frame.next_pc, end)) frame.next_pc = end;
 }
 
 bool IsFileNameKind(ScriptTokenKind kind) {
@@ -102,8 +106,7 @@ std::unique_ptr<ScriptValue> CommandScriptCall(ScriptContext& context, ScriptArg
       const std::string label = TextOf(arguments[0]);
       // The label runs in a second, independent copy of this script.
       if (!LabelEnter(FrameLoad(context, caller_name), label)) {
-        LabelErrorShow("ScriptCall Label Not Found\n\nCommand[ScriptCall]\nScripte[" + caller_name +
-                       "]\n\nCallLabel[" + label + "]");
+        LabelNotFoundShow("Call", caller_name, nullptr, label);
       }
     } else if (IsFileNameKind(kind)) {
       FrameLoad(context, TextOf(arguments[0]));
@@ -114,8 +117,7 @@ std::unique_ptr<ScriptValue> CommandScriptCall(ScriptContext& context, ScriptArg
     const std::string file = TextOf(arguments[0]);
     const std::string label = OperandNameGet(*caller, 1);
     if (!LabelEnter(FrameLoad(context, file), label)) {
-      LabelErrorShow("ScriptCall Label Not Found\n\nCommand[ScriptCall]\nScripte[" + caller_name +
-                     "]\n\nCallFile[" + file + "]\nCallLabel[" + label + "]");
+      LabelNotFoundShow("Call", caller_name, &file, label);
     }
   }
   return nullptr;
@@ -133,8 +135,7 @@ std::unique_ptr<ScriptValue> CommandScriptJump(ScriptContext& context, ScriptArg
       if (label != nullptr && caller->PoolIntegerGet(label->value, slot) && slot >= 0) {
         caller->next_pc = slot;
       } else {
-        LabelErrorShow("ScriptJump Label Not Found\n\nCommand[ScriptJump]\nScripte[" + caller_name +
-                       "]\n\nJumpLabel[" + TextOf(arguments[0]) + "]");
+        LabelNotFoundShow("Jump", caller_name, nullptr, TextOf(arguments[0]));
       }
     } else if (IsFileNameKind(kind)) {
       FrameLoad(context, TextOf(arguments[0]));
@@ -149,8 +150,7 @@ std::unique_ptr<ScriptValue> CommandScriptJump(ScriptContext& context, ScriptArg
     if (LabelEnter(FrameLoad(context, file), label)) {
       caller->next_pc = caller->CodeCount();
     } else {
-      LabelErrorShow("ScriptJump Label Not Found\n\nCommand[ScriptJump]\nScripte[" + caller_name +
-                     "]\n\nJumpFile[" + file + "]\nJumpLabel[" + label + "]");
+      LabelNotFoundShow("Jump", caller_name, &file, label);
     }
   }
   return nullptr;

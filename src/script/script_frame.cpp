@@ -56,6 +56,17 @@ ScriptValue* ScriptFrame::ValueCellAt(uint32_t index) {
   return index < value_cells.size() ? &value_cells[index] : nullptr;
 }
 
+bool ScriptFrame::BlockEndGet(int64_t position, int32_t& end) const {
+  const ScriptToken* brace = CodeTokenAt(position);
+  int32_t slot = kScriptWordUnresolved;
+  if (brace == nullptr || !TokenNameIs(*brace, "{") || !PoolIntegerGet(brace->value, slot) ||
+      slot < 0) {
+    return false;
+  }
+  end = slot;
+  return true;
+}
+
 ScriptFrame* ScriptFramePush(ScriptContext& context) {
   // The context owns its frames through the links; ScriptFrameRemove gives them back.
   auto frame = std::make_unique<ScriptFrame>();

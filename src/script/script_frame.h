@@ -41,7 +41,6 @@ struct ScriptFrame {
   // Sizes are checked to fit i32 when a script is loaded.
   int32_t CodeCount() const { return static_cast<int32_t>(script.code.size()); }
   int32_t TokenCount() const { return static_cast<int32_t>(script.tokens.size()); }
-  int32_t PoolSize() const { return static_cast<int32_t>(script.pool.size()); }
   int32_t ValueCellCount() const { return static_cast<int32_t>(value_cells.size()); }
 
   // Bounded access: a file may name any index or offset, and what lies outside the script is
@@ -61,6 +60,9 @@ struct ScriptFrame {
   // Whether the token's name equals the text.
   bool TokenNameIs(const ScriptToken& token, std::string_view name) const;
   ScriptValue* ValueCellAt(uint32_t index);
+  // Where the "{" at `position` leads: past its block (its "}", or the "{" of its else block).
+  // False when there is no "{" there or the compiler found no end for it.
+  bool BlockEndGet(int64_t position, int32_t& end) const;
 };
 
 // A zeroed frame linked above the current one (or as the only one), made current; it takes

@@ -57,6 +57,14 @@ struct RememberedLine {
   size_t start = 0;
 };
 
+// The box of a count check, showing the line where the counter was last at 0.
+void SymmetryErrorShow(const char* format, int counter, std::string_view text,
+                       const RememberedLine& remembered) {
+  ScriptCompilerErrorShow(ScriptFormat(format, counter, AsInt(remembered.index),
+                                       ScriptExcerpt(text, remembered.start, kExcerptMax).c_str()),
+                          MessageBoxButtons::Ok);
+}
+
 // The walk shared by the ( ) and { } checks: counted inside strings too, only comments skipped.
 bool SymmetryCheck(std::string_view raw, char open, char close, const char* format) {
   std::string_view text = ScriptTextBound(raw);
@@ -80,13 +88,11 @@ bool SymmetryCheck(std::string_view raw, char open, char close, const char* form
     pos += ScriptCharLength(text, pos);
   }
   if (counter == 0) return true;
-  ScriptCompilerErrorShow(ScriptFormat(format, counter, AsInt(remembered.index),
-                                       ScriptExcerpt(text, remembered.start, kExcerptMax).c_str()),
-                          MessageBoxButtons::Ok);
+  SymmetryErrorShow(format, counter, text, remembered);
   return false;
 }
 
-// Length of the variable name that begins at pos, tested in the order the engine tests them.
+// Length of the variable name that begins at pos; 0 when none does.
 size_t VariableNameAt(std::string_view text, size_t pos) {
   static constexpr std::array<std::string_view, 4> kNames = {"GlobalFlag", "Flag", "GlobalString",
                                                              "String"};
@@ -187,10 +193,7 @@ bool ScriptSquareBracketCheck(std::string_view raw) {
         ++counter;
         if (!name_seen) {
           passed = false;
-          ScriptCompilerErrorShow(
-              ScriptFormat(kFlagDiscriminationText, counter, AsInt(remembered.index),
-                           ScriptExcerpt(text, remembered.start, kExcerptMax).c_str()),
-              MessageBoxButtons::Ok);
+          SymmetryErrorShow(kFlagDiscriminationText, counter, text, remembered);
         }
       } else if (c == ']') {
         --counter;
@@ -205,10 +208,7 @@ bool ScriptSquareBracketCheck(std::string_view raw) {
     pos += ScriptCharLength(text, pos);
   }
   if (counter != 0) {
-    ScriptCompilerErrorShow(
-        ScriptFormat(kSquareBracketText, counter, AsInt(remembered.index),
-                     ScriptExcerpt(text, remembered.start, kExcerptMax).c_str()),
-        MessageBoxButtons::Ok);
+    SymmetryErrorShow(kSquareBracketText, counter, text, remembered);
     passed = false;
   }
   return passed;

@@ -7,6 +7,7 @@
 
 #include "platform/cp932.h"
 #include "platform/game_path.h"
+#include "shell/little_endian.h"
 
 namespace tarn {
 
@@ -16,11 +17,6 @@ constexpr size_t kIndexOffsetField = 16;
 constexpr size_t kIndexSizeField = 20;
 // Names are file names; anything longer is a damaged record, not a name to allocate.
 constexpr uint32_t kNameLengthMax = 4096;
-
-uint32_t U32At(std::span<const uint8_t> bytes, size_t offset) {
-  return uint32_t(bytes[offset]) | uint32_t(bytes[offset + 1]) << 8 |
-         uint32_t(bytes[offset + 2]) << 16 | uint32_t(bytes[offset + 3]) << 24;
-}
 
 bool RangeInside(uint64_t offset, uint64_t size, uint64_t total) {
   return offset <= total && size <= total - offset;
@@ -111,8 +107,8 @@ std::vector<ArchiveEntry> ArchiveIndexLoad(ArchiveSource& source) {
   std::vector<ArchiveEntry> entries;
   std::vector<uint8_t> header;
   if (!ReadBytes(source, 0, kArchiveHeaderSize, header)) return entries;
-  uint32_t index_offset = U32At(header, kIndexOffsetField);
-  uint32_t index_size = U32At(header, kIndexSizeField);
+  uint32_t index_offset = LittleEndianU32(header, kIndexOffsetField);
+  uint32_t index_size = LittleEndianU32(header, kIndexSizeField);
   std::vector<uint8_t> index;
   if (!ReadBytes(source, index_offset, index_size, index)) return entries;
 
@@ -122,11 +118,11 @@ std::vector<ArchiveEntry> ArchiveIndexLoad(ArchiveSource& source) {
   for (size_t i = 0; i < count; ++i) {
     std::span<const uint8_t> record(index.data() + i * kArchiveIndexRecordSize,
                                     kArchiveIndexRecordSize);
-    uint32_t name_offset = U32At(record, 0);
-    uint32_t name_length = U32At(record, 4);
+    uint32_t name_offset = LittleEndianU32(record, 0);
+    uint32_t name_length = LittleEndianU32(record, 4);
     ArchiveEntry entry;
-    entry.data_offset = U32At(record, 8);
-    entry.data_size = U32At(record, 12);
+    entry.data_offset = LittleEndianU32(record, 8);
+    entry.data_size = LittleEndianU32(record, 12);
     if (name_length == 0 || name_length > kNameLengthMax) continue;
     if (!RangeInside(entry.data_offset, entry.data_size, source.Size())) continue;
     if (!ReadBytes(source, name_offset, name_length, name_bytes)) continue;

@@ -102,9 +102,6 @@ void ArchiveSetReset();
 
 // The look-up for every caller, through the process-wide archives.
 bool ArchiveFileLoad(std::string_view name, std::vector<uint8_t>& data);
-inline bool ArchiveFileLoad(std::string_view name, std::vector<uint8_t>* data) {
-  return ArchiveFileLoad(name, *data);
-}
 
 // Archives first, then the plain file of the game folder; the data ends with one zero byte
 // either way. error is the plain file's errno value when neither holds the name.

@@ -76,7 +76,7 @@ bool LineParse(std::string_view line, ConfigurationLine& parsed) {
   return true;
 }
 
-// strtol with base detection, kept to 32 bits as on the engine's own platform.
+// strtol with base detection, saturated to 32 bits: every setting is a 32-bit value.
 int32_t NumberParse(const std::string& word) {
   long value = std::strtol(word.c_str(), nullptr, 0);
   if (value > INT32_MAX) return INT32_MAX;
@@ -243,7 +243,7 @@ bool ConfigurationLoad(SystemEnvironment& environment) {
   FileReadResult file = GameFileRead(kConfigurationFileName);
   if (!file.ok) return false;
   std::string_view text(reinterpret_cast<const char*>(file.data.data()), file.data.size() - 1);
-  // The text ends at its first zero byte, as the engine's own string reading did.
+  // The text ends at its first zero byte; whatever follows it is never read.
   text = text.substr(0, text.find('\0'));
   ConfigurationApply(environment, text);
   return true;

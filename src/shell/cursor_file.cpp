@@ -9,6 +9,7 @@
 #include <string>
 
 #include "shell/archive.h"
+#include "shell/little_endian.h"
 
 namespace tarn {
 
@@ -36,11 +37,8 @@ class ByteReader {
   bool Has(uint64_t offset, uint64_t size) const {
     return offset <= bytes_.size() && size <= bytes_.size() - offset;
   }
-  uint16_t U16(size_t offset) const { return uint16_t(bytes_[offset] | bytes_[offset + 1] << 8); }
-  uint32_t U32(size_t offset) const {
-    return uint32_t(bytes_[offset]) | uint32_t(bytes_[offset + 1]) << 8 |
-           uint32_t(bytes_[offset + 2]) << 16 | uint32_t(bytes_[offset + 3]) << 24;
-  }
+  uint16_t U16(size_t offset) const { return LittleEndianU16(bytes_, offset); }
+  uint32_t U32(size_t offset) const { return LittleEndianU32(bytes_, offset); }
   std::span<const uint8_t> Sub(size_t offset, size_t size) const {
     return bytes_.subspan(offset, size);
   }

@@ -6,6 +6,7 @@
 #include "graphics/display_device.h"
 #include "graphics/frame_clock.h"
 #include "graphics/graphic_layer_manager.h"
+#include "graphics/graphic_layers_compose.h"
 #include "graphics/surface_load.h"
 #include "interaction/history.h"
 #include "platform/win_constants.h"
@@ -29,15 +30,33 @@ constexpr const char* kStartScriptName = "start.tns";
 constexpr const char* kSystemGraphicName = "system.tng";
 constexpr int32_t kTextWindowX = 24;
 constexpr int32_t kTextWindowY = 382;
+constexpr SurfaceRect kTextWindowArea{10, 5, 586, 78};
 
 std::atomic<ScriptContext*> running_context{nullptr};
 
 void ScreenLayerCreate(GraphicLayerManager& manager, int32_t number, int32_t x, int32_t y) {
   GraphicLayer* layer = GraphicLayerCreate(manager, number);
   if (layer == nullptr) return;
+  RecursiveLockGuard guard(RenderLockGet());
   GraphicLayerMove(*layer, x, y);
-  if (number == kTextWindowLayer) TextCursorHome(*layer);
+  if (number == kTextWindowLayer) {
+    layer->textArea = kTextWindowArea;
+    TextCursorHome(*layer);
+  }
   GraphicLayerVisibleSet(*layer, 1);
+}
+
+// The weather's effect layers of the last run are forgotten (and gone, should one exist).
+void EffectLayersForget(GraphicLayerManager& manager) {
+  RecursiveLockGuard guard(RenderLockGet());
+  for (int32_t& number : EffectLayerTable()) {
+    if (number == -1) continue;
+    if (GraphicLayer* layer = GraphicLayerFind(manager, number)) {
+      GraphicLayerVisibleSet(*layer, 0);
+      GraphicLayerDelete(manager, number);
+    }
+    number = -1;
+  }
 }
 
 // A fresh manager for every run of "start.tns"; the old one is freed once nobody sees it.
@@ -48,7 +67,7 @@ GraphicLayerManager& LayerManagerRenew(GameWindow& window) {
     previous = std::move(window.layer_manager);
     window.layer_manager = std::make_unique<GraphicLayerManager>();
   }
-  if (previous != nullptr) GraphicLayersDeleteAll(*previous);
+  previous.reset();  // its layers go with it
   return *window.layer_manager;
 }
 
@@ -73,6 +92,7 @@ void StartScriptRun(GameWindow& window, ScriptContext& context) {
   DefaultTextWindowGroupAppend(environment, kTextWindowLayer);
   HistoryClear(context);
   GraphicLayerWorkImagesRelease(manager);
+  EffectLayersForget(manager);
   ScriptFileCall(context, kStartScriptName);
   ScriptFrameListRun(context);
 }

@@ -14,7 +14,7 @@ constexpr uint32_t RandomStep(uint32_t state) {
   return state * 214013u + 2531011u;
 }
 
-// Two draws give 0 to 0x7FFF7FFF, as the engine composes them.
+// Two draws, the first shifted up by 16 bits, give 0 to 0x7FFF7FFF.
 constexpr int64_t kPairLimit = 0x7FFF7FFF;
 
 }  // namespace
@@ -35,9 +35,10 @@ int32_t RandomRangeGet(int32_t minimum, int32_t maximum) {
   const int64_t n = int64_t(maximum) - int64_t(minimum) + 1;
   int64_t r;
   if (n <= kPairLimit / 2) {
-    // The engine's own draw, kept for every range it serves in reasonable time. Its rejection
-    // bound shrinks as the range grows (none is left from 0x7FFF7FFF on, and the size
-    // overflows from 2^31 on), so wider ranges take the draw below.
+    // The two-draw form, kept for every range it serves in reasonable time so that a seeded
+    // game draws the numbers it always drew. Its rejection bound shrinks as the range grows
+    // (none is left from 0x7FFF7FFF on, and the size overflows from 2^31 on), so wider ranges
+    // take the draw below.
     do {
       const int64_t high = Random15Get();
       r = high * 65536 + Random15Get();

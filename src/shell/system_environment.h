@@ -37,8 +37,8 @@ inline constexpr std::string_view kLineHeadCharactersDefault =
     "\x81\x41\x81\x42\x81\x76\x81\x78\x81\x6E\x81\x7A\x81\x6A\x81\x49\x81\x48\x81\x40\x82\xC1"
     "\x83\x62\x83\x40\x83\x42\x83\x44\x83\x46\x83\x48";
 
-// Fields in the order of the engine's own object. Fields that the UI thread writes while the game
-// thread reads them (request flags, modes the menus switch, cursors) are atomics.
+// Fields that the UI thread writes while the game thread reads them (request flags, modes the
+// menus switch, cursors) are atomics.
 struct SystemEnvironment {
   SystemEnvironment() = default;
   SystemEnvironment(const SystemEnvironment&) = delete;

@@ -134,7 +134,6 @@ Window::Window()
 
 Window::~Window() {
   WindowDestroyRequest(*this);
-  if (layer_manager != nullptr) GraphicLayersDeleteAll(*layer_manager);
 }
 
 bool Window::WindowCreate() {

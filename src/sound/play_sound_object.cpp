@@ -41,7 +41,7 @@ bool PlaySoundObject::Play(bool loop_on) {
   if (id != kPlaySoundId) return false;
   WaveFormat format;
   std::vector<uint8_t> pcm;
-  // The service plays WAVE images only; anything else stays silent, as it would there.
+  // Only WAVE images play; anything else silences the PlaySound sound.
   if (WaveImageParse(data, &format, &pcm)) {
     PlaySoundPlay(format.ToAudioFormat(), pcm, loop_on);
   } else {

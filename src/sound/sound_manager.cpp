@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 #include "sound/sound_lock.h"
 #include "sound/sound_system.h"
@@ -36,6 +37,14 @@ bool FadeArrived(double position, double step, int32_t target) {
 // A volume changed outside the fade (a command set it) restarts the fade from there.
 double FadePositionOf(double position, int32_t volume) {
   return int32_t(std::trunc(position)) == volume ? position : double(volume);
+}
+
+// Whether a group holding the sound has the flag, or every flag.
+bool AutomodeSkipFlagCheck(std::span<const SoundGroup> groups, int32_t id, uint32_t flag) {
+  return std::any_of(groups.begin(), groups.end(), [id, flag](const SoundGroup& group) {
+    const uint32_t flags = group.automode_skip_flags;
+    return group.Contains(id) && (flags == kSoundAutomodeSkipAll || (flags & flag) != 0);
+  });
 }
 
 }  // namespace
@@ -126,17 +135,11 @@ bool SoundManager::SilentGroupCheck(int32_t id) const {
 }
 
 bool SoundManager::AutoModeWaitCheck(int32_t id) const {
-  return std::any_of(groups_.begin(), groups_.end(), [id](const SoundGroup& group) {
-    uint32_t flags = group.automode_skip_flags;
-    return group.Contains(id) && (flags == kSoundAutomodeSkipAll || flags & kSoundAutomodeSkipWait);
-  });
+  return AutomodeSkipFlagCheck(groups_, id, kSoundAutomodeSkipWait);
 }
 
 bool SoundManager::SkipMuteCheck(int32_t id) const {
-  return std::any_of(groups_.begin(), groups_.end(), [id](const SoundGroup& group) {
-    uint32_t flags = group.automode_skip_flags;
-    return group.Contains(id) && (flags == kSoundAutomodeSkipAll || flags & kSoundAutomodeSkipMute);
-  });
+  return AutomodeSkipFlagCheck(groups_, id, kSoundAutomodeSkipMute);
 }
 
 void SoundManager::GroupFadeEndNow(SoundGroup& group) {

@@ -71,7 +71,7 @@ std::vector<std::string_view> SoundNameListSplit(std::string_view names) {
 std::vector<uint8_t> SoundFileRead(std::string_view name) {
   if (name.empty()) return {};
   std::vector<uint8_t> image;
-  if (ArchiveFileLoad(name, &image)) return image;
+  if (ArchiveFileLoad(name, image)) return image;
   FileReadResult file = FileReadAll(name);
   if (!file.ok) return {};
   return std::move(file.data);

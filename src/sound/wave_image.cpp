@@ -4,6 +4,8 @@
 #include <cstring>
 #include <optional>
 
+#include "shell/little_endian.h"
+
 namespace tarn {
 
 namespace {
@@ -11,14 +13,6 @@ namespace {
 constexpr size_t kRiffHeaderSize = 12;
 constexpr size_t kChunkHeaderSize = 8;
 constexpr size_t kPcmFormatSize = 16;
-
-uint16_t U16At(std::span<const uint8_t> bytes, size_t at) {
-  return uint16_t(bytes[at] | bytes[at + 1] << 8);
-}
-
-uint32_t U32At(std::span<const uint8_t> bytes, size_t at) {
-  return uint32_t(U16At(bytes, at)) | uint32_t(U16At(bytes, at + 2)) << 16;
-}
 
 bool TagAt(std::span<const uint8_t> bytes, size_t at, const char (&tag)[5]) {
   return std::memcmp(bytes.data() + at, tag, 4) == 0;
@@ -29,7 +23,7 @@ std::optional<std::span<const uint8_t>> ChunkFind(std::span<const uint8_t> riff,
                                                   const char (&tag)[5]) {
   size_t at = kRiffHeaderSize;
   while (riff.size() - at >= kChunkHeaderSize) {
-    uint64_t size = U32At(riff, at + 4);
+    uint64_t size = LittleEndianU32(riff, at + 4);
     size_t body = at + kChunkHeaderSize;
     size_t available = std::min<uint64_t>(size, riff.size() - body);
     if (TagAt(riff, at, tag)) return riff.subspan(body, available);
@@ -47,17 +41,17 @@ bool WaveImageParse(std::span<const uint8_t> image, WaveFormat* format, std::vec
   if (image.size() < kRiffHeaderSize || !TagAt(image, 0, "RIFF") || !TagAt(image, 8, "WAVE")) {
     return false;
   }
-  uint64_t riff_end = uint64_t(U32At(image, 4)) + kChunkHeaderSize;
+  uint64_t riff_end = uint64_t(LittleEndianU32(image, 4)) + kChunkHeaderSize;
   std::span<const uint8_t> riff = image.first(size_t(std::min<uint64_t>(riff_end, image.size())));
   if (riff.size() < kRiffHeaderSize) return false;
   auto fmt = ChunkFind(riff, "fmt ");
   auto data = ChunkFind(riff, "data");
   if (!fmt || !data || fmt->size() < kPcmFormatSize) return false;
   WaveFormat parsed;
-  parsed.format_tag = U16At(*fmt, 0);
-  parsed.channels = U16At(*fmt, 2);
-  parsed.samples_per_sec = U32At(*fmt, 4);
-  parsed.bits_per_sample = U16At(*fmt, 14);
+  parsed.format_tag = LittleEndianU16(*fmt, 0);
+  parsed.channels = LittleEndianU16(*fmt, 2);
+  parsed.samples_per_sec = LittleEndianU32(*fmt, 4);
+  parsed.bits_per_sample = LittleEndianU16(*fmt, 14);
   AudioFormat audio = parsed.ToAudioFormat();
   if (parsed.format_tag != kWaveFormatPcm || !audio.IsPlayable()) return false;
   parsed.block_align = uint16_t(audio.BlockAlign());

@@ -3,29 +3,10 @@
 #include <vector>
 
 #include "graphics/surface_blit.h"
+#include "support/surface_pixels.h"
 
 namespace tarn {
 namespace {
-
-// A surface from pixels given row by row from the top (and a mask the same way).
-void Fill(Surface& s, int32_t w, int32_t h, const std::vector<uint32_t>& pixels,
-          const std::vector<uint32_t>& mask = {}, int32_t type = kSurfaceOpaque) {
-  ASSERT_TRUE(SurfaceCreate(s, w, h, 32));
-  for (int32_t i = 0; i < w * h; ++i) s.Row(s.colourPixels, i / w)[i % w] = pixels[i];
-  if (!mask.empty()) {
-    ASSERT_TRUE(SurfaceMaskCreate(s));
-    for (int32_t i = 0; i < w * h; ++i) s.Row(s.maskPixels, i / w)[i % w] = mask[i];
-  }
-  s.type = type;
-}
-
-std::vector<uint32_t> Pixels(const Surface& s) {
-  std::vector<uint32_t> out;
-  for (int32_t y = 0; y < s.height; ++y) {
-    for (int32_t x = 0; x < s.width; ++x) out.push_back(s.Row(s.colourPixels, y)[x]);
-  }
-  return out;
-}
 
 using P = std::vector<uint32_t>;
 const SurfaceRect kAll{0, 0, 100, 100};
@@ -65,44 +46,45 @@ TEST(SurfaceBlit, GoldenPixelsByType) {
   };
   for (const Case& c : cases) {
     Surface source, target;
-    Fill(source, 1, 1, {c.source}, c.type == 1 ? P{} : P{c.mask}, c.type);
-    Fill(target, 1, 1, {c.target});
+    SurfaceFill(source, 1, 1, {c.source}, c.type == 1 ? P{} : P{c.mask}, c.type);
+    SurfaceFill(target, 1, 1, {c.target});
     SurfaceBlit(target, 0, 0, source, kAll, c.opacity);
-    EXPECT_EQ(Pixels(target)[0], c.want) << c.what << std::hex << " got " << Pixels(target)[0];
+    EXPECT_EQ(SurfacePixels(target)[0], c.want)
+        << c.what << std::hex << " got " << SurfacePixels(target)[0];
   }
 }
 
 TEST(SurfaceBlit, KeyIsTheBottomLeftPixelWhateverItsFourthByte) {
   Surface source, target;
   // Bottom-left (first in memory) is 0x00010203.
-  Fill(source, 2, 2, {0xFF010203, 0x00AAAAAA, 0x00010203, 0x00010204}, {}, kSurfaceKeyed);
-  Fill(target, 2, 2, {7, 7, 7, 7});
+  SurfaceFill(source, 2, 2, {0xFF010203, 0x00AAAAAA, 0x00010203, 0x00010204}, {}, kSurfaceKeyed);
+  SurfaceFill(target, 2, 2, {7, 7, 7, 7});
   EXPECT_FALSE(SurfaceBlit(target, 0, 0, source, kAll, 200));
-  EXPECT_EQ(Pixels(target), (P{7, 0x00AAAAAA, 7, 0x00010204}));
+  EXPECT_EQ(SurfacePixels(target), (P{7, 0x00AAAAAA, 7, 0x00010204}));
 }
 
 TEST(SurfaceBlit, AdditiveAndSubtractiveWithoutMaskApplyEverywhere) {
   Surface add, sub, target;
-  Fill(add, 1, 1, {0x00C08040}, {}, kSurfaceAdditive);
-  Fill(sub, 1, 1, {0x00C08040}, {}, kSurfaceSubtractive);
-  Fill(target, 1, 1, {0x00808080});
+  SurfaceFill(add, 1, 1, {0x00C08040}, {}, kSurfaceAdditive);
+  SurfaceFill(sub, 1, 1, {0x00C08040}, {}, kSurfaceSubtractive);
+  SurfaceFill(target, 1, 1, {0x00808080});
   SurfaceBlit(target, 0, 0, add, kAll, 0);
-  EXPECT_EQ(Pixels(target)[0], 0x00FFFFC0u);
+  EXPECT_EQ(SurfacePixels(target)[0], 0x00FFFFC0u);
   SurfaceBlit(target, 0, 0, sub, kAll, 0);
-  EXPECT_EQ(Pixels(target)[0], 0x00C08001u);
+  EXPECT_EQ(SurfacePixels(target)[0], 0x00C08001u);
 }
 
 TEST(SurfaceBlit, MaskedWithoutMaskPlaneDrawsByOpacity) {
   Surface source, target;
-  Fill(source, 1, 1, {0x00FFFFFF}, {}, kSurfaceMasked);
-  Fill(target, 1, 1, {0});
+  SurfaceFill(source, 1, 1, {0x00FFFFFF}, {}, kSurfaceMasked);
+  SurfaceFill(target, 1, 1, {0});
   SurfaceBlit(target, 0, 0, source, kAll, 128);
-  EXPECT_EQ(Pixels(target)[0], 0x00808080u);
+  EXPECT_EQ(SurfacePixels(target)[0], 0x00808080u);
 }
 
 TEST(SurfaceBlit, Clipping) {
   Surface source, target;
-  Fill(source, 4, 1, {1, 2, 3, 4});
+  SurfaceFill(source, 4, 1, {1, 2, 3, 4});
   struct Case {
     const char* what;
     int32_t x;
@@ -120,37 +102,37 @@ TEST(SurfaceBlit, Clipping) {
   };
   for (const Case& c : cases) {
     Surface t;
-    Fill(t, 3, 1, {0, 0, 0});
+    SurfaceFill(t, 3, 1, {0, 0, 0});
     EXPECT_EQ(SurfaceBlit(t, c.x, 0, source, c.rect, 0), c.result) << c.what;
-    EXPECT_EQ(Pixels(t), c.want) << c.what;
+    EXPECT_EQ(SurfacePixels(t), c.want) << c.what;
   }
   // Rows from the top: row 1 of a 1 x 3 source at y -1 lands on the top row.
   Surface tall;
-  Fill(tall, 1, 3, {1, 2, 3});
-  Fill(target, 1, 2, {0, 0});
+  SurfaceFill(tall, 1, 3, {1, 2, 3});
+  SurfaceFill(target, 1, 2, {0, 0});
   SurfaceBlit(target, 0, -1, tall, kAll, 0);
-  EXPECT_EQ(Pixels(target), (P{2, 3}));
+  EXPECT_EQ(SurfacePixels(target), (P{2, 3}));
 }
 
 TEST(SurfaceBlit, ClippedVariantMovesTheSource) {
   Surface source, target;
-  Fill(source, 4, 1, {1, 2, 3, 4});
-  Fill(target, 4, 1, {0, 0, 0, 0});
+  SurfaceFill(source, 4, 1, {1, 2, 3, 4});
+  SurfaceFill(target, 4, 1, {0, 0, 0, 0});
   SurfaceBlitClipped(target, 0, 0, source, {0, 0, 4, 1}, {1, 0, 3, 1}, 0);
-  EXPECT_EQ(Pixels(target), (P{0, 2, 3, 0}));
+  EXPECT_EQ(SurfacePixels(target), (P{0, 2, 3, 0}));
   // An unbounded clip is no clip, and does not overflow.
-  Fill(target, 4, 1, {0, 0, 0, 0});
+  SurfaceFill(target, 4, 1, {0, 0, 0, 0});
   SurfaceBlitClipped(target, -1, 0, source, {0, 0, 4, 1},
                      {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}, 0);
-  EXPECT_EQ(Pixels(target), (P{2, 3, 4, 0}));
+  EXPECT_EQ(SurfacePixels(target), (P{2, 3, 4, 0}));
 }
 
 TEST(SurfaceBlit, EmptySurfacesDrawNothing) {
   Surface empty, target;
-  Fill(target, 1, 1, {5});
+  SurfaceFill(target, 1, 1, {5});
   EXPECT_FALSE(SurfaceBlit(target, 0, 0, empty, kAll, 0));
   EXPECT_FALSE(SurfaceBlit(empty, 0, 0, target, kAll, 0));
-  EXPECT_EQ(Pixels(target)[0], 5u);
+  EXPECT_EQ(SurfacePixels(target)[0], 5u);
 }
 
 TEST(PixelMix, ShortcutsAndChannels) {
@@ -161,27 +143,27 @@ TEST(PixelMix, ShortcutsAndChannels) {
 
 TEST(SurfaceBlitThroughMask, MixesThroughTheThirdAndStaysInsideIt) {
   Surface source, target, third;
-  Fill(source, 3, 1, {0x00FFFFFF, 0x00FFFFFF, 0x00FFFFFF});
-  Fill(target, 3, 1, {0x11000000, 0x11000000, 0x11000000});
+  SurfaceFill(source, 3, 1, {0x00FFFFFF, 0x00FFFFFF, 0x00FFFFFF});
+  SurfaceFill(target, 3, 1, {0x11000000, 0x11000000, 0x11000000});
   // The third surface is narrower than the target: the third column is not drawn.
-  Fill(third, 2, 1, {0x00FFFFFF, 0x00808080});
+  SurfaceFill(third, 2, 1, {0x00FFFFFF, 0x00808080});
   EXPECT_FALSE(SurfaceBlitThroughMask(target, 0, 0, source, kAll, 0, third));
-  EXPECT_EQ(Pixels(target), (P{0x00FFFFFF, 0x007F7F7F, 0x11000000}));
+  EXPECT_EQ(SurfacePixels(target), (P{0x00FFFFFF, 0x007F7F7F, 0x11000000}));
 
   // A pixel the blit skips stays as it was, fourth byte included.
   Surface keyed;
-  Fill(keyed, 2, 1, {0x00000001, 0x00FFFFFF}, {}, kSurfaceKeyed);
-  Fill(target, 2, 1, {0x22000000, 0x22000000});
-  Fill(third, 2, 1, {0x00808080, 0x00808080});
+  SurfaceFill(keyed, 2, 1, {0x00000001, 0x00FFFFFF}, {}, kSurfaceKeyed);
+  SurfaceFill(target, 2, 1, {0x22000000, 0x22000000});
+  SurfaceFill(third, 2, 1, {0x00808080, 0x00808080});
   SurfaceBlitThroughMask(target, 0, 0, keyed, kAll, 0, third);
-  EXPECT_EQ(Pixels(target), (P{0x22000000, 0x007F7F7F}));
+  EXPECT_EQ(SurfacePixels(target), (P{0x22000000, 0x007F7F7F}));
 
   // Types 4 and 5 draw nothing this way.
   Surface add;
-  Fill(add, 1, 1, {0x00FFFFFF}, {0}, kSurfaceAdditive);
-  Fill(target, 1, 1, {0});
+  SurfaceFill(add, 1, 1, {0x00FFFFFF}, {0}, kSurfaceAdditive);
+  SurfaceFill(target, 1, 1, {0});
   SurfaceBlitThroughMask(target, 0, 0, add, kAll, 0, third);
-  EXPECT_EQ(Pixels(target)[0], 0u);
+  EXPECT_EQ(SurfacePixels(target)[0], 0u);
 }
 
 TEST(SurfaceShadowBlit, DarkensInTheShapeOfTheSource) {
@@ -204,13 +186,14 @@ TEST(SurfaceShadowBlit, DarkensInTheShapeOfTheSource) {
     Surface source, target;
     // Keyed sources get a key pixel first in memory (bottom-left): the second row.
     if (c.type == kSurfaceKeyed) {
-      Fill(source, 1, 2, {c.source, 0x00000005}, {}, c.type);
+      SurfaceFill(source, 1, 2, {c.source, 0x00000005}, {}, c.type);
     } else {
-      Fill(source, 1, 1, {c.source}, c.type == 2 ? P{c.mask} : P{}, c.type);
+      SurfaceFill(source, 1, 1, {c.source}, c.type == 2 ? P{c.mask} : P{}, c.type);
     }
-    Fill(target, 1, 1, {0x11808080});
+    SurfaceFill(target, 1, 1, {0x11808080});
     SurfaceShadowBlit(target, 0, 0, source, kAll, c.level);
-    EXPECT_EQ(Pixels(target)[0], c.want) << c.what << std::hex << " got " << Pixels(target)[0];
+    EXPECT_EQ(SurfacePixels(target)[0], c.want)
+        << c.what << std::hex << " got " << SurfacePixels(target)[0];
   }
 }
 

@@ -3,12 +3,11 @@
 #include "graphics/surface_bmp.h"
 #include "graphics/surface_decode.h"
 #include "graphics/surface_png.h"
+#include "support/byte_builder.h"
 #include "support/image_files.h"
 
 namespace tarn {
 namespace {
-
-using test::Bytes;
 
 // Pixel of image row y (from the top), column x.
 uint32_t ColourAt(const Surface& s, int32_t x, int32_t y) {
@@ -36,7 +35,7 @@ TEST(BmpDecode, DepthsGiveBlueGreenRedWithFourthByteZero) {
     SCOPED_TRACE(c.bits);
     Surface s;
     ASSERT_TRUE(SurfaceDecode(
-        s, test::BmpFile(2, 2, c.bits, c.pixels, c.bits <= 8 ? palette : std::vector<uint32_t>{})));
+        s, BmpFile(2, 2, c.bits, c.pixels, c.bits <= 8 ? palette : std::vector<uint32_t>{})));
     EXPECT_EQ(s.type, kSurfaceOpaque);
     ASSERT_EQ(s.width, 2);
     ASSERT_EQ(s.height, 2);
@@ -47,13 +46,13 @@ TEST(BmpDecode, DepthsGiveBlueGreenRedWithFourthByteZero) {
 TEST(BmpDecode, TopDownRowsAndSixteenBitWords) {
   Surface s;
   // 0x7C00 is full red, 0x001F full blue in 5-5-5.
-  ASSERT_TRUE(SurfaceDecode(s, test::BmpFile(1, -2, 16, {0x7C00, 0x001F})));
+  ASSERT_TRUE(SurfaceDecode(s, BmpFile(1, -2, 16, {0x7C00, 0x001F})));
   EXPECT_EQ(ColourAt(s, 0, 0), 0xFF0000u);
   EXPECT_EQ(ColourAt(s, 0, 1), 0x0000FFu);
 }
 
 TEST(BmpDecode, DamagedHeadersFail) {
-  const Bytes good = test::BmpFile(4, 4, 8, std::vector<uint32_t>(16, 1), {0, 0xFFFFFF});
+  const Bytes good = BmpFile(4, 4, 8, std::vector<uint32_t>(16, 1), {0, 0xFFFFFF});
   struct Case {
     const char* what;
     size_t at;
@@ -76,9 +75,9 @@ TEST(BmpDecode, DamagedHeadersFail) {
   for (const Case& c : cases) {
     Bytes bad = good;
     if (c.at == 28) {
-      test::PutU16(bad, c.at, static_cast<uint16_t>(c.value));
+      PutU16(bad, c.at, static_cast<uint16_t>(c.value));
     } else {
-      test::PutU32(bad, c.at, c.value);
+      PutU32(bad, c.at, c.value);
     }
     Surface s;
     EXPECT_FALSE(SurfaceDecode(s, bad)) << c.what;
@@ -93,11 +92,11 @@ TEST(BmpDecode, DamagedHeadersFail) {
 TEST(BmpDecode, RunLengthRows) {
   // 4 x 2, 8-bit RLE: bottom row "3 x index 1, 1 x index 2", end of line; top row an absolute
   // run of three (padded to a word), then end of bitmap with the last pixel never written.
-  Bytes file = test::BmpFile(4, 2, 8, std::vector<uint32_t>(8, 0), {0, 0x0000FF, 0x00FF00});
+  Bytes file = BmpFile(4, 2, 8, std::vector<uint32_t>(8, 0), {0, 0x0000FF, 0x00FF00});
   const size_t pixels = 54 + 3 * 4;
   file.resize(pixels);
   file.insert(file.end(), {3, 1, 1, 2, 0, 0, 0, 3, 2, 1, 0, 0, 0, 1});
-  test::PutU32(file, 30, 1);
+  PutU32(file, 30, 1);
   Surface s;
   ASSERT_TRUE(SurfaceDecode(s, file));
   EXPECT_EQ(ColourAt(s, 0, 1), 0x0000FFu);
@@ -113,8 +112,8 @@ TEST(BmpDecode, RunLengthRows) {
 
 TEST(BmpDecode, SmallerMaskCoversTheTopLeftCornerAndKeepsTheFourthByte) {
   Surface s;
-  ASSERT_TRUE(SurfaceDecode(s, test::BmpFile(3, 3, 24, std::vector<uint32_t>(9, 0x123456))));
-  ASSERT_TRUE(SurfaceMaskBmpDecode(s, test::BmpFile(2, 1, 32, {0x80FFFFFF, 0x01020304})));
+  ASSERT_TRUE(SurfaceDecode(s, BmpFile(3, 3, 24, std::vector<uint32_t>(9, 0x123456))));
+  ASSERT_TRUE(SurfaceMaskBmpDecode(s, BmpFile(2, 1, 32, {0x80FFFFFF, 0x01020304})));
   EXPECT_EQ(s.type, kSurfaceMasked);
   EXPECT_EQ(MaskAt(s, 0, 0), 0x80FFFFFFu);
   EXPECT_EQ(MaskAt(s, 1, 0), 0x01020304u);
@@ -149,7 +148,7 @@ TEST(BmpImageGet, ThreeByTwoRoundTrips) {
 
 Bytes RgbaPng() {
   // 2 x 1: opaque red, half-transparent green.
-  return test::PngFile(2, 1, 6, 8, {0xFF, 0, 0, 0xFF, 0, 0xFF, 0, 0x40});
+  return PngFile(2, 1, 6, 8, {0xFF, 0, 0, 0xFF, 0, 0xFF, 0, 0x40});
 }
 
 TEST(PngDecode, RgbaGivesAMaskOfInverseAlpha) {
@@ -164,8 +163,8 @@ TEST(PngDecode, RgbaGivesAMaskOfInverseAlpha) {
 
 TEST(PngDecode, SixteenBitRgbaKeepsTheHighBytes) {
   Surface s;
-  ASSERT_TRUE(SurfaceDecode(
-      s, test::PngFile(1, 1, 6, 16, {0x12, 0x99, 0x34, 0x99, 0x56, 0x99, 0x80, 0x99})));
+  ASSERT_TRUE(
+      SurfaceDecode(s, PngFile(1, 1, 6, 16, {0x12, 0x99, 0x34, 0x99, 0x56, 0x99, 0x80, 0x99})));
   EXPECT_EQ(s.type, kSurfaceMasked);
   EXPECT_EQ(ColourAt(s, 0, 0), 0x123456u);
   EXPECT_EQ(MaskAt(s, 0, 0), 0x807F7F7Fu);
@@ -178,14 +177,14 @@ TEST(PngDecode, OpaqueKindsGiveTypeOne) {
     uint32_t top, bottom;  // the 1 x 2 image's pixels
   };
   const Case cases[] = {
-      {"rgb", test::PngFile(1, 2, 2, 8, {1, 2, 3, 4, 5, 6}), 0x010203, 0x040506},
-      {"palette 8", test::PngFile(1, 2, 3, 8, {1, 0}, {0x102030, 0xA0B0C0}), 0xA0B0C0, 0x102030},
-      {"palette 2 past its entries", test::PngFile(1, 2, 3, 2, {0x40, 0xC0}, {0x102030, 0xA0B0C0}),
+      {"rgb", PngFile(1, 2, 2, 8, {1, 2, 3, 4, 5, 6}), 0x010203, 0x040506},
+      {"palette 8", PngFile(1, 2, 3, 8, {1, 0}, {0x102030, 0xA0B0C0}), 0xA0B0C0, 0x102030},
+      {"palette 2 past its entries", PngFile(1, 2, 3, 2, {0x40, 0xC0}, {0x102030, 0xA0B0C0}),
        0xA0B0C0, 0},
-      {"grey 8", test::PngFile(1, 2, 0, 8, {0x7F, 0xFF}), 0x7F7F7F, 0xFFFFFF},
-      {"grey 1", test::PngFile(1, 2, 0, 1, {0x80, 0x00}), 0xFFFFFF, 0},
-      {"grey 4", test::PngFile(1, 2, 0, 4, {0x50, 0xF0}), 0x555555, 0xFFFFFF},
-      {"grey 16", test::PngFile(1, 2, 0, 16, {0x12, 0xFF, 0x34, 0x00}), 0x121212, 0x343434},
+      {"grey 8", PngFile(1, 2, 0, 8, {0x7F, 0xFF}), 0x7F7F7F, 0xFFFFFF},
+      {"grey 1", PngFile(1, 2, 0, 1, {0x80, 0x00}), 0xFFFFFF, 0},
+      {"grey 4", PngFile(1, 2, 0, 4, {0x50, 0xF0}), 0x555555, 0xFFFFFF},
+      {"grey 16", PngFile(1, 2, 0, 16, {0x12, 0xFF, 0x34, 0x00}), 0x121212, 0x343434},
   };
   for (const Case& c : cases) {
     Surface s;
@@ -201,9 +200,9 @@ TEST(PngDecode, BrokenFilesFail) {
   const Bytes good = RgbaPng();
   Bytes badCrc = good;
   badCrc[29] ^= 1;  // inside IHDR
-  Bytes huge = test::PngFile(1, 1, 2, 8, {1, 2, 3});
+  Bytes huge = PngFile(1, 1, 2, 8, {1, 2, 3});
   huge[16] = 0x01;  // width 2^24 + 1, far above the limit
-  Bytes zeroWide = test::PngFile(1, 1, 2, 8, {1, 2, 3});
+  Bytes zeroWide = PngFile(1, 1, 2, 8, {1, 2, 3});
   zeroWide[19] = 0;  // width 0
   const std::pair<const char*, Bytes> cases[] = {
       {"truncated in the data", Bytes(good.begin(), good.end() - 20)},
@@ -228,7 +227,7 @@ TEST(PngDecode, BrokenFilesFail) {
 TEST(PngDecode, MaskPngLinesUpTopLeft) {
   Surface s;
   ASSERT_TRUE(SurfaceCreate(s, 2, 2, 32));
-  ASSERT_TRUE(SurfaceMaskPngDecode(s, test::PngFile(1, 1, 2, 8, {0x10, 0x20, 0x30})));
+  ASSERT_TRUE(SurfaceMaskPngDecode(s, PngFile(1, 1, 2, 8, {0x10, 0x20, 0x30})));
   EXPECT_EQ(s.type, kSurfaceMasked);
   EXPECT_EQ(MaskAt(s, 0, 0), 0x102030u);
   EXPECT_EQ(MaskAt(s, 1, 0), 0u);
@@ -242,20 +241,20 @@ Bytes AnimationBlock(std::initializer_list<int32_t> xs) {
     const size_t at = block.size();
     block.resize(at + 32, 0);
     if (x != 0) {
-      test::PutU32(block, at, static_cast<uint32_t>(x));
-      test::PutU32(block, at + 8, 1);
+      PutU32(block, at, static_cast<uint32_t>(x));
+      PutU32(block, at + 8, 1);
     }
   }
   return block;
 }
 
 TEST(TngDecode, ColourMaskAndAnimation) {
-  test::TngParts parts;
-  parts.colour = test::BmpFile(2, 1, 24, {0x0000FF, 0x00FF00});
-  parts.mask = test::BmpFile(2, 1, 24, {0xFFFFFF, 0x000000});
+  TngParts parts;
+  parts.colour = BmpFile(2, 1, 24, {0x0000FF, 0x00FF00});
+  parts.mask = BmpFile(2, 1, 24, {0xFFFFFF, 0x000000});
   parts.animation = AnimationBlock({5, 6, 0, 7, 0});
   Surface s;
-  ASSERT_TRUE(SurfaceDecode(s, test::TngFile(parts)));
+  ASSERT_TRUE(SurfaceDecode(s, TngFile(parts)));
   EXPECT_EQ(s.type, kSurfaceMasked);
   EXPECT_EQ(ColourAt(s, 1, 0), 0x00FF00u);
   EXPECT_EQ(MaskAt(s, 0, 0), 0xFFFFFFu);
@@ -266,34 +265,34 @@ TEST(TngDecode, ColourMaskAndAnimation) {
 
 TEST(TngDecode, GnpSignatureReadsAsPng) {
   for (const char* spelling : {"PNG", "GNP"}) {
-    test::TngParts parts;
+    TngParts parts;
     parts.colour = RgbaPng();
-    parts.mask = test::PngFile(2, 1, 2, 8, {1, 2, 3, 4, 5, 6});
+    parts.mask = PngFile(2, 1, 2, 8, {1, 2, 3, 4, 5, 6});
     std::copy(spelling, spelling + 3, parts.colour.begin() + 1);
     std::copy(spelling, spelling + 3, parts.mask.begin() + 1);
     Surface s;
-    ASSERT_TRUE(SurfaceDecode(s, test::TngFile(parts))) << spelling;
+    ASSERT_TRUE(SurfaceDecode(s, TngFile(parts))) << spelling;
     EXPECT_EQ(ColourAt(s, 1, 0), 0x00FF00u) << spelling;
     EXPECT_EQ(MaskAt(s, 1, 0), 0x040506u) << spelling;
   }
 }
 
 TEST(TngDecode, HeaderSizeAndColourKey) {
-  test::TngParts parts;
-  parts.colour = test::BmpFile(1, 1, 24, {0x123456});
-  parts.mask = test::BmpFile(1, 1, 24, {0x808080});
+  TngParts parts;
+  parts.colour = BmpFile(1, 1, 24, {0x123456});
+  parts.mask = BmpFile(1, 1, 24, {0x808080});
   parts.animation = AnimationBlock({1});
   parts.colourKeyFlag = 2;
   {
     Surface s;
-    ASSERT_TRUE(SurfaceDecode(s, test::TngFile(parts)));
+    ASSERT_TRUE(SurfaceDecode(s, TngFile(parts)));
     EXPECT_EQ(s.type, kSurfaceKeyed);  // over the type 2 of the mask
   }
   {
     // Offsets 40 to 63 lie past a 40-byte header: nothing to decode, and no key without pixels.
     parts.headerSize = 40;
     Surface s;
-    ASSERT_TRUE(SurfaceDecode(s, test::TngFile(parts)));
+    ASSERT_TRUE(SurfaceDecode(s, TngFile(parts)));
     EXPECT_EQ(s.type, kSurfaceEmpty);
     EXPECT_EQ(s.colourPixels, nullptr);
     EXPECT_EQ(s.animation.recordCount, 0);
@@ -301,32 +300,32 @@ TEST(TngDecode, HeaderSizeAndColourKey) {
 }
 
 TEST(TngDecode, UnknownColourIsSkippedButThenAMaskFails) {
-  test::TngParts parts;
+  TngParts parts;
   parts.colour = {'J', 'U', 'N', 'K', 0};
   Surface s;
-  EXPECT_TRUE(SurfaceDecode(s, test::TngFile(parts)));
+  EXPECT_TRUE(SurfaceDecode(s, TngFile(parts)));
   EXPECT_EQ(s.colourPixels, nullptr);
-  parts.mask = test::BmpFile(1, 1, 24, {0});
-  EXPECT_FALSE(SurfaceDecode(s, test::TngFile(parts)));
+  parts.mask = BmpFile(1, 1, 24, {0});
+  EXPECT_FALSE(SurfaceDecode(s, TngFile(parts)));
 }
 
 TEST(TngDecode, OffsetsAndSizesOutsideTheFileFail) {
-  test::TngParts parts;
-  parts.colour = test::BmpFile(1, 1, 24, {0x123456});
-  parts.mask = test::BmpFile(1, 1, 24, {0});
+  TngParts parts;
+  parts.colour = BmpFile(1, 1, 24, {0x123456});
+  parts.mask = BmpFile(1, 1, 24, {0});
   parts.animation = AnimationBlock({1});
-  const Bytes good = test::TngFile(parts);
+  const Bytes good = TngFile(parts);
   for (size_t field : {40, 44, 48, 52, 56, 60}) {
     for (uint32_t value : {0x7FFFFFFFu, 0xFFFFFFF0u}) {
       Bytes bad = good;
-      test::PutU32(bad, field, value);
+      PutU32(bad, field, value);
       Surface s;
       EXPECT_FALSE(SurfaceDecode(s, bad)) << field << " " << value;
     }
   }
   // A colour image cut short inside the file is a broken BMP.
   Bytes cut = good;
-  test::PutU32(cut, 44, 40);
+  PutU32(cut, 44, 40);
   Surface s;
   EXPECT_FALSE(SurfaceDecode(s, cut));
   EXPECT_FALSE(SurfaceDecode(s, std::span(good).first(10)));

@@ -12,10 +12,6 @@
 namespace tarn {
 namespace {
 
-std::string AsText(const test::Bytes& bytes) {
-  return std::string(bytes.begin(), bytes.end());
-}
-
 size_t Count(const std::string& text, const std::string& what) {
   size_t n = 0;
   for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
@@ -26,8 +22,8 @@ class SurfaceLoadTest : public testing::Test {
  protected:
   void SetUp() override {
     SurfaceLoadRetryFlagsReset();
-    folder.Write("good.bmp", AsText(test::BmpFile(2, 1, 24, {0x112233, 0x445566})));
-    folder.Write("mask.bmp", AsText(test::BmpFile(2, 1, 24, {0xFFFFFF, 0})));
+    folder.Write("good.bmp", BmpFile(2, 1, 24, {0x112233, 0x445566}));
+    folder.Write("mask.bmp", BmpFile(2, 1, 24, {0xFFFFFF, 0}));
     folder.Write("broken.bmp", "BM broken");
     folder.Write("text.txt", "hello");
   }

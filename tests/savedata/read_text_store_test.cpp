@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/file_io.h"
+#include "support/byte_builder.h"
 #include "support/temp_game_folder.h"
 
 namespace tarn {
@@ -13,29 +14,21 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-void PushU32(Bytes& bytes, uint32_t value) {
-  for (int i = 0; i < 4; ++i) bytes.push_back(uint8_t(value >> (8 * i)));
-}
-
 void PushText(Bytes& bytes, std::string_view text) {
   bytes.insert(bytes.end(), text.begin(), text.end());
-}
-
-void PutU32(Bytes& bytes, size_t offset, uint32_t value) {
-  for (int i = 0; i < 4; ++i) bytes[offset + i] = uint8_t(value >> (8 * i));
 }
 
 // The file of a store holding "start.tns" (3 marks) and ".SELECT:1" (2 marks), byte by byte.
 Bytes GoldenFile() {
   Bytes bytes;
   PushText(bytes, std::string_view("TNALREADY01\0", 12));
-  PushU32(bytes, 2);   // entries
-  PushU32(bytes, 47);  // index offset
+  AppendU32(bytes, 2);   // entries
+  AppendU32(bytes, 47);  // index offset
   PushText(bytes, std::string_view("start.tns\0\0", 11));
   PushText(bytes, std::string_view("\x01\x00\x01", 3));
   PushText(bytes, std::string_view(".SELECT:1\0\0", 11));
   PushText(bytes, std::string_view("\x00\x01", 2));
-  for (uint32_t value : {20u, 11u, 3u, 31u, 34u, 11u, 2u, 45u}) PushU32(bytes, value);
+  for (uint32_t value : {20u, 11u, 3u, 31u, 34u, 11u, 2u, 45u}) AppendU32(bytes, value);
   return bytes;
 }
 
@@ -100,8 +93,8 @@ TEST(ReadTextStoreTest, EntriesPassedOverAndRepeated) {
 
   Bytes empty;
   PushText(empty, std::string_view("TNALREADY01\0", 12));
-  PushU32(empty, 0);
-  PushU32(empty, 20);
+  AppendU32(empty, 0);
+  AppendU32(empty, 20);
   ReadTextStore store;
   EXPECT_EQ(ReadTextStoreLoad(store, empty), AlreadyDataParse::Loaded);
   EXPECT_EQ(ReadTextStoreBlockCount(store), 0u);

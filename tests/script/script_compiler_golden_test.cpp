@@ -7,7 +7,8 @@
 #include "script/compiled_script.h"
 #include "script/script_compiler.h"
 #include "script/script_compiler_listing.h"
-#include "script_box_capture.h"
+#include "support/message_box_capture.h"
+#include "support/script_test_kit.h"
 
 namespace tarn {
 namespace {
@@ -26,8 +27,8 @@ struct GoldenCase {
   std::vector<ExpectedBox> boxes;
 };
 
-std::vector<CapturedBox> Boxes(const std::vector<ExpectedBox>& expected) {
-  std::vector<CapturedBox> boxes;
+std::vector<ShownBox> Boxes(const std::vector<ExpectedBox>& expected) {
+  std::vector<ShownBox> boxes;
   for (const ExpectedBox& box : expected) {
     boxes.push_back(
         {"Tarn Compiler Error", box.text, box.buttons, box.buttons == "ok" ? "ok" : "cancel"});
@@ -35,13 +36,8 @@ std::vector<CapturedBox> Boxes(const std::vector<ExpectedBox>& expected) {
   return boxes;
 }
 
-std::vector<uint8_t> Cp932Bytes(const char* utf8) {
-  std::string text = Utf8ToCp932(utf8);
-  return std::vector<uint8_t>(text.begin(), text.end());
-}
-
 const GoldenCase kGoldenCases[] = {
-    {"PartExamples",
+    {"CommandAndAssignment",
      "Wait(10)\nFlag[3] = 5",
      "code\n"
      "0\t0\t1\t1\n"
@@ -454,9 +450,9 @@ TEST(ScriptCompilerTest, GoldenListings) {
   for (const GoldenCase& c : kGoldenCases) {
     SCOPED_TRACE(c.name);
     CompiledScript script;
-    BoxCapture capture;
-    EXPECT_TRUE(ScriptCompile(Cp932Bytes(c.script), script));
-    EXPECT_EQ(capture.Take(), Boxes(c.boxes));
+    MessageBoxCapture capture;
+    EXPECT_TRUE(ScriptCompileText(Utf8ToCp932(c.script), script));
+    EXPECT_EQ(capture.Boxes(), Boxes(c.boxes));
     EXPECT_EQ(Cp932ToUtf8(ScriptListingWrite(script)), c.listing);
   }
 }

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <map>
+#include <string>
 
 #include "script/script_operand.h"
 #include "shell/game_window.h"
@@ -359,6 +360,27 @@ TEST_F(ExecutorTest, ElseSkipsItsBlockOnlyThroughAResolvedBrace) {
     // An unresolved brace enters the block; it must not restart the script at 0.
     EXPECT_EQ(ScriptTestKit::records.size(), resolved ? 0u : 1u);
     ScriptContextFramesClear(context());
+  }
+}
+
+TEST_F(ExecutorTest, IfAndCaseSkipOnlyThroughAResolvedBrace) {
+  for (const char* command : {"If", "Case"}) {
+    for (bool resolved : {true, false}) {
+      SCOPED_TRACE(std::string(command) + (resolved ? " resolved" : " unresolved"));
+      ScriptTestKit::records.clear();
+      TnsBuilder b;
+      b.Instruction(b.Command(command), {b.IntegerLiteral(0)});
+      const uint32_t open = b.Word("{");
+      b.Statement(open);
+      b.Instruction(b.Command("StringLength"), {});
+      b.SlotSet(open, resolved ? b.Here() : -1);
+      b.Statement(b.Word("}"));
+      b.Instruction(b.Command("StringLength"), {});
+      Execute(b);
+      // An unresolved brace enters the block and the script goes on after it.
+      EXPECT_EQ(ScriptTestKit::records.size(), resolved ? 1u : 2u);
+      ScriptContextFramesClear(context());
+    }
   }
 }
 

@@ -7,6 +7,7 @@
 #include "script/compiled_script_file.h"
 #include "script/script_context.h"
 #include "script/script_executor.h"
+#include "support/byte_builder.h"
 #include "support/message_box_capture.h"
 #include "support/script_test_kit.h"
 #include "support/temp_game_folder.h"
@@ -68,7 +69,7 @@ TEST_F(ScriptFileTest, CachedCommandIndexIsNeverTakenFromTheFile) {
   TnsBuilder b = Recorder();
   std::vector<uint8_t> file = b.File();
   // The first token's extra field claims row 1 ("If").
-  TnsPatchU32(file, 48 + 4 * 4 + 12, 2);
+  PutU32(file, 48 + 4 * 4 + 12, 2);
   Write("s.tns", file);
   ScriptFileCall(*kit.context, "s.tns");
   ScriptFrameListRun(*kit.context);
@@ -99,7 +100,7 @@ TEST_F(ScriptFileTest, BrokenCompiledFilesFailWithTheBox) {
     if (c.cut) {
       file.resize(c.offset);
     } else {
-      TnsPatchU32(file, c.offset, c.value);
+      PutU32(file, c.offset, c.value);
     }
     Write("bad.tns", file);
     MessageBoxCapture boxes;

@@ -8,7 +8,7 @@
 #include "script/script_context.h"
 #include "script/script_executor.h"
 #include "script/script_file.h"
-#include "script_box_capture.h"
+#include "support/message_box_capture.h"
 #include "support/temp_game_folder.h"
 
 namespace tarn {
@@ -102,9 +102,9 @@ TEST_F(ScriptFlowTest, LongExpressionsAndIndexes) {
 TEST_F(ScriptFlowTest, RepeatedLabelJumpsToTheFirstDefinition) {
   Write("start.txt",
         "ScriptJump(twice) Flag[1] = 1 twice Flag[2] = 1 ScriptJump(out) twice Flag[3] = 1 out");
-  BoxCapture capture;
+  MessageBoxCapture capture;
   Run("start.txt");
-  ASSERT_EQ(capture.Take().size(), 1u);
+  ASSERT_EQ(capture.Boxes().size(), 1u);
   EXPECT_EQ(Flag(1), 0);
   EXPECT_EQ(Flag(2), 1);
   EXPECT_EQ(Flag(3), 0);
@@ -141,14 +141,14 @@ TEST_F(ScriptFlowTest, MissingLabelsShowLabelErrorsAndGoOn) {
         "ScriptCall(\"other.txt\", nolabel) Flag[4] = 1\n"
         "ScriptCall(1) Flag[5] = 1\n");
   Write("other.txt", "Flag[20] = 1");
-  BoxCapture capture;
+  MessageBoxCapture capture;
   Run("missing.txt");
   const std::string not_found = "LABEL not found (対応ラベルが見つかりません) \n\nString:[nowhere]";
-  const CapturedBox compile_box{"Tarn Compiler Error", not_found, "ok", "ok"};
+  const ShownBox compile_box{"Tarn Compiler Error", not_found, "ok", "ok"};
   auto label_box = [](const std::string& text) {
-    return CapturedBox{"Label Error", text, "ok", "ok"};
+    return ShownBox{"Label Error", text, "ok", "ok"};
   };
-  const std::vector<CapturedBox> expected = {
+  const std::vector<ShownBox> expected = {
       compile_box,
       compile_box,
       label_box("ScriptJump Label Not Found\n\nCommand[ScriptJump]\nScripte[missing.txt]\n\n"
@@ -165,7 +165,7 @@ TEST_F(ScriptFlowTest, MissingLabelsShowLabelErrorsAndGoOn) {
       label_box("ScriptJump Parameter Error\n\nCommand[ScriptJump]\nScripte[missing.txt]\n\n"
                 "Parameter is NotLabelType and NotStringType"),
   };
-  EXPECT_EQ(capture.Take(), expected);
+  EXPECT_EQ(capture.Boxes(), expected);
   for (int i = 1; i <= 5; ++i) EXPECT_EQ(Flag(i), 1) << "Flag[" << i << "]";
   // A new frame that found no label ends at once: other.txt never ran.
   EXPECT_EQ(Flag(20), 0);

@@ -8,7 +8,8 @@
 #include "script/compiled_script.h"
 #include "script/script_compiler.h"
 #include "script/script_normalise.h"
-#include "script_box_capture.h"
+#include "support/message_box_capture.h"
+#include "support/script_test_kit.h"
 
 namespace tarn {
 namespace {
@@ -74,22 +75,16 @@ struct CheckCase {
   std::vector<Box> boxes;
 };
 
-bool Compile(const std::string& utf8, CompiledScript& script) {
-  std::string text = Utf8ToCp932(utf8);
-  return ScriptCompile(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()),
-                       script);
-}
-
 void CheckRun(const CheckCase& c) {
   SCOPED_TRACE(c.name);
   CompiledScript script;
-  BoxCapture capture(c.answers);
-  EXPECT_EQ(Compile(c.script, script), c.compiles);
-  std::vector<CapturedBox> expected;
+  MessageBoxCapture capture(c.answers);
+  EXPECT_EQ(ScriptCompileText(Utf8ToCp932(c.script), script), c.compiles);
+  std::vector<ShownBox> expected;
   for (const Box& box : c.boxes) {
     expected.push_back({"Tarn Compiler Error", box.text, box.buttons, box.answer});
   }
-  EXPECT_EQ(capture.Take(), expected);
+  EXPECT_EQ(capture.Boxes(), expected);
 }
 
 const std::string kLongLine = "(" + std::string(509, 'a') + "ア" + "b";
@@ -218,9 +213,9 @@ TEST(ScriptSourceCheckTest, ReportedFindingsLeaveTheCompileStanding) {
 TEST(ScriptSourceCheckTest, TooDeepNestingIsRefused) {
   const std::string deep = std::string(300, '(') + "1" + std::string(300, ')');
   CompiledScript script;
-  BoxCapture capture;
-  EXPECT_TRUE(Compile("Wait" + deep + " Wait(2)", script));
-  std::vector<CapturedBox> boxes = capture.Take();
+  MessageBoxCapture capture;
+  EXPECT_TRUE(ScriptCompileText("Wait" + deep + " Wait(2)", script));
+  std::vector<ShownBox> boxes = capture.Boxes();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text.substr(0, 27), "Expression nesting too deep");
   EXPECT_EQ(script.code.size(), 6u);  // [Wait][1][result] [Wait][1][2]

@@ -9,6 +9,7 @@
 #include "script/compiled_script_file.h"
 #include "script/script_compiler.h"
 #include "script/script_compiler_listing.h"
+#include "support/script_test_kit.h"
 #include "support/temp_game_folder.h"
 
 namespace tarn {
@@ -34,8 +35,7 @@ TEST(TarnCompileToolTest, WritesTheCompiledScriptAndListsIt) {
       "開始 Flag[1] = Random(3) + 1 If(Flag[1] = 2) { StrOut(\"二\") } else { ScriptJump(開始) }");
   folder.Write("start.txt", text);
   CompiledScript expected;
-  ASSERT_TRUE(ScriptCompile(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()),
-                            expected));
+  ASSERT_TRUE(ScriptCompileText(text, expected));
 
   ASSERT_EQ(std::system((kTool + " start.txt 2>/dev/null").c_str()), 0);
   FileReadResult file = FileReadHostPath("start.tns");

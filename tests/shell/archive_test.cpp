@@ -3,14 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "support/archive_writer.h"
+#include "support/byte_builder.h"
 #include "support/temp_game_folder.h"
 
 namespace tarn {
 namespace {
-
-using testing::ArchiveBuild;
-using testing::ArchivePatchU32;
-using testing::ArchiveRecordOffset;
 
 std::vector<uint8_t> Bytes(std::string_view text) {
   return std::vector<uint8_t>(text.begin(), text.end());
@@ -94,7 +91,7 @@ TEST(ArchiveTest, DamagedIndexes) {
   };
   for (const Case& c : cases) {
     std::vector<uint8_t> bytes = good;
-    ArchivePatchU32(bytes, c.offset, c.value);
+    PutU32(bytes, c.offset, c.value);
     ArchiveMemorySource source(bytes);
     std::vector<std::string> names;
     for (const ArchiveEntry& entry : ArchiveIndexLoad(source)) names.push_back(entry.name);
@@ -107,7 +104,7 @@ TEST(ArchiveTest, DamagedIndexes) {
 
 TEST(ArchiveTest, NameWithoutZeroByteIsCutAtItsLength) {
   std::vector<uint8_t> bytes = ArchiveBuild({{"abc.txt", Bytes("x")}});
-  ArchivePatchU32(bytes, ArchiveRecordOffset(bytes, 0) + 4, 3);
+  PutU32(bytes, ArchiveRecordOffset(bytes, 0) + 4, 3);
   ArchiveMemorySource source(bytes);
   std::vector<ArchiveEntry> entries = ArchiveIndexLoad(source);
   ASSERT_EQ(entries.size(), 1u);
@@ -117,7 +114,7 @@ TEST(ArchiveTest, NameWithoutZeroByteIsCutAtItsLength) {
 TEST(ArchiveTest, DamagedRecordFallsThroughToTheNextArchive) {
   TempGameFolder folder;
   std::vector<uint8_t> damaged = ArchiveBuild({{"a.txt", Bytes("bad")}});
-  ArchivePatchU32(damaged, ArchiveRecordOffset(damaged, 0) + 12, 0xFFFFFFFF);
+  PutU32(damaged, ArchiveRecordOffset(damaged, 0) + 12, 0xFFFFFFFF);
   Put(folder, "bs01.dat", damaged);
   Put(folder, "bs02.dat", ArchiveBuild({{"a.txt", Bytes("good")}}));
   std::vector<uint8_t> data;

@@ -201,12 +201,12 @@ TEST_F(ConfigurationFolderTest, LoadsFromArchiveBeforeThePlainFileAndSetsCursors
   EXPECT_FALSE(ConfigurationLoad(*environment));
 
   folder_.Write("default.ini", "WindowSize=1,1");
-  testing::CursorPicture picture{1, 1, 0, 0, {0xFFFFFFFF}};
-  const std::vector<uint8_t> cursor = testing::CurBuild32(picture);
-  const std::vector<uint8_t> archive = testing::ArchiveBuild(
+  CursorPicture picture{1, 1, 0, 0, {0xFFFFFFFF}};
+  const std::vector<uint8_t> cursor = CurBuild32(picture);
+  const std::vector<uint8_t> archive = ArchiveBuild(
       {{"DEFAULT.INI", Bytes("WindowSize=8,9\nNomalCursor=p.cur\nSelectCursor=none.cur")},
        {"p.cur", cursor}});
-  folder_.Write("bs01.dat", std::string(archive.begin(), archive.end()));
+  folder_.Write("bs01.dat", archive);
   ArchiveSetReset();
   ASSERT_TRUE(ConfigurationLoad(*environment));
   EXPECT_EQ(environment->window_width, 8);

@@ -10,11 +10,6 @@
 namespace tarn {
 namespace {
 
-using testing::AniBuild;
-using testing::CurBuild1;
-using testing::CurBuild32;
-using testing::CursorPicture;
-
 // 3 by 2: a translucent red, a transparent pixel, an opaque blue; an opaque green row.
 CursorPicture Picture() {
   return CursorPicture{
@@ -83,9 +78,8 @@ TEST(CursorFileTest, AnimatedCursorFollowsSequenceAndRates) {
 
 TEST(CursorFileTest, LoadsFromArchivesAndReloadsByName) {
   TempGameFolder folder;
-  const std::vector<uint8_t> archive =
-      testing::ArchiveBuild({{"cursor\\Hand.cur", CurBuild32(Picture())}});
-  folder.Write("bs01.dat", std::string(archive.begin(), archive.end()));
+  const std::vector<uint8_t> archive = ArchiveBuild({{"cursor\\Hand.cur", CurBuild32(Picture())}});
+  folder.Write("bs01.dat", archive);
   ArchiveSetReset();
   const Cursor* cursor = CursorFileLoad("CURSOR\\hand.cur");
   ASSERT_NE(cursor, nullptr);

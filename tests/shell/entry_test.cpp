@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <thread>
+#include <vector>
 
 #include "support/tarn_process.h"
 #include "support/temp_game_folder.h"
@@ -69,9 +70,9 @@ TEST(EntryTest, SecondInstanceOnOneFolderEndsAndTermSignalEndsTheFirst) {
 // What `make run` plays: it starts without any box and runs until it is ended.
 TEST(EntryTest, DemoGameRunsWithoutABoxUntilTheTermSignal) {
   TempGameFolder folder;
-  for (const char* name : {"start.tns", "system.tng"}) {
-    std::filesystem::copy_file(std::filesystem::path(TARN_SOURCE_DIR) / "examples/demo" / name,
-                               folder.path() / name);
+  const std::filesystem::path demo = std::filesystem::path(TARN_BINARY_DIR) / "examples/demo";
+  for (const auto& entry : std::filesystem::directory_iterator(demo)) {
+    std::filesystem::copy_file(entry.path(), folder.path() / entry.path().filename());
   }
   TarnProcess tarn({folder.path().string()});
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -104,22 +105,28 @@ TEST(EntryTest, ThreadThatDoesNotStopIsLeftAndTheProcessEnds) {
   XServer server;
   if (server.display().empty()) GTEST_SKIP() << "no Xvfb";
   TempGameFolder folder;
-  TarnProcess tarn({folder.path().string()},
-                   {"SDL_VIDEODRIVER=x11", "DISPLAY=" + server.display(), "TARN_MESSAGEBOX"});
-  // Start-up runs a short-lived child of its own before the box's: the box's one stays.
-  auto box_shown = [&tarn] {
-    if (!tarn.HasChild()) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    return tarn.HasChild();
-  };
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (!box_shown() && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  const std::vector<std::string> env{"SDL_VIDEODRIVER=x11", "DISPLAY=" + server.display(),
+                                     "TARN_MESSAGEBOX"};
+  // A fresh server now and then refuses its first client: such a start is tried again.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    TarnProcess tarn({folder.path().string()}, env);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    // The box's process stays; short-lived children (a tried helper program) do not count.
+    bool box_up = false;
+    while (!box_up && std::chrono::steady_clock::now() < deadline &&
+           tarn.Stderr().find("tarn: no display") == std::string::npos) {
+      const pid_t child = tarn.ChildFind("tarn");
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      box_up = child > 0 && tarn.ChildFind("tarn") == child;
+    }
+    if (!box_up && tarn.Stderr().find("tarn: no display") != std::string::npos) continue;
+    ASSERT_TRUE(box_up) << tarn.Stderr();
+    kill(tarn.pid(), SIGTERM);
+    ASSERT_EQ(tarn.Wait(), 0) << tarn.Stderr();
+    EXPECT_NE(tarn.Stderr().find("game thread did not end"), std::string::npos) << tarn.Stderr();
+    return;
   }
-  ASSERT_TRUE(tarn.HasChild()) << tarn.Stderr();
-  kill(tarn.pid(), SIGTERM);
-  ASSERT_EQ(tarn.Wait(), 0) << tarn.Stderr();
-  EXPECT_NE(tarn.Stderr().find("game thread did not end"), std::string::npos) << tarn.Stderr();
+  GTEST_SKIP() << "the X server refused every start";
 }
 
 }  // namespace

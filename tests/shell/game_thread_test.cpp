@@ -4,6 +4,8 @@
 
 #include <thread>
 
+#include "graphics/graphic_layer.h"
+#include "graphics/graphic_layer_manager.h"
 #include "platform/message_box.h"
 #include "platform/ui_test_seam.h"
 #include "platform/window_system.h"
@@ -62,6 +64,18 @@ TEST_F(GameThreadTest, CreatesTheGameWindowThroughTheUiThreadAndEndsTheLoopWhenI
   EXPECT_EQ(environment.closing_request, 1);
   EXPECT_EQ(environment.default_text_window_group_count, kDefaultTextWindowGroupCapacity);
   EXPECT_EQ(RunningContextGet(), nullptr);
+  // A fresh manager with the text window and the second screen layer only.
+  ASSERT_NE(window.layer_manager, nullptr);
+  const GraphicLayer* text = window.layer_manager->first;
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->number, kTextWindowLayer);
+  EXPECT_EQ(text->x, 24);
+  EXPECT_EQ(text->y, 382);
+  EXPECT_EQ(text->textArea.right, 586);
+  EXPECT_EQ(text->visible, 1);
+  ASSERT_NE(text->next, nullptr);
+  EXPECT_EQ(text->next->number, kSecondScreenLayer);
+  EXPECT_EQ(text->next->next, nullptr);
 }
 
 TEST_F(GameThreadTest, CloseBoxEndsARunningScriptInOrder) {

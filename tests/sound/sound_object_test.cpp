@@ -140,9 +140,9 @@ TEST_F(DirectSoundTest, MissingFilesGiveSilentSlots) {
 
 TEST_F(DirectSoundTest, ArchivesComeBeforePlainFiles) {
   std::string archived = WaveImageBuild({}, WavePcmConstant(10, 2, 5));
-  std::vector<uint8_t> archive = testing::ArchiveBuild(
-      {{"SE\\tone.wav", std::vector<uint8_t>(archived.begin(), archived.end())}});
-  folder.Write("bs01.dat", std::string(archive.begin(), archive.end()));
+  std::vector<uint8_t> archive =
+      ArchiveBuild({{"SE\\tone.wav", std::vector<uint8_t>(archived.begin(), archived.end())}});
+  folder.Write("bs01.dat", archive);
   folder.Write("se/tone.wav", WaveImageBuild({}, tone));
   ArchiveSetReset();
   EXPECT_EQ(Load(1, "se\\TONE.wav")->data.size(), 40u);
@@ -317,7 +317,7 @@ std::string OneNoteMidi() {
   std::string track = std::string("\x00\x90\x3C\x64", 4) + std::string("\x60\x80\x3C\x00", 4) +
                       std::string("\x00\xFF\x2F\x00", 4);
   std::string midi = std::string("MThd\0\0\0\x06\0\0\0\x01\0\x60", 14) + "MTrk";
-  WaveAppendU32(&midi, 0);
+  AppendU32(midi, 0);
   for (int i = 3; i >= 0; --i) midi[18 + 3 - i] = char((track.size() >> (8 * i)) & 0xFF);
   return midi + track;
 }

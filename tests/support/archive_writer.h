@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace tarn::testing {
+namespace tarn {
 
 struct ArchiveWriterEntry {
   std::string name;  // CP932
@@ -16,9 +16,7 @@ struct ArchiveWriterEntry {
 
 std::vector<uint8_t> ArchiveBuild(const std::vector<ArchiveWriterEntry>& entries);
 
-// Little-endian u32 at offset, for damaging built archives.
-void ArchivePatchU32(std::vector<uint8_t>& bytes, size_t offset, uint32_t value);
 // Where record i of a built archive lies.
 size_t ArchiveRecordOffset(const std::vector<uint8_t>& bytes, size_t record);
 
-}  // namespace tarn::testing
+}  // namespace tarn

@@ -1,18 +1,10 @@
 #include "support/cursor_file_builder.h"
 
-namespace tarn::testing {
+#include "support/byte_builder.h"
+
+namespace tarn {
 
 namespace {
-
-void U16(std::vector<uint8_t>& out, uint32_t value) {
-  out.push_back(uint8_t(value));
-  out.push_back(uint8_t(value >> 8));
-}
-
-void U32(std::vector<uint8_t>& out, uint32_t value) {
-  U16(out, value & 0xFFFF);
-  U16(out, value >> 16);
-}
 
 void Tag(std::vector<uint8_t>& out, const char* tag) {
   out.insert(out.end(), tag, tag + 4);
@@ -38,36 +30,36 @@ std::vector<uint8_t> CurWrap(const CursorPicture& picture, int bits,
                              const std::vector<uint8_t>& palette,
                              const std::vector<uint8_t>& color_rows) {
   std::vector<uint8_t> dib;
-  U32(dib, 40);
-  U32(dib, uint32_t(picture.width));
-  U32(dib, uint32_t(picture.height * 2));
-  U16(dib, 1);
-  U16(dib, uint32_t(bits));
-  for (int i = 0; i < 6; ++i) U32(dib, 0);
+  AppendU32(dib, 40);
+  AppendU32(dib, uint32_t(picture.width));
+  AppendU32(dib, uint32_t(picture.height * 2));
+  AppendU16(dib, 1);
+  AppendU16(dib, uint32_t(bits));
+  for (int i = 0; i < 6; ++i) AppendU32(dib, 0);
   dib.insert(dib.end(), palette.begin(), palette.end());
   dib.insert(dib.end(), color_rows.begin(), color_rows.end());
   std::vector<uint8_t> mask = MaskRows(picture);
   dib.insert(dib.end(), mask.begin(), mask.end());
 
   std::vector<uint8_t> file;
-  U16(file, 0);
-  U16(file, 2);
-  U16(file, 1);
+  AppendU16(file, 0);
+  AppendU16(file, 2);
+  AppendU16(file, 1);
   file.push_back(uint8_t(picture.width));
   file.push_back(uint8_t(picture.height));
   file.push_back(0);
   file.push_back(0);
-  U16(file, uint32_t(picture.hotspot_x));
-  U16(file, uint32_t(picture.hotspot_y));
-  U32(file, uint32_t(dib.size()));
-  U32(file, 22);
+  AppendU16(file, uint32_t(picture.hotspot_x));
+  AppendU16(file, uint32_t(picture.hotspot_y));
+  AppendU32(file, uint32_t(dib.size()));
+  AppendU32(file, 22);
   file.insert(file.end(), dib.begin(), dib.end());
   return file;
 }
 
 void Chunk(std::vector<uint8_t>& out, const char* tag, const std::vector<uint8_t>& data) {
   Tag(out, tag);
-  U32(out, uint32_t(data.size()));
+  AppendU32(out, uint32_t(data.size()));
   out.insert(out.end(), data.begin(), data.end());
   if (data.size() % 2) out.push_back(0);
 }
@@ -108,18 +100,19 @@ std::vector<uint8_t> AniBuild(const std::vector<std::vector<uint8_t>>& frames,
                               const std::vector<uint32_t>& steps,
                               const std::vector<uint32_t>& rates) {
   std::vector<uint8_t> header;
-  U32(header, 36);
-  U32(header, uint32_t(frames.size()));
-  U32(header, uint32_t(steps.size()));
-  for (int i = 0; i < 4; ++i) U32(header, 0);  // size, bit count, planes: taken from the frames
-  U32(header, 10);                             // default rate
-  U32(header, 3);                              // icon frames, with a sequence
+  AppendU32(header, 36);
+  AppendU32(header, uint32_t(frames.size()));
+  AppendU32(header, uint32_t(steps.size()));
+  for (int i = 0; i < 4; ++i)
+    AppendU32(header, 0);  // size, bit count, planes: taken from the frames
+  AppendU32(header, 10);   // default rate
+  AppendU32(header, 3);    // icon frames, with a sequence
   std::vector<uint8_t> body;
   Tag(body, "ACON");
   Chunk(body, "anih", header);
   std::vector<uint8_t> rate_data, sequence_data;
-  for (uint32_t rate : rates) U32(rate_data, rate);
-  for (uint32_t step : steps) U32(sequence_data, step);
+  for (uint32_t rate : rates) AppendU32(rate_data, rate);
+  for (uint32_t step : steps) AppendU32(sequence_data, step);
   if (!rates.empty()) Chunk(body, "rate", rate_data);
   Chunk(body, "seq ", sequence_data);
   std::vector<uint8_t> list;
@@ -128,9 +121,9 @@ std::vector<uint8_t> AniBuild(const std::vector<std::vector<uint8_t>>& frames,
   Chunk(body, "LIST", list);
   std::vector<uint8_t> file;
   Tag(file, "RIFF");
-  U32(file, uint32_t(body.size()));
+  AppendU32(file, uint32_t(body.size()));
   file.insert(file.end(), body.begin(), body.end());
   return file;
 }
 
-}  // namespace tarn::testing
+}  // namespace tarn

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace tarn::testing {
+namespace tarn {
 
 struct CursorPicture {
   int width = 0;
@@ -27,4 +27,4 @@ std::vector<uint8_t> AniBuild(const std::vector<std::vector<uint8_t>>& frames,
                               const std::vector<uint32_t>& steps,
                               const std::vector<uint32_t>& rates);
 
-}  // namespace tarn::testing
+}  // namespace tarn

@@ -4,18 +4,9 @@
 #include <cstring>
 #include <string>
 
-namespace tarn::test {
+#include "support/byte_builder.h"
 
-void PutU16(Bytes& out, size_t at, uint16_t value) {
-  if (out.size() < at + 2) out.resize(at + 2);
-  out[at] = value & 0xFF;
-  out[at + 1] = value >> 8;
-}
-
-void PutU32(Bytes& out, size_t at, uint32_t value) {
-  if (out.size() < at + 4) out.resize(at + 4);
-  for (int i = 0; i < 4; ++i) out[at + i] = (value >> (8 * i)) & 0xFF;
-}
+namespace tarn {
 
 Bytes BmpFile(int32_t width, int32_t height, int bitCount, const std::vector<uint32_t>& pixels,
               const std::vector<uint32_t>& palette) {
@@ -170,4 +161,4 @@ Bytes TngFile(const TngParts& parts) {
   return out;
 }
 
-}  // namespace tarn::test
+}  // namespace tarn

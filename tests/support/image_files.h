@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace tarn::test {
+namespace tarn {
 
 using Bytes = std::vector<uint8_t>;
 
@@ -32,7 +32,4 @@ struct TngParts {
 // The header, then the colour image, the mask image and the animation block.
 Bytes TngFile(const TngParts& parts);
 
-void PutU16(Bytes& out, size_t at, uint16_t value);
-void PutU32(Bytes& out, size_t at, uint32_t value);
-
-}  // namespace tarn::test
+}  // namespace tarn

@@ -2,6 +2,7 @@
 
 // Collects the message boxes shown while the object lives, from their stderr lines.
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,13 @@ struct ShownBox {
   std::string text;     // with line breaks and tabs unescaped
   std::string buttons;
   std::string answer;
+  bool operator==(const ShownBox&) const = default;
 };
+
+inline std::ostream& operator<<(std::ostream& out, const ShownBox& box) {
+  return out << "{" << box.caption << " | " << box.text << " | " << box.buttons << " | "
+             << box.answer << "}";
+}
 
 class MessageBoxCapture {
  public:

@@ -1,5 +1,8 @@
 #include "support/script_test_kit.h"
 
+#include <span>
+
+#include "script/script_compiler.h"
 #include "shell/system_environment.h"
 
 namespace tarn {
@@ -65,6 +68,11 @@ ScriptValue TextValue(const std::string& text) {
   value.kind = ScriptValueKind::Text;
   value.text = text;
   return value;
+}
+
+bool ScriptCompileText(std::string_view cp932, CompiledScript& script) {
+  return ScriptCompile(std::span(reinterpret_cast<const uint8_t*>(cp932.data()), cp932.size()),
+                       script);
 }
 
 }  // namespace tarn

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "script/command_table.h"
@@ -41,6 +42,8 @@ struct ScriptTestKit {
 };
 
 ScriptValue IntegerValue(int32_t number);
+// Compiles script text held as CP932 bytes in a string.
+bool ScriptCompileText(std::string_view cp932, CompiledScript& script);
 ScriptValue TextValue(const std::string& text);
 
 }  // namespace tarn

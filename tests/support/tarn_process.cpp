@@ -93,15 +93,19 @@ bool TarnProcess::HoldsFile(const std::string& part) const {
   return false;
 }
 
-bool TarnProcess::HasChild() const {
+pid_t TarnProcess::ChildFind(const std::string& command) const {
   std::error_code error;
   const std::filesystem::path tasks = "/proc/" + std::to_string(pid_) + "/task";
   for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
     std::ifstream children(task.path() / "children");
     std::string child;
-    if (children >> child) return true;
+    while (children >> child) {
+      std::ifstream comm("/proc/" + child + "/comm");
+      std::string name;
+      if (std::getline(comm, name) && name == command) return pid_t(std::stol(child));
+    }
   }
-  return false;
+  return -1;
 }
 
 XServer::XServer() {

@@ -23,8 +23,9 @@ class TarnProcess {
   std::string Stderr() const;
   // Whether the process holds an open file whose path contains `part`.
   bool HoldsFile(const std::string& part) const;
-  // Whether it has a child process (SDL shows message boxes on X11 from one).
-  bool HasChild() const;
+  // The pid of a child process of that command name, or -1 (SDL shows message boxes on X11
+  // from a fork of the process itself, "tarn").
+  pid_t ChildFind(const std::string& command) const;
 
  private:
   pid_t pid_ = -1;

@@ -31,6 +31,10 @@ void TempGameFolder::Write(const std::string& relative, std::string_view bytes) 
   if (!out) ADD_FAILURE() << "cannot write " << file;
 }
 
+void TempGameFolder::Write(const std::string& relative, std::span<const uint8_t> bytes) const {
+  Write(relative, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
 std::string TempGameFolder::Read(const std::string& relative) const {
   std::ifstream in(path_ / relative, std::ios::binary);
   std::ostringstream out;

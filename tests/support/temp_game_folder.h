@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -18,6 +20,7 @@ class TempGameFolder {
   const std::filesystem::path& path() const { return path_; }
   // Writes a file (UTF-8 or raw path relative to the folder), making its folders.
   void Write(const std::string& relative, std::string_view bytes) const;
+  void Write(const std::string& relative, std::span<const uint8_t> bytes) const;
   std::string Read(const std::string& relative) const;
 
  private:

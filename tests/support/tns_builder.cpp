@@ -3,20 +3,9 @@
 #include <cstring>
 
 #include "script/compiled_script_file.h"
+#include "support/byte_builder.h"
 
 namespace tarn {
-
-namespace {
-
-void PutU32(std::vector<uint8_t>& bytes, uint32_t value) {
-  for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(value >> (8 * i)));
-}
-
-}  // namespace
-
-void TnsPatchU32(std::vector<uint8_t>& bytes, size_t offset, uint32_t value) {
-  for (int i = 0; i < 4; ++i) bytes.at(offset + i) = static_cast<uint8_t>(value >> (8 * i));
-}
 
 uint32_t TnsBuilder::PoolText(std::string_view text) {
   const auto offset = static_cast<uint32_t>(script_.pool.size());
@@ -27,7 +16,7 @@ uint32_t TnsBuilder::PoolText(std::string_view text) {
 
 uint32_t TnsBuilder::PoolInteger(int32_t value) {
   const auto offset = static_cast<uint32_t>(script_.pool.size());
-  PutU32(script_.pool, static_cast<uint32_t>(value));
+  AppendU32(script_.pool, static_cast<uint32_t>(value));
   return offset;
 }
 
@@ -105,20 +94,20 @@ std::vector<uint8_t> TnsBuilder::File(bool scrambled, uint32_t header_size) cons
   const auto pool_offset = token_offset + static_cast<uint32_t>(script_.tokens.size() * 16);
 
   std::vector<uint8_t> bytes = {'T', 'N', 'S', 0, 0, 0, static_cast<uint8_t>(scrambled ? 1 : 0), 0};
-  PutU32(bytes, header_size);
-  PutU32(bytes, 0);
+  AppendU32(bytes, header_size);
+  AppendU32(bytes, 0);
   for (uint32_t field : {code_offset, static_cast<uint32_t>(script_.code.size()), token_offset,
                          static_cast<uint32_t>(script_.tokens.size()), pool_offset,
                          static_cast<uint32_t>(script_.pool.size()),
                          static_cast<uint32_t>(script_.value_cell_count), 0u}) {
-    PutU32(bytes, field);
+    AppendU32(bytes, field);
   }
   bytes.resize(body, 0);
-  for (uint32_t word : script_.code) PutU32(bytes, word);
+  for (uint32_t word : script_.code) AppendU32(bytes, word);
   for (const ScriptToken& token : script_.tokens) {
     for (uint32_t field :
          {static_cast<uint32_t>(token.kind), token.name, token.value, token.extra}) {
-      PutU32(bytes, field);
+      AppendU32(bytes, field);
     }
   }
   for (uint8_t byte : script_.pool) {

@@ -52,7 +52,4 @@ class TnsBuilder {
   CompiledScript script_;
 };
 
-// Writes a little-endian u32 into bytes at offset (which must exist).
-void TnsPatchU32(std::vector<uint8_t>& bytes, size_t offset, uint32_t value);
-
 }  // namespace tarn

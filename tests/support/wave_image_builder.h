@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "support/byte_builder.h"
+
 namespace tarn {
 
 struct WaveImageShape {
@@ -20,43 +22,33 @@ struct WaveImageShape {
   int64_t data_size = -1;
 };
 
-inline void WaveAppendU16(std::string* out, uint32_t value) {
-  out->push_back(char(value & 0xFF));
-  out->push_back(char((value >> 8) & 0xFF));
-}
-
-inline void WaveAppendU32(std::string* out, uint32_t value) {
-  WaveAppendU16(out, value & 0xFFFF);
-  WaveAppendU16(out, value >> 16);
-}
-
 inline std::string WaveImageBuild(const WaveImageShape& shape, const std::string& pcm) {
   std::string body = "WAVE";
   body += "fmt ";
-  WaveAppendU32(&body, shape.fmt_size);
+  AppendU32(body, shape.fmt_size);
   std::string fmt;
   uint32_t block = shape.channels * shape.bits_per_sample / 8;
-  WaveAppendU16(&fmt, shape.format_tag);
-  WaveAppendU16(&fmt, shape.channels);
-  WaveAppendU32(&fmt, shape.samples_per_sec);
-  WaveAppendU32(&fmt, shape.samples_per_sec * block);
-  WaveAppendU16(&fmt, block);
-  WaveAppendU16(&fmt, shape.bits_per_sample);
+  AppendU16(fmt, shape.format_tag);
+  AppendU16(fmt, shape.channels);
+  AppendU32(fmt, shape.samples_per_sec);
+  AppendU32(fmt, shape.samples_per_sec * block);
+  AppendU16(fmt, block);
+  AppendU16(fmt, shape.bits_per_sample);
   fmt.resize(shape.fmt_size, '\0');
   body += fmt;
   if (shape.fmt_size & 1) body.push_back('\0');
   body += "data";
-  WaveAppendU32(&body, shape.data_size < 0 ? uint32_t(pcm.size()) : uint32_t(shape.data_size));
+  AppendU32(body, shape.data_size < 0 ? uint32_t(pcm.size()) : uint32_t(shape.data_size));
   body += pcm;
   std::string image = "RIFF";
-  WaveAppendU32(&image, shape.riff_size < 0 ? uint32_t(body.size()) : uint32_t(shape.riff_size));
+  AppendU32(image, shape.riff_size < 0 ? uint32_t(body.size()) : uint32_t(shape.riff_size));
   return image + body;
 }
 
 // 16-bit frames: every channel of every frame holds `value`.
 inline std::string WavePcmConstant(uint32_t frames, uint16_t channels, int16_t value) {
   std::string pcm;
-  for (uint32_t i = 0; i < frames * channels; ++i) WaveAppendU16(&pcm, uint16_t(value));
+  for (uint32_t i = 0; i < frames * channels; ++i) AppendU16(pcm, uint16_t(value));
   return pcm;
 }
 
@@ -66,8 +58,8 @@ inline std::string WavePcmSine(uint32_t frames, double hz, double amplitude,
   std::string pcm;
   for (uint32_t i = 0; i < frames; ++i) {
     auto sample = int16_t(std::lround(amplitude * std::sin(2 * M_PI * hz * i / rate)));
-    WaveAppendU16(&pcm, uint16_t(sample));
-    WaveAppendU16(&pcm, uint16_t(sample));
+    AppendU16(pcm, uint16_t(sample));
+    AppendU16(pcm, uint16_t(sample));
   }
   return pcm;
 }

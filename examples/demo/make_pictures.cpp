@@ -1,0 +1,100 @@
+// Draws the sample game's pictures as 24-bit BMP files into the folder given: "back.bmp", the
+// scene behind everything, and "window.bmp", the panel behind the text.
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Rgb {
+  uint8_t r, g, b;
+};
+
+void Put16(std::vector<uint8_t>& out, uint32_t v) {
+  out.push_back(uint8_t(v));
+  out.push_back(uint8_t(v >> 8));
+}
+void Put32(std::vector<uint8_t>& out, uint32_t v) {
+  Put16(out, v & 0xFFFF);
+  Put16(out, v >> 16);
+}
+
+bool BmpWrite(const std::string& path, int width, int height,
+              const std::function<Rgb(int, int)>& pixel) {
+  const uint32_t row_bytes = (uint32_t(width) * 3 + 3) & ~3u;
+  const uint32_t image_bytes = row_bytes * uint32_t(height);
+  std::vector<uint8_t> out;
+  out.push_back('B');
+  out.push_back('M');
+  Put32(out, 54 + image_bytes);
+  Put32(out, 0);
+  Put32(out, 54);
+  Put32(out, 40);
+  Put32(out, uint32_t(width));
+  Put32(out, uint32_t(height));
+  Put16(out, 1);
+  Put16(out, 24);
+  Put32(out, 0);
+  Put32(out, image_bytes);
+  Put32(out, 2835);
+  Put32(out, 2835);
+  Put32(out, 0);
+  Put32(out, 0);
+  for (int y = height - 1; y >= 0; --y) {
+    const size_t start = out.size();
+    for (int x = 0; x < width; ++x) {
+      const Rgb c = pixel(x, y);
+      out.push_back(c.b);
+      out.push_back(c.g);
+      out.push_back(c.r);
+    }
+    out.resize(start + row_bytes, 0);
+  }
+  std::ofstream file(path, std::ios::binary);
+  file.write(reinterpret_cast<const char*>(out.data()), std::streamsize(out.size()));
+  return bool(file);
+}
+
+uint8_t Mix(double a, double b, double t) {
+  return uint8_t(std::lround(a + (b - a) * t));
+}
+
+// Dusk: a sky from deep blue to orange, a low sun, and two hills.
+Rgb Scene(int x, int y) {
+  const double t = y / 479.0;
+  Rgb c{Mix(20, 250, t), Mix(30, 150, t), Mix(90, 90, t)};
+  const double sun = std::hypot(x - 460.0, y - 300.0);
+  if (sun < 40) c = {255, 230, 160};
+  const double hill1 = 330 + 40 * std::sin(x / 90.0);
+  const double hill2 = 380 + 25 * std::sin(x / 60.0 + 2.0);
+  if (y > hill1) c = {40, 60, 50};
+  if (y > hill2) c = {25, 40, 35};
+  return c;
+}
+
+// The text panel: dark blue with a light frame.
+Rgb Panel(int x, int y, int width, int height) {
+  const bool frame = x < 2 || y < 2 || x >= width - 2 || y >= height - 2;
+  return frame ? Rgb{180, 190, 220} : Rgb{16, 24, 56};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
+    return 2;
+  }
+  const std::string folder = argv[1];
+  constexpr int kPanelWidth = 592;
+  constexpr int kPanelHeight = 92;
+  const bool ok = BmpWrite(folder + "/back.bmp", 640, 480, Scene) &&
+                  BmpWrite(folder + "/window.bmp", kPanelWidth, kPanelHeight,
+                           [](int x, int y) { return Panel(x, y, kPanelWidth, kPanelHeight); });
+  return ok ? 0 : 1;
+}

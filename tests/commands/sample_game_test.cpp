@@ -1,0 +1,105 @@
+// The sample game played from start to end: the engine's entry function runs on this thread as
+// the UI thread, and a reader thread looks at the text window and clicks through the test seam.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "graphics/graphic_layer_manager.h"
+#include "graphics/render_lock.h"
+#include "platform/cp932.h"
+#include "platform/ui_test_seam.h"
+#include "shell/entry.h"
+#include "shell/game_window.h"
+#include "support/temp_game_folder.h"
+
+namespace tarn {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+// The characters the text window shows, as UTF-8.
+std::string ShownText() {
+  GameWindow& window = GameWindowGet();
+  RecursiveLockGuard guard(RenderLockGet());
+  if (window.layer_manager == nullptr) return {};
+  GraphicLayer* layer = GraphicLayerFind(*window.layer_manager, kTextWindowLayer);
+  std::string text;
+  for (int32_t i = 0; layer != nullptr && i < layer->spriteCount; ++i) {
+    const Sprite* sprite = layer->sprites[size_t(i)].get();
+    if (sprite == nullptr || sprite->kind != kSpriteRenderedText) continue;
+    text.append(sprite->character.data(), sprite->character[1] != '\0' ? 2 : 1);
+  }
+  return Cp932ToUtf8(text);
+}
+
+void Click() {
+  const WindowHandle handle = GameWindowGet().handle;
+  TestMouseButtonPush(handle, 1, 320, 240, true);
+  TestMouseButtonPush(handle, 1, 320, 240, false);
+  TestEventFence();
+}
+
+TEST(SampleGameTest, ClickingThroughBothPagesEndsTheGame) {
+  TempGameFolder folder;
+  const std::filesystem::path demo = std::filesystem::path(TARN_BINARY_DIR) / "examples/demo";
+  ASSERT_TRUE(std::filesystem::exists(demo / "start.tns"));
+  for (const auto& entry : std::filesystem::directory_iterator(demo)) {
+    std::filesystem::copy_file(entry.path(), folder.path() / entry.path().filename());
+  }
+
+  std::atomic<bool> ended{false};
+  std::vector<std::string> pages;
+  std::thread reader([&] {
+    const auto deadline = Clock::now() + std::chrono::seconds(120);
+    while (GameWindowGet().handle == kNoWindow && !ended && Clock::now() < deadline) {
+      std::this_thread::sleep_for(milliseconds(10));
+    }
+    // A page is waiting for the click when its text stops growing.
+    std::string last;
+    auto since = Clock::now();
+    while (!ended && Clock::now() < deadline) {
+      std::this_thread::sleep_for(milliseconds(20));
+      const std::string text = ShownText();
+      if (text != last) {
+        last = text;
+        since = Clock::now();
+        continue;
+      }
+      if (text.empty() || Clock::now() - since < milliseconds(800)) continue;
+      // A pause inside a page is the same page seen again later, longer.
+      if (!pages.empty() && text.rfind(pages.back(), 0) == 0) {
+        pages.back() = text;
+      } else {
+        pages.push_back(text);
+      }
+      Click();
+      since = Clock::now();
+    }
+  });
+
+  std::string game = folder.path().string();
+  char program[] = "tarn";
+  char* argv[] = {program, game.data()};
+  const int code = WinMain(2, argv);
+  ended = true;
+  reader.join();
+
+  EXPECT_EQ(code, 0);
+  ASSERT_EQ(pages.size(), 2u);
+  EXPECT_EQ(pages[0].rfind("Welcome to tarn", 0), 0u) << pages[0];
+  EXPECT_NE(pages[0].find("and a click turns the page."), std::string::npos) << pages[0];
+  // Page two: the ruby reading first after its base, the hung full stop, the coloured words.
+  EXPECT_EQ(pages[1].rfind("漢字かんじには", 0), 0u) << pages[1];
+  EXPECT_NE(pages[1].find("二十三字。句点"), std::string::npos) << pages[1];
+  EXPECT_NE(pages[1].find("色も変えられます。"), std::string::npos) << pages[1];
+}
+
+}  // namespace
+}  // namespace tarn
