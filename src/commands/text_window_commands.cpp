@@ -71,7 +71,7 @@ void LayerListSet(ScriptArguments arguments, std::array<int32_t, kKeyWaitGraphic
 std::string FaceNameCut(const char* face) {
   std::string name;
   for (const char* p = face; *p != '\0';) {
-    const size_t step = Cp932IsLeadByte(uint8_t(*p)) && p[1] != '\0' ? 2 : 1;
+    const size_t step = Cp932CharLength(p);
     if (name.size() + step > kFontFaceNameMax) break;
     name.append(p, step);
     p += step;
