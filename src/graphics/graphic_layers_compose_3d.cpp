@@ -74,14 +74,13 @@ DisplayMatrix LayerWorldMatrix(const GraphicLayer& layer) {
   return world;
 }
 
-void GraphicLayerDraw3D(GraphicLayer& layer) {
+void GraphicLayerDraw3D(GraphicLayer& layer, const DisplayMatrix& world) {
   if (!Direct3DRendering() || !SurfaceTilesEnsure(layer.image)) return;
-  const DisplayMatrix world = LayerWorldMatrix(layer);
   SurfaceTilesDraw(layer.image, float(layer.x - layer.originX), float(layer.y - layer.originY),
                    TransmittanceClamped(layer.transmittance), &world, LayerFilterMode(layer));
 }
 
-void SpriteDraw3D(GraphicLayer& layer, const Sprite& sprite) {
+void SpriteDraw3D(GraphicLayer& layer, const Sprite& sprite, const DisplayMatrix& world) {
   if (!Direct3DRendering()) return;
   Surface* picture = sprite.surface;
   if (sprite.kind == kSpriteOriginalGlyph) {
@@ -92,7 +91,6 @@ void SpriteDraw3D(GraphicLayer& layer, const Sprite& sprite) {
   if (picture == nullptr || !SurfaceTilesEnsure(*picture)) return;
   const float transmittance =
       layer.spritesOpaque ? 0.0f : TransmittanceClamped(layer.transmittance);
-  const DisplayMatrix world = LayerWorldMatrix(layer);
   const SurfaceRect& source = sprite.source;
   SurfaceTilesDrawPart(*picture, float(layer.x - layer.originX + sprite.x),
                        float(layer.y - layer.originY + sprite.y), source.left, source.top,
@@ -109,11 +107,12 @@ bool GraphicLayersCompose3D(GraphicLayerManager& manager, int32_t high, int32_t 
     state.pixelShader = LayerShaderChoose(*layer);
     // A filter layer acts only through the shaders of the layers below it.
     if (layer->visible == 0) continue;
-    if (layer->image.type < kSurfaceFilterSepia) GraphicLayerDraw3D(*layer);
+    const DisplayMatrix world = LayerWorldMatrix(*layer);
+    if (layer->image.type < kSurfaceFilterSepia) GraphicLayerDraw3D(*layer, world);
     for (int32_t i = 0; i < layer->spriteCount; ++i) {
       const Sprite* sprite = layer->sprites[i].get();
       if (sprite != nullptr && sprite->surface != nullptr && sprite->visible != 0) {
-        SpriteDraw3D(*layer, *sprite);
+        SpriteDraw3D(*layer, *sprite, world);
       }
     }
   }

@@ -15,8 +15,9 @@ namespace tarn {
 // Draws the layers numbered low to high into the current frame or capture target.
 bool GraphicLayersCompose3D(GraphicLayerManager& manager, int32_t high, int32_t low,
                             uint32_t flags);
-void GraphicLayerDraw3D(GraphicLayer& layer);
-void SpriteDraw3D(GraphicLayer& layer, const Sprite& sprite);
+// `world` is the layer's LayerWorldMatrix, made once for the layer and all its sprites.
+void GraphicLayerDraw3D(GraphicLayer& layer, const DisplayMatrix& world);
+void SpriteDraw3D(GraphicLayer& layer, const Sprite& sprite, const DisplayMatrix& world);
 // Composes every layer off screen into the display's screen copy, from which transitions start.
 bool GraphicLayersCaptureScreen(GraphicLayerManager& manager, Surface& target);
 
