@@ -49,11 +49,6 @@ bool RequestSet(const SystemEnvironment& environment) {
          environment.closing_request;
 }
 
-TextFont& SlotFont(int32_t slot) {
-  TextFont* font = TextFontGet(slot);
-  return font != nullptr ? *font : *TextFontGet(0);
-}
-
 bool StartsWith(const char* text, std::string_view prefix) {
   return std::strncmp(text, prefix.data(), prefix.size()) == 0;
 }
@@ -131,7 +126,7 @@ void Centre(GraphicLayer* layer, const char* text) {
     return;
   }
   FontExtent size;
-  if (!TextExtentGet(SlotFont(layer->fontSlot), TextTagsStrip(text), size)) size = {};
+  if (!TextExtentGet(TextFontOrFirst(layer->fontSlot), TextTagsStrip(text), size)) size = {};
   const int32_t x = layer->cursorX + (layer->textArea.right - layer->cursorX - size.cx) / 2;
   layer->cursorX = layer->prevCursorX = x;
 }
@@ -236,8 +231,8 @@ size_t TextRubyMarkupDraw(GraphicLayer& layer, const char* text, ScriptContext&)
                                 ? SystemEnvironmentGet().ruby_font
                                 : 0;
   FontExtent size;
-  if (!TextExtentGet(SlotFont(ruby_slot), ruby, size)) return tag.length;
-  const TextFont& base = SlotFont(layer.fontSlot);
+  if (!TextExtentGet(TextFontOrFirst(ruby_slot), ruby, size)) return tag.length;
+  const TextFont& base = TextFontOrFirst(layer.fontSlot);
   const int32_t cell = base.cellWidth != 0 ? base.cellWidth : base.lineHeight;
 
   const int32_t x = layer.cursorX, y = layer.cursorY;
@@ -270,7 +265,8 @@ size_t TextKeepTogetherMarkup(GraphicLayer& layer, const char* text, ScriptConte
       if (bytes + step > kTextTagParameterMax) break;
       bytes += step;
     }
-    if (!TextExtentGet(SlotFont(layer.fontSlot), std::string_view(rest, bytes), size)) size = {};
+    if (!TextExtentGet(TextFontOrFirst(layer.fontSlot), std::string_view(rest, bytes), size))
+      size = {};
   }
   if (layer.cursorX + size.cx >= layer.textArea.right) TextLF(layer);
   return tag.length;

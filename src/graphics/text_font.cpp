@@ -238,6 +238,11 @@ TextFont* TextFontGet(int32_t slot) {
   return &TextFontSlots[size_t(slot)];
 }
 
+TextFont& TextFontOrFirst(int32_t slot) {
+  TextFont* font = TextFontGet(slot);
+  return font != nullptr ? *font : TextFontSlots[0];
+}
+
 TextFont& TextFontInit(TextFont& font) {
   SurfaceRelease(font.cell);
   font.record = {};
@@ -348,16 +353,13 @@ bool TextDraw(TextFont& font, Sprite& sprite, std::string_view text) {
 }
 
 bool TextCharRender(int32_t slot, Sprite& sprite) {
-  TextFont* font = TextFontGet(slot);
-  if (font == nullptr) font = TextFontGet(0);
-  TextDraw(*font, sprite, UpToNul(sprite.character.data(), sprite.character.size()));
+  TextDraw(TextFontOrFirst(slot), sprite,
+           UpToNul(sprite.character.data(), sprite.character.size()));
   return true;
 }
 
 bool TextStringRender(int32_t slot, Sprite& sprite) {
-  TextFont* font = TextFontGet(slot);
-  if (font == nullptr) font = TextFontGet(0);
-  TextDraw(*font, sprite, sprite.text);
+  TextDraw(TextFontOrFirst(slot), sprite, sprite.text);
   return true;
 }
 

@@ -57,6 +57,8 @@ class TextFont {
 
 // The slot, or null outside 0 to 9.
 TextFont* TextFontGet(int32_t slot);
+// The slot, or slot 0 outside 0 to 9: text in any slot number lays out and draws.
+TextFont& TextFontOrFirst(int32_t slot);
 
 TextFont& TextFontInit(TextFont& font);
 void TextFontDestroy(TextFont& font);

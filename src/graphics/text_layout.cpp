@@ -23,12 +23,6 @@ bool TextSpriteKind(int32_t kind) {
          kind == kSpriteGraphicGlyph || kind == kSpriteLineFeed;
 }
 
-// Slot numbers outside 0 to 9 lay out with slot 0, as they draw.
-const TextFont& SlotOf(int32_t slot) {
-  const TextFont* font = TextFontGet(slot);
-  return font != nullptr ? *font : *TextFontGet(0);
-}
-
 // The layer keeps the sprite, or a full layer refuses it (after its box) and it is freed here.
 Sprite* Place(GraphicLayer& layer, std::unique_ptr<Sprite> sprite) {
   Sprite* placed = sprite.get();
@@ -60,7 +54,7 @@ bool GlyphPut(GraphicLayer& layer, std::unique_ptr<Sprite> sprite) {
   // A glyph the font graphic lacks is not bound, yet it keeps its place for the history.
   sprite->x = layer.cursorX;
   sprite->y = layer.cursorY;
-  const TextFont& font = SlotOf(layer.fontSlot);
+  const TextFont& font = TextFontOrFirst(layer.fontSlot);
   const int32_t advance = std::max(sprite->width, font.cellWidth);
   const int32_t lineAdvance = std::max(sprite->height, font.lineHeight);
   Place(layer, std::move(sprite));
@@ -85,7 +79,7 @@ bool InList(const char* text, std::string_view list) {
 bool TextCharPut(GraphicLayer& layer, const char* text, int32_t slot, uint32_t colour,
                  int32_t textMode, uint32_t shadowColour, uint32_t outlineColour) {
   RecursiveLockGuard guard(RenderLockGet());
-  const TextFont& font = SlotOf(slot);
+  const TextFont& font = TextFontOrFirst(slot);
   const int32_t cw = font.cellWidth;
   const int32_t lh = font.lineHeight;
   auto sprite = std::make_unique<Sprite>();
@@ -129,7 +123,7 @@ bool TextOriginalFontPutDefault(GraphicLayer& layer, int32_t glyph) {
 }
 
 bool TextLF(GraphicLayer& layer) {
-  const int32_t lh = SlotOf(layer.fontSlot).lineHeight;
+  const int32_t lh = TextFontOrFirst(layer.fontSlot).lineHeight;
   if (layer.cursorX == layer.prevCursorX) {
     layer.cursorY = Sum(layer.cursorY, lh);
     layer.cursorX = layer.textArea.left;
