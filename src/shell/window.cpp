@@ -176,7 +176,7 @@ intptr_t Window::PassOn(WindowHandle window, uint32_t message, uintptr_t wparam,
 }
 
 void Window::Destroying(WindowHandle window) {
-  // A wait blocked on a waiter must wake: quit first, then message 2 to each, then remove them.
+  // A wait blocked on a waiter must wake: quit first, then WM_DESTROY to each, then remove them.
   if (parent == kNoWindow) SystemEnvironmentGet().quit_request = 1;
   waiters.Forward(window, WM_DESTROY, 0, 0);
   for (WindowWaiter* waiter : waiters.Snapshot()) {
@@ -186,7 +186,7 @@ void Window::Destroying(WindowHandle window) {
 }
 
 void Window::Paint(WindowHandle window) {
-  // Full screen paints without the render lock, as the engine did.
+  // Only a window paints under the render lock; full screen presents at once.
   if (WindowIsFullScreen(window)) {
     WindowPresent(*this, nullptr);
     return;
@@ -423,8 +423,8 @@ void WindowRegionBuild(Window& window) {
   constexpr uint32_t kColourMask = 0xFFFFFF;
   const uint32_t key = frame.colourPixels[0] & kColourMask;
   for (int32_t stored_row = 0; stored_row < frame.height; ++stored_row) {
-    const uint32_t* row = frame.colourPixels + size_t(stored_row) * size_t(frame.width);
     const int32_t y = frame.height - 1 - stored_row;
+    const uint32_t* row = frame.Row(frame.colourPixels, y);
     for (int32_t x = 0; x < frame.width;) {
       if ((row[x] & kColourMask) == key) {
         ++x;
