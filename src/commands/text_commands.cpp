@@ -44,11 +44,6 @@ struct TextStatement {
 };
 TextStatement g_statement;
 
-bool RequestSet(const SystemEnvironment& environment) {
-  return environment.quit_request || environment.load_request || environment.restart_request ||
-         environment.closing_request;
-}
-
 bool StartsWith(const char* text, std::string_view prefix) {
   return std::strncmp(text, prefix.data(), prefix.size()) == 0;
 }
@@ -160,7 +155,7 @@ void StatementBegin(ScriptContext& context, GameWindow& window, int32_t speed) {
 // Sleeps for the text speed in slices, so that a request is not kept waiting.
 void TextSpeedSleep(int32_t speed) {
   const SystemEnvironment& environment = SystemEnvironmentGet();
-  for (int32_t left = speed; left > 0 && !RequestSet(environment);) {
+  for (int32_t left = speed; left > 0 && !SystemRequestPending(environment);) {
     const uint32_t slice = std::min<uint32_t>(uint32_t(left), kSleepSliceMs);
     Sleep(slice);
     left -= int32_t(slice);

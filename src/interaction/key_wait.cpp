@@ -11,11 +11,6 @@ namespace {
 
 constexpr uint32_t kKeyWaitPollMs = 10;
 
-bool RequestSet(const SystemEnvironment& environment) {
-  return environment.quit_request || environment.load_request || environment.restart_request ||
-         environment.closing_request;
-}
-
 void PendingInputConsume(GameWindow& window) {
   window.decide_key.Consume();
   window.left_button.Consume();
@@ -29,7 +24,8 @@ void KeyWaitRun(ScriptContext&) {
   SystemEnvironment& environment = SystemEnvironmentGet();
   // The click that finished the line must not also end this wait.
   PendingInputConsume(window);
-  while (!RequestSet(environment) && !window.decide_key.Fresh() && !window.left_button.Fresh()) {
+  while (!SystemRequestPending(environment) && !window.decide_key.Fresh() &&
+         !window.left_button.Fresh()) {
     Sleep(kKeyWaitPollMs);
   }
   PendingInputConsume(window);

@@ -137,4 +137,9 @@ void SystemEnvironmentRelease(SystemEnvironment& env) {
   env.sprites_without_graphic_attribute.clear();
 }
 
+bool SystemRequestPending(const SystemEnvironment& environment) {
+  return environment.quit_request || environment.load_request || environment.restart_request ||
+         environment.closing_request;
+}
+
 }  // namespace tarn

@@ -153,5 +153,7 @@ SystemEnvironment& SystemEnvironmentGet();
 void SystemEnvironmentInitialize(SystemEnvironment& environment, void* instance_handle);
 // Frees the texts and lists.
 void SystemEnvironmentRelease(SystemEnvironment& environment);
+// A quit, load, restart or close is asked for: every wait gives way to it.
+bool SystemRequestPending(const SystemEnvironment& environment);
 
 }  // namespace tarn
