@@ -30,7 +30,6 @@ class OggMemoryStream {
   // Only images the mixer can play (1 or 2 channels at a rate it can resample) are opened.
   bool Open(std::span<const uint8_t> image);
   void Close();
-  bool IsOpen() const { return info_ != nullptr; }
   // 16-bit PCM in the stream's channels and rate.
   WaveFormat FormatGet() const;
   // Bytes of the whole decoded stream from the PCM total of its pages; -1 when unknown. The
