@@ -563,6 +563,16 @@ Point ScreenToClient(WindowHandle window, Point point) {
   return {point.x - origin.x, point.y - origin.y};
 }
 
+namespace {
+
+// A four-byte format counts as 32 bits even where SDL calls it 24 (XRGB).
+DisplayMode DisplayModeOf(const SDL_DisplayMode& sdl_mode) {
+  const int bytes = SDL_BYTESPERPIXEL(sdl_mode.format);
+  return {sdl_mode.w, sdl_mode.h, bytes == 4 ? 32 : int32_t(SDL_BITSPERPIXEL(sdl_mode.format))};
+}
+
+}  // namespace
+
 bool DisplayModeGet(int index, DisplayMode* mode) {
   if (!SDL_WasInit(SDL_INIT_VIDEO) || index < 0 || index >= SDL_GetNumDisplayModes(0)) {
     return false;
@@ -574,16 +584,14 @@ bool DisplayModeGet(int index, DisplayMode* mode) {
     *mode = DesktopModeGet();
     return mode->width > 0;
   }
-  const int bytes = SDL_BYTESPERPIXEL(sdl_mode.format);
-  *mode = {sdl_mode.w, sdl_mode.h, bytes == 4 ? 32 : int32_t(SDL_BITSPERPIXEL(sdl_mode.format))};
+  *mode = DisplayModeOf(sdl_mode);
   return true;
 }
 
 DisplayMode DesktopModeGet() {
   SDL_DisplayMode sdl_mode;
   if (!SDL_WasInit(SDL_INIT_VIDEO) || SDL_GetDesktopDisplayMode(0, &sdl_mode) != 0) return {};
-  const int bytes = SDL_BYTESPERPIXEL(sdl_mode.format);
-  return {sdl_mode.w, sdl_mode.h, bytes == 4 ? 32 : int32_t(SDL_BITSPERPIXEL(sdl_mode.format))};
+  return DisplayModeOf(sdl_mode);
 }
 
 Viewport ViewportFit(int32_t area_width, int32_t area_height, int32_t game_width,
