@@ -201,8 +201,8 @@ void KeyTranslate(const SDL_KeyboardEvent& key) {
   const bool alt = KeyStateIsDown(VK_MENU);
   HeldKeySet(key.keysym.scancode, code.virtual_key, down);
   if (window == nullptr) return;
-  // Alt held (or Alt itself) makes the system-key messages that Alt+Enter arrives as.
-  const bool system = alt || code.virtual_key == VK_MENU || code.virtual_key == VK_F1 + 9;
+  // Alt held, Alt itself and F10 make the system-key messages that Alt+Enter arrives as.
+  const bool system = alt || code.virtual_key == VK_MENU || code.virtual_key == VK_F10;
   uint32_t lparam = 1 | (uint32_t(key.keysym.scancode & 0xFF) << 16);
   if (code.extended) lparam |= 1u << 24;
   if (alt) lparam |= 1u << 29;
