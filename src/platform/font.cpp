@@ -369,15 +369,16 @@ void Font::Draw(const FontBitmap& target, int32_t x, int32_t y, std::string_view
   impl_->Walk(text, [&](const Impl::Glyph& glyph, int32_t penX) {
     const int32_t left = x + penX + glyph.left;
     const int32_t top = baseline - glyph.top;
-    for (int32_t r = 0; r < glyph.rows; ++r) {
-      const int32_t imageY = top + r;
-      if (imageY < 0 || imageY >= target.height) continue;
+    // The glyph's columns and rows that fall inside the bitmap.
+    const int32_t firstColumn = std::max(0, -left);
+    const int32_t endColumn = std::min(glyph.width, target.width - left);
+    const int32_t firstRow = std::max(0, -top);
+    const int32_t endRow = std::min(glyph.rows, target.height - top);
+    for (int32_t r = firstRow; r < endRow; ++r) {
       const uint8_t* coverage = glyph.coverage.data() + ptrdiff_t(r) * glyph.width;
-      uint32_t* out = row(imageY);
-      for (int32_t c = 0; c < glyph.width; ++c) {
-        const int32_t imageX = left + c;
-        if (imageX < 0 || imageX >= target.width || coverage[c] == 0) continue;
-        out[imageX] = Blend(out[imageX], textPixel, coverage[c]);
+      uint32_t* out = row(top + r);
+      for (int32_t c = firstColumn; c < endColumn; ++c) {
+        if (coverage[c] != 0) out[left + c] = Blend(out[left + c], textPixel, coverage[c]);
       }
     }
   });
