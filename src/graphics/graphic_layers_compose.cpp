@@ -18,8 +18,6 @@ constexpr double kTransmittanceToAlpha = 0.255;
 constexpr double kTransmittanceInvisible = 1000.0;
 constexpr int32_t kAlphaInvisible = 255;
 
-constexpr int32_t kEffectLayerNone = -1;
-
 bool FilterLayerIs(const GraphicLayer& layer) {
   return layer.image.type >= kSurfaceFilterSepia;
 }

@@ -17,9 +17,10 @@ inline constexpr uint32_t kComposeShadow = 1;               // darken in the sha
 inline constexpr uint32_t kComposeWithoutEffectLayers = 2;  // leave out the weather layers
 inline constexpr uint32_t kComposeDirect3D = 4;             // draw the layers as tiles
 
-// The effect layers of the weather particles: entry n is a layer number, or -1 when empty.
+// The effect layers of the weather particles: entry n is a layer number, or kEffectLayerNone.
 // The weather commands fill it.
 inline constexpr int32_t kEffectLayerCount = 10;
+inline constexpr int32_t kEffectLayerNone = -1;
 std::array<int32_t, kEffectLayerCount>& EffectLayerTable();
 bool EffectLayerIs(int32_t number);
 

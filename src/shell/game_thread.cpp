@@ -50,12 +50,12 @@ void ScreenLayerCreate(GraphicLayerManager& manager, int32_t number, int32_t x, 
 void EffectLayersForget(GraphicLayerManager& manager) {
   RecursiveLockGuard guard(RenderLockGet());
   for (int32_t& number : EffectLayerTable()) {
-    if (number == -1) continue;
+    if (number == kEffectLayerNone) continue;
     if (GraphicLayer* layer = GraphicLayerFind(manager, number)) {
       GraphicLayerVisibleSet(*layer, 0);
       GraphicLayerDelete(manager, number);
     }
-    number = -1;
+    number = kEffectLayerNone;
   }
 }
 
@@ -136,9 +136,7 @@ uint32_t GameThreadRun() {
   ScriptConverterLoad();
   window.width = environment.window_width;
   window.height = environment.window_height;
-  const DisplayMode screen = DesktopModeGet();
-  window.x = (screen.width - window.width) / 2;
-  window.y = (screen.height - window.height) / 2;
+  WindowCentreOnScreen(window);
   window.context = &context;
   if (!WindowCreateRequest(window)) {
     ScriptConverterUnload();

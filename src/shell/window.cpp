@@ -48,12 +48,6 @@ WindowHandle ApplicationWindowHandle() {
   return application == nullptr ? kNoWindow : application->handle;
 }
 
-void CentreOnScreen(Window& window) {
-  const DisplayMode screen = DesktopModeGet();
-  window.x = (screen.width - window.width) / 2;
-  window.y = (screen.height - window.height) / 2;
-}
-
 }  // namespace
 
 // --- Waiters ---
@@ -129,7 +123,7 @@ Window::Window()
       width(kDefaultWidth),
       class_name(kWindowClassName),
       layer_manager(std::make_unique<GraphicLayerManager>()) {
-  CentreOnScreen(*this);
+  WindowCentreOnScreen(*this);
 }
 
 Window::~Window() {
@@ -382,7 +376,7 @@ void FullScreenLeave(Window& window) {
     }
   }
   window.full_screen_mode_changed = false;
-  CentreOnScreen(window);
+  WindowCentreOnScreen(window);
   WindowFullScreenApply(window.handle, false);
   WindowStyleSet(window.handle, window.style | (WindowStyleGet(window.handle) & WS_VISIBLE));
   WindowPlace(window.handle, window.x, window.y, window.width, window.height);
@@ -401,6 +395,12 @@ bool WindowFullScreenSet(Window& window, bool on) {
   if (window.layer_manager != nullptr) DirtyRectAll(*window.layer_manager);
   CursorsReload(SystemEnvironmentGet());
   return true;
+}
+
+void WindowCentreOnScreen(Window& window) {
+  const DisplayMode screen = DesktopModeGet();
+  window.x = (screen.width - window.width) / 2;
+  window.y = (screen.height - window.height) / 2;
 }
 
 bool WindowShow(Window& window, bool show) {

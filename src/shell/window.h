@@ -161,6 +161,8 @@ bool WindowDestroyRequest(Window& window);
 
 bool WindowFullScreenSet(Window& window, bool on);
 bool WindowShow(Window& window, bool show);
+// Places the window's size in the middle of the desktop.
+void WindowCentreOnScreen(Window& window);
 // One frame-clock tick of the window's layers: true when something is to be presented.
 bool WindowAnimationTick(Window& window, uint32_t elapsed);
 // Whether a transition or effect is to end at once.
@@ -175,7 +177,7 @@ void WindowRegionBuild(Window& window);
 void WindowPresent(Window& window, const WindowRect* rect);
 bool WindowWaiterAdd(Window& window, WindowWaiter* waiter);
 void WindowWaiterRemove(Window& window, WindowWaiter* waiter);
-// Every registered waiter receives (handle, 2, 0, 0), which ends its wait.
+// Every registered waiter receives kWaiterWakeMessage, which ends its wait.
 void WindowWaitersWake(Window& window);
 
 }  // namespace tarn
