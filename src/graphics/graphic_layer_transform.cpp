@@ -190,9 +190,8 @@ SurfaceRect GraphicLayerDrawnRect(const GraphicLayer& layer) {
   return RectAt(layer.x, layer.y, layer.image.width, layer.image.height);
 }
 
-const Surface* GraphicLayerTransformedImage(GraphicLayer& layer) {
+const Surface* GraphicLayerTransformedImage(GraphicLayer& layer, const LayerTransformGeometry& g) {
   if (layer.image.colourPixels == nullptr) return nullptr;
-  const LayerTransformGeometry g = GraphicLayerTransformGeometry(layer);
   const Surface* picture = &layer.image;
   if (layer.scaled) {
     if (g.scaledWidth <= 0 || g.scaledHeight <= 0) return nullptr;

@@ -26,7 +26,8 @@ LayerTransformGeometry GraphicLayerTransformGeometry(const GraphicLayer& layer);
 SurfaceRect GraphicLayerDrawnRect(const GraphicLayer& layer);
 
 // The copy to draw for a transformed layer, remade when the picture or a parameter changed since
-// it was made; null when it cannot be made (empty picture, size out of range).
-const Surface* GraphicLayerTransformedImage(GraphicLayer& layer);
+// it was made; null when it cannot be made (empty picture, size out of range). `g` is the layer's
+// GraphicLayerTransformGeometry.
+const Surface* GraphicLayerTransformedImage(GraphicLayer& layer, const LayerTransformGeometry& g);
 
 }  // namespace tarn

@@ -71,9 +71,10 @@ void LayerPictureDraw(GraphicLayer& layer, Surface& target, SurfaceRect clip, ui
                 flags);
     return;
   }
-  const Surface* copy = GraphicLayerTransformedImage(layer);
+  const LayerTransformGeometry geometry = GraphicLayerTransformGeometry(layer);
+  const Surface* copy = GraphicLayerTransformedImage(layer, geometry);
   if (copy == nullptr) return;
-  layer.drawnRect = GraphicLayerTransformGeometry(layer).drawn;
+  layer.drawnRect = geometry.drawn;
   PictureBlit(target, layer.drawnRect.left, layer.drawnRect.top, *copy, clip, layer.alpha, flags);
 }
 
