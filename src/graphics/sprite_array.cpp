@@ -44,13 +44,13 @@ std::unique_ptr<Sprite> SlotTake(GraphicLayer& layer, Sprite* sprite) {
   return taken;
 }
 
+}  // namespace
+
 void SpriteFree(std::unique_ptr<Sprite>& sprite) {
   SpriteInvalidate(*sprite);
   SpriteRelease(*sprite);
   sprite.reset();
 }
-
-}  // namespace
 
 SurfaceRect SpriteScreenRect(const Sprite& sprite) {
   return SpriteScreenRect(sprite.layer, sprite);

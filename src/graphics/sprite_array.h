@@ -29,6 +29,8 @@ bool SpriteRemove(GraphicLayer& layer, Sprite* sprite);
 std::unique_ptr<Sprite> SpriteDetach(GraphicLayer& layer, Sprite* sprite);
 // Frees every sprite of the layer.
 bool SpritesClear(GraphicLayer& layer);
+// Frees the sprite of one slot, which then stays empty; its place is redrawn.
+void SpriteFree(std::unique_ptr<Sprite>& sprite);
 // Frees, in every layer, each sprite whose tag is at least minimumTag; the slots stay empty.
 bool SpritesDeleteFrom(GraphicLayerManager& manager, int32_t minimumTag);
 

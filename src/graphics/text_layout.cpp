@@ -168,10 +168,7 @@ bool TextSpritesClear(GraphicLayer& layer) {
     RecursiveLockGuard guard(RenderLockGet());
     for (int32_t i = 0; i < layer.spriteCount; ++i) {
       std::unique_ptr<Sprite>& sprite = layer.sprites[size_t(i)];
-      if (sprite == nullptr || !TextSpriteKind(sprite->kind)) continue;
-      SpriteInvalidate(*sprite);
-      SpriteRelease(*sprite);
-      sprite.reset();
+      if (sprite != nullptr && TextSpriteKind(sprite->kind)) SpriteFree(sprite);
     }
   }
   layer.historyRecorded = 0;
