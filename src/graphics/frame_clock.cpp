@@ -17,7 +17,7 @@ namespace {
 
 constexpr int32_t kTransitionModeStill = -1;
 
-// 1 while WindowUpdate composes and presents; a nested call presents nothing.
+// Set while WindowUpdate composes and presents; a nested call presents nothing.
 bool presenting = false;
 
 void Direct3DFramePresent(Window& window, GraphicLayerManager& manager, SurfaceRect clip) {
