@@ -204,10 +204,10 @@ void KeyTranslate(const SDL_KeyboardEvent& key) {
   // Alt held, Alt itself and F10 make the system-key messages that Alt+Enter arrives as.
   const bool system = alt || code.virtual_key == VK_MENU || code.virtual_key == VK_F10;
   uint32_t lparam = 1 | (uint32_t(key.keysym.scancode & 0xFF) << 16);
-  if (code.extended) lparam |= 1u << 24;
-  if (alt) lparam |= 1u << 29;
-  if (!down || was_down || key.repeat) lparam |= 1u << 30;
-  if (!down) lparam |= 1u << 31;
+  if (code.extended) lparam |= KF_EXTENDED << 16;
+  if (alt) lparam |= KF_ALTDOWN << 16;
+  if (!down || was_down || key.repeat) lparam |= KF_REPEAT << 16;
+  if (!down) lparam |= KF_UP << 16;
   const uint32_t message =
       down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
   Queue(WindowHandle(window->id), message, code.virtual_key, intptr_t(lparam));

@@ -61,6 +61,12 @@ inline constexpr uint32_t MK_SHIFT = 0x0004;
 inline constexpr uint32_t MK_CONTROL = 0x0008;
 inline constexpr uint32_t MK_MBUTTON = 0x0010;
 
+// Key-message flags, in the high word of lparam.
+inline constexpr uint32_t KF_EXTENDED = 0x0100;
+inline constexpr uint32_t KF_ALTDOWN = 0x2000;
+inline constexpr uint32_t KF_REPEAT = 0x4000;
+inline constexpr uint32_t KF_UP = 0x8000;
+
 // WM_ACTIVATE states and the client-area hit of WM_SETCURSOR.
 inline constexpr uint32_t WA_INACTIVE = 0;
 inline constexpr uint32_t WA_ACTIVE = 1;

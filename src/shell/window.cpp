@@ -27,7 +27,6 @@ constexpr int32_t kDefaultWidth = 640;
 constexpr int32_t kDefaultHeight = 480;
 constexpr int kModeRestoreTries = 50;
 constexpr uint32_t kModeRestoreSliceMs = 200;
-constexpr uint32_t kKeyRepeatBit = 1u << 30;
 constexpr int32_t kFrameBitDepth = 32;
 constexpr uint32_t kWhite = 0xFFFFFF;
 
@@ -190,7 +189,7 @@ void Window::Paint(WindowHandle window) {
 }
 
 void Window::KeyDown(WindowHandle window, uint32_t virtual_key, intptr_t lparam) {
-  if (uint32_t(lparam) & kKeyRepeatBit) return;
+  if (HighWord(uint32_t(lparam)) & KF_REPEAT) return;
   SystemEnvironment& environment = SystemEnvironmentGet();
   if (KeyListContains(environment.DecideKeys, virtual_key)) decide_key.KeyDown();
   if (KeyListContains(environment.WindowEraseKeys, virtual_key)) window_erase_key.KeyDown();
