@@ -118,6 +118,7 @@ class FontSystem {
         !FcConfigParseAndLoadFromMemory(config_, reinterpret_cast<const FcChar8*>(text.c_str()),
                                         FcTrue) ||
         !FcConfigBuildFonts(config_)) {
+      if (config_ != nullptr) FcConfigDestroy(config_);
       config_ = nullptr;
     }
   }
