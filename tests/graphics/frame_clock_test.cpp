@@ -64,6 +64,10 @@ TEST_F(FrameClockTest, DrawingHeldFlagStopsPresentation) {
   Open(Renderer::Direct3D, kLongInterval);
   GameWindow& window = GameWindowGet();
   window.drawing_held = 1;
+  {
+    // A tick holds the render lock throughout: one under way when the flag was set ends here.
+    RecursiveLockGuard settled(RenderLockGet());
+  }
   const uint64_t before = PresenterPresentCount();
   Paint(0x00FFFFFF);
   EXPECT_FALSE(WindowUpdateLocked(window));
