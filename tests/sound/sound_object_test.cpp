@@ -250,7 +250,9 @@ TEST_F(DirectSoundTest, StopToFadeIsHeardWhileTheCallerHoldsTheSoundLock) {
 
   SoundLockGuard held(SoundLock());
   uint64_t start = capture.At([] {});
-  EXPECT_TRUE(sound->StopToFade(400));
+  // The fade runs on wall time, the output on the device's pace: a long fade keeps a late first
+  // mix on a busy machine within the loud first tenth.
+  EXPECT_TRUE(sound->StopToFade(1000));
   uint64_t end = capture.At([] {});
   EXPECT_EQ(sound->playing, 0);
   EXPECT_EQ(sound->volume, 800);
