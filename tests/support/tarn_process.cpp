@@ -128,6 +128,11 @@ XServer::XServer() {
   if (got > 0) display_ = ":" + std::string(number, size_t(got) - (number[got - 1] == '\n'));
 }
 
+bool XServer::Running() {
+  if (pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == pid_) pid_ = -1;
+  return pid_ > 0;
+}
+
 XServer::~XServer() {
   if (pid_ <= 0) return;
   kill(pid_, SIGTERM);
