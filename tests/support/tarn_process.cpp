@@ -117,8 +117,10 @@ XServer::XServer() {
     const int null_fd = open("/dev/null", O_WRONLY);
     dup2(null_fd, 2);
     const std::string fd = std::to_string(pipe_fds[1]);
+    // -noreset: otherwise the server resets whenever its last client leaves, and on a busy
+    // machine a client that connects during the reset is dropped.
     execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24",
-          "-nolisten", "tcp", static_cast<char*>(nullptr));
+          "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
     _exit(127);
   }
   close(pipe_fds[1]);
