@@ -30,7 +30,8 @@ struct DisplayState {
   int32_t gameWidth = 0;
   int32_t gameHeight = 0;
   WindowHandle gameWindow = kNoWindow;
-  uint8_t fullScreenRequest = 0;
+  // Set by the UI thread's full-screen switches, read by presentation.
+  std::atomic<uint8_t> fullScreenRequest{0};
   uint8_t fullScreenApplied = 0;
   uint8_t flipSwapOption = 0;
   uint8_t desktopSizeOption = 0;

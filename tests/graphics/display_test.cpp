@@ -214,7 +214,7 @@ TEST_F(DisplayTest, MissingShadersGiveTheBoxAndGdiRendering) {
   EXPECT_FALSE(Direct3DRendering());
   // Full-screen switches then never touch the device.
   EXPECT_TRUE(DisplayFullScreenSet(window.handle, 640, 480));
-  EXPECT_EQ(DisplayStateGet().fullScreenRequest, 0);
+  EXPECT_EQ(DisplayStateGet().fullScreenRequest.load(), 0);
 }
 
 TEST_F(DisplayTest, FullScreenRequestRecreatesTheDeviceOnlyWhenItChanged) {
@@ -227,7 +227,7 @@ TEST_F(DisplayTest, FullScreenRequestRecreatesTheDeviceOnlyWhenItChanged) {
   EXPECT_TRUE(DisplayModeApply());
   EXPECT_FALSE(image.tiles.empty());
   EXPECT_TRUE(DisplayFullScreenSet(GameWindowGet().handle, 640, 480));
-  EXPECT_EQ(DisplayStateGet().fullScreenRequest, 1);
+  EXPECT_EQ(DisplayStateGet().fullScreenRequest.load(), 1);
   EXPECT_TRUE(DisplayModeApply());
   EXPECT_TRUE(image.tiles.empty());  // every texture comes back at the next draw
   EXPECT_EQ(DisplayStateGet().fullScreenApplied, 1);
@@ -245,6 +245,38 @@ TEST_F(DisplayTest, TexturesFreedOnAnotherThreadAreDeletedAtTheNextPresent) {
   EXPECT_EQ(PresenterTextureDeletesPending(), 1u);
   Present();
   EXPECT_EQ(PresenterTextureDeletesPending(), 0u);
+}
+
+// Quadrants of four colours, scaled about the window's origin and turned a quarter clockwise
+// about their middle: the pivots are window coordinates.
+TEST_F(DisplayTest, LayerScaleAndRotationMoveItsTiles) {
+  Open(Renderer::Direct3D, 128, 128);
+  ASSERT_TRUE(SurfaceCreate(Layer(0).image, 128, 128, 32));  // black ground
+  GraphicLayer& quads = Layer(1, 32, 32);
+  ASSERT_TRUE(SurfaceCreate(quads.image, 32, 32, 32));
+  const uint32_t colours[4] = {0x00FF0000, 0x0000FF00, 0x000000FF, 0x00FFFFFF};
+  for (int32_t y = 0; y < 32; ++y) {
+    for (int32_t x = 0; x < 32; ++x)
+      At(quads.image, quads.image.colourPixels, x, y) = colours[(y / 16) * 2 + x / 16];
+  }
+  auto colour_at = [](const PresentedFrame& frame, int32_t x, int32_t y) {
+    return frame.pixels[size_t(y) * 128 + x] & 0xFFFFFF;
+  };
+  quads.scaled = 1;
+  quads.scaleX = quads.scaleY = 2.0;
+  PresentedFrame frame = Present();
+  EXPECT_EQ(colour_at(frame, 72, 72), colours[0]);  // (32..64) doubled from (0, 0)
+  EXPECT_EQ(colour_at(frame, 120, 72), colours[1]);
+  EXPECT_EQ(colour_at(frame, 72, 120), colours[2]);
+  EXPECT_EQ(colour_at(frame, 40, 40), 0u);
+  quads.scaled = 0;
+  quads.angle = 500;
+  quads.rotateCentreX = quads.rotateCentreY = 48;
+  frame = Present();
+  EXPECT_EQ(colour_at(frame, 56, 40), colours[0]);  // the top-left quadrant went to the top right
+  EXPECT_EQ(colour_at(frame, 56, 56), colours[1]);
+  EXPECT_EQ(colour_at(frame, 40, 40), colours[2]);
+  EXPECT_EQ(colour_at(frame, 40, 56), colours[3]);
 }
 
 TEST_F(DisplayTest, CameraCoversTheGameExactlyForEveryShape) {
