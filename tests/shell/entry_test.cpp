@@ -102,31 +102,38 @@ TEST(EntryTest, TermSignalWhileTheScriptRunsEndsInOrder) {
 // SIGTERM then ends the loop; the thread does not stop within its second, so the files are written
 // and the process ends at once, without destroying what that thread may still use.
 TEST(EntryTest, ThreadThatDoesNotStopIsLeftAndTheProcessEnds) {
-  XServer server;
-  if (server.display().empty()) GTEST_SKIP() << "no Xvfb";
   TempGameFolder folder;
-  const std::vector<std::string> env{"SDL_VIDEODRIVER=x11", "DISPLAY=" + server.display(),
-                                     "TARN_MESSAGEBOX"};
-  // A fresh server now and then refuses its first client: such a start is tried again.
+  // A fresh server now and then refuses its first client, and a server ended from outside (a
+  // busy machine shared with other runs) breaks every connection: such a start is tried again on
+  // a server of its own.
   for (int attempt = 0; attempt < 3; ++attempt) {
+    XServer server;
+    if (server.display().empty()) GTEST_SKIP() << "no Xvfb";
+    const std::vector<std::string> env{"SDL_VIDEODRIVER=x11", "DISPLAY=" + server.display(),
+                                       "TARN_MESSAGEBOX"};
     TarnProcess tarn({folder.path().string()}, env);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     // The box's process stays; short-lived children (a tried helper program) do not count.
     bool box_up = false;
-    while (!box_up && std::chrono::steady_clock::now() < deadline &&
+    while (!box_up && std::chrono::steady_clock::now() < deadline && server.Running() &&
            tarn.Stderr().find("tarn: no display") == std::string::npos) {
       const pid_t child = tarn.ChildFind("tarn");
       std::this_thread::sleep_for(std::chrono::milliseconds(500));
       box_up = child > 0 && tarn.ChildFind("tarn") == child;
     }
-    if (!box_up && tarn.Stderr().find("tarn: no display") != std::string::npos) continue;
+    if (!box_up &&
+        (!server.Running() || tarn.Stderr().find("tarn: no display") != std::string::npos)) {
+      continue;
+    }
     ASSERT_TRUE(box_up) << tarn.Stderr();
     kill(tarn.pid(), SIGTERM);
-    ASSERT_EQ(tarn.Wait(), 0) << tarn.Stderr();
+    const int status = tarn.Wait();
+    if (!server.Running()) continue;
+    ASSERT_EQ(status, 0) << tarn.Stderr();
     EXPECT_NE(tarn.Stderr().find("game thread did not end"), std::string::npos) << tarn.Stderr();
     return;
   }
-  GTEST_SKIP() << "the X server refused every start";
+  GTEST_SKIP() << "the X server refused or lost every start";
 }
 
 }  // namespace

@@ -175,8 +175,10 @@ TEST_F(DirectSoundTest, FileListsJoinWholeFrames) {
 TEST_F(DirectSoundTest, OneShotRingHoldsTenSounds) {
   folder.Write("hover.wav", WaveImageBuild({}, WavePcmConstant(44100 * 30, 2, 1000)));
   DirectSoundObject* hover = Load(20, "hover.wav");
-  for (int i = 0; i < 10; ++i) SoundOneShotPlay(*hover);
-  uint64_t start = capture.At([] {});
+  // All ten start on one frame, however long their loads take.
+  uint64_t start = capture.At([&] {
+    for (int i = 0; i < 10; ++i) SoundOneShotPlay(*hover);
+  });
   EXPECT_EQ(DiskAudioCapture::Peak(capture.Output(start + 100), start, start + 100), 10000);
   // The eleventh takes the first one's place.
   start = capture.At([&] { SoundOneShotPlay(*hover); });
@@ -250,7 +252,9 @@ TEST_F(DirectSoundTest, StopToFadeIsHeardWhileTheCallerHoldsTheSoundLock) {
 
   SoundLockGuard held(SoundLock());
   uint64_t start = capture.At([] {});
-  EXPECT_TRUE(sound->StopToFade(400));
+  // The fade runs on wall time, the output on the device's pace: a long fade keeps a late first
+  // mix on a busy machine within the loud first tenth.
+  EXPECT_TRUE(sound->StopToFade(1000));
   uint64_t end = capture.At([] {});
   EXPECT_EQ(sound->playing, 0);
   EXPECT_EQ(sound->volume, 800);

@@ -247,6 +247,9 @@ TEST_F(SoundStreamTest, LongStreamIsHeardWholeWithoutGapsThenEnds) {
   DirectSoundObject* sound = Stream(1, "long.ogg");
   uint64_t before = capture.At([] {});
   ASSERT_TRUE(sound->Play(false));
+  // Play decodes the first half before the buffer starts, which takes its time on a busy
+  // machine: the stream is heard from a frame no later than this one.
+  uint64_t played = capture.At([] {});
   EXPECT_EQ(sound->StatusGet(), kSoundStatusPlaying);
 
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -261,7 +264,7 @@ TEST_F(SoundStreamTest, LongStreamIsHeardWholeWithoutGapsThenEnds) {
   std::vector<int16_t> out = capture.Output(end);
   uint64_t start = before;
   while (start < end && std::abs(int(out[start * 2])) < 1000) ++start;
-  ASSERT_LT(start, before + 44100) << "the stream was never heard";
+  ASSERT_LT(start, played + 44100) << "the stream was never heard";
   // Every stretch of 10 ms holds the tone at its level, to the last one.
   constexpr uint64_t kStretch = 441;
   ASSERT_GE(end, start + kFrames);

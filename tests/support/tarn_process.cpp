@@ -117,8 +117,10 @@ XServer::XServer() {
     const int null_fd = open("/dev/null", O_WRONLY);
     dup2(null_fd, 2);
     const std::string fd = std::to_string(pipe_fds[1]);
+    // -noreset: otherwise the server resets whenever its last client leaves, and on a busy
+    // machine a client that connects during the reset is dropped.
     execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24",
-          "-nolisten", "tcp", static_cast<char*>(nullptr));
+          "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
     _exit(127);
   }
   close(pipe_fds[1]);
@@ -126,6 +128,11 @@ XServer::XServer() {
   const ssize_t got = read(pipe_fds[0], number, sizeof number - 1);
   close(pipe_fds[0]);
   if (got > 0) display_ = ":" + std::string(number, size_t(got) - (number[got - 1] == '\n'));
+}
+
+bool XServer::Running() {
+  if (pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == pid_) pid_ = -1;
+  return pid_ > 0;
 }
 
 XServer::~XServer() {

@@ -43,6 +43,8 @@ class XServer {
 
   // ":N", or empty when no server could be started (no Xvfb installed).
   const std::string& display() const { return display_; }
+  // Whether the server still runs: one ended from outside takes its clients' connections along.
+  bool Running();
 
  private:
   pid_t pid_ = -1;
