@@ -83,7 +83,12 @@ TEST_F(FrameClockTest, DrawingHeldFlagStopsPresentation) {
 TEST_F(FrameClockTest, IdleGdiPresentsNothingWhileDirect3DPresentsEveryTick) {
   Open(Renderer::Gdi, kFrameClockInterval);
   Paint(0x00123456);
-  FrameWait(FrameClockGet());
+  // FrameWait gives up after one interval; on a busy machine the frame may come later.
+  for (int i = 0; i < 5000; ++i) {
+    FrameWait(FrameClockGet());
+    RecursiveLockGuard guard(RenderLockGet());
+    if (DirtyRectEmpty(Manager().dirtyRect)) break;
+  }
   const uint64_t shown = PresenterPresentCount();
   Sleep(200);
   EXPECT_EQ(PresenterPresentCount(), shown);
