@@ -189,11 +189,6 @@ void InstructionRun(ScriptContext& context, ScriptFrame& frame, ArgumentArray& a
   }
 }
 
-bool RequestSeen(const SystemEnvironment& environment) {
-  return environment.quit_request == 1 || environment.load_request == 1 ||
-         environment.restart_request == 1 || environment.closing_request == 1;
-}
-
 }  // namespace
 
 bool ScriptExecute(ScriptContext& context) {
@@ -215,7 +210,7 @@ bool ScriptExecute(ScriptContext& context) {
     frame->pc = frame->next_pc < 0 ? frame->CodeCount() : frame->next_pc;
     if (WaitSkipEnds(context, *frame)) return true;
     if (frame->above != nullptr) return true;
-    if (RequestSeen(environment)) return false;
+    if (SystemRequestPending(environment)) return false;
     if (frame->pc >= frame->CodeCount()) return true;
   }
 }
