@@ -1,7 +1,8 @@
 #pragma once
 
 // The command table: every command name with its handler and its interrupt flag, in one static
-// table of kCommandCount rows and an end row with an empty name.
+// table of kCommandCount rows and an end row with an empty name. The rows live with the
+// handlers in src/commands/command_table.cpp, which defines what is declared here.
 //
 // Handler convention: called on the GameThread with the context and the instruction's
 // arguments. Before the call the current frame's next pc already points after the instruction;
@@ -58,8 +59,5 @@ class CommandHandlerOverride {
   int32_t row_;
   CommandHandler previous_;
 };
-
-// The handler of every command whose subsystem is not built yet: does nothing, returns none.
-std::unique_ptr<ScriptValue> CommandPlaceholder(ScriptContext& context, ScriptArguments arguments);
 
 }  // namespace tarn

@@ -8,7 +8,7 @@
 
 #include "graphics/text_font.h"
 #include "platform/cp932.h"
-#include "script/command_table.h"
+#include "commands/command_table.h"
 #include "shell/system_environment.h"
 #include "support/text_window_kit.h"
 

@@ -1,4 +1,4 @@
-#include "script/command_table.h"
+#include "commands/command_table.h"
 
 #include <array>
 #include <unordered_map>

@@ -1,0 +1,15 @@
+#pragma once
+
+// The rows of the command table and the handler of the rows not built yet; the executor sees
+// the table only through script/command_table.h.
+
+#include <memory>
+
+#include "script/command_table.h"
+
+namespace tarn {
+
+// The handler of every command whose subsystem is not built yet: does nothing, returns none.
+std::unique_ptr<ScriptValue> CommandPlaceholder(ScriptContext& context, ScriptArguments arguments);
+
+}  // namespace tarn
