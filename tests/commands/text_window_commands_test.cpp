@@ -6,9 +6,9 @@
 
 #include <string>
 
+#include "commands/command_table.h"
 #include "graphics/text_font.h"
 #include "platform/cp932.h"
-#include "commands/command_table.h"
 #include "shell/system_environment.h"
 #include "support/text_window_kit.h"
 
