@@ -8,6 +8,7 @@
 #include "graphics/graphic_layers_animate.h"
 #include "graphics/graphic_layers_compose.h"
 #include "graphics/graphic_layers_compose_3d.h"
+#include "platform/presenter.h"
 #include "shell/game_window.h"
 #include "shell/system_environment.h"
 
@@ -116,7 +117,12 @@ void FrameClockRun(FrameClock& clock) {
     last = now;
     GameWindow& window = GameWindowGet();
     const bool changed = WindowAnimationTick(window, elapsed);
-    if (Direct3DRendering() || changed) WindowUpdate(window);
+    bool presented = false;
+    if (Direct3DRendering() || changed) presented = WindowUpdate(window);
+    // A menu over the picture is drawn at every tick, also while presentation is held.
+    if (!presented && !Direct3DRendering() && WindowOverlayShown(window.handle)) {
+      WindowPresent(window, nullptr);
+    }
     clock.frameDoneEvent.Set();
     if (auto observer = clock.tickObserver.load()) {
       observer(std::chrono::steady_clock::now() - held_from);

@@ -136,6 +136,14 @@ std::string Utf8ToCp932(std::string_view utf8) {
   return ConvertAll(FromUtf8ToCp932(), utf8, BadUtf8Length, "?");
 }
 
+std::optional<std::string> Utf8ToCp932Strict(std::string_view utf8) {
+  std::string out;
+  if (!FromUtf8ToCp932().ok() || FromUtf8ToCp932().Run(utf8, out) != 0 || !utf8.empty()) {
+    return std::nullopt;
+  }
+  return out;
+}
+
 char32_t Cp932CodeToUnicode(uint16_t code) {
   char bytes[2];
   size_t length = 0;

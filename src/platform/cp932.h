@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -30,6 +31,8 @@ size_t Cp932CharLength(std::string_view text, size_t pos);
 std::string Cp932ToUtf8(std::string_view cp932);
 std::u32string Cp932ToUtf32(std::string_view cp932);
 std::string Utf8ToCp932(std::string_view utf8);
+// nullopt when any character has no CP932 form.
+std::optional<std::string> Utf8ToCp932Strict(std::string_view utf8);
 // The Unicode code point of one CP932 character given as its code (0x00-0xFF single byte,
 // lead << 8 | trail for double-byte), or 0 when it has none.
 char32_t Cp932CodeToUnicode(uint16_t code);

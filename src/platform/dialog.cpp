@@ -15,8 +15,10 @@
 #include <string_view>
 
 #include "platform/cp932.h"
+#include "platform/tool_lines.h"
 #include "platform/ui_internal.h"
 #include "platform/win_constants.h"
+#include "platform/window_imgui.h"
 #include "platform/window_system.h"
 
 namespace tarn {
@@ -74,32 +76,9 @@ std::optional<std::deque<std::string>>& AnswerQueue() {
   if (!answer_queue) {
     const char* words = std::getenv("TARN_DIALOG");
     if (words == nullptr) return answer_queue;
-    answer_queue.emplace();
-    std::string_view rest = words;
-    while (!rest.empty()) {
-      const size_t comma = rest.find(',');
-      const std::string_view word = rest.substr(0, comma);
-      if (!word.empty()) answer_queue->emplace_back(word);
-      rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
-    }
+    answer_queue = EnvironmentWordsSplit(words);
   }
   return answer_queue;
-}
-
-std::string Escaped(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '\\') {
-      out += "\\\\";
-    } else if (c == '\t') {
-      out += "\\t";
-    } else if (c == '\n') {
-      out += "\\n";
-    } else {
-      out += c;
-    }
-  }
-  return out;
 }
 
 void Answered(Dialog& dialog) {
@@ -124,22 +103,7 @@ void Answered(Dialog& dialog) {
   if (queue) queue->insert(queue->begin(), words.begin(), words.end());
 }
 
-constexpr const char* kFontPaths[] = {
-    "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf",
-    "/usr/share/fonts/truetype/fonts-japanese-gothic.ttf",
-};
 constexpr float kFontSize = 14.0f;
-
-void FontLoad(ImGuiIO& io) {
-  for (const char* path : kFontPaths) {
-    if (access(path, R_OK) == 0 &&
-        io.Fonts->AddFontFromFileTTF(path, kFontSize, nullptr,
-                                     io.Fonts->GetGlyphRangesJapanese()) != nullptr) {
-      return;
-    }
-  }
-  io.Fonts->AddFontDefault();
-}
 
 void InputFeed(Dialog& dialog, const SDL_Event& event, ImGuiIO& io) {
   switch (event.type) {
@@ -227,7 +191,7 @@ bool Shown(Dialog& dialog) {
   ImGuiContext* context = ImGui::CreateContext();
   ImGuiIO& io = ImGui::GetIO();
   io.IniFilename = nullptr;
-  FontLoad(io);
+  ui::ImGuiFontLoad(io);
   ImGui_ImplOpenGL2_Init();
   uint32_t last = SDL_GetTicks();
   // Input waits until one frame has laid the controls out: ImGui finds the control under the
@@ -295,8 +259,7 @@ intptr_t DialogRun(const DialogTemplate& dialog_template, DialogProcedure proced
   if (!dialog.result) {
     if (Scripted() || !Shown(dialog)) Answered(dialog);
   }
-  std::fprintf(stderr, "dialog\t%s\t%ld\n", Escaped(Cp932ToUtf8(dialog_template.caption)).c_str(),
-               long(*dialog.result));
+  StderrLineWrite({"dialog", Cp932ToUtf8(dialog_template.caption), std::to_string(*dialog.result)});
   return *dialog.result;
 }
 

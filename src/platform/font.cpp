@@ -11,6 +11,8 @@
 #include <cmath>
 #include <map>
 #include <mutex>
+#include <optional>
+#include <set>
 #include <unordered_map>
 #include <vector>
 
@@ -107,6 +109,32 @@ class FontSystem {
     std::shared_ptr<FaceEntry> entry = Match(family, japanese);
     byName_[key] = entry;
     return entry;
+  }
+
+  // The families with Japanese coverage, by fontconfig's first family name.
+  std::vector<std::string> JapaneseFamilies() {
+    std::lock_guard guard(lock_);
+    std::vector<std::string> families;
+    if (config_ == nullptr) return families;
+    FcPattern* pattern = FcPatternCreate();
+    FcLangSet* langs = FcLangSetCreate();
+    FcLangSetAdd(langs, reinterpret_cast<const FcChar8*>("ja"));
+    FcPatternAddLangSet(pattern, FC_LANG, langs);
+    FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr);
+    FcFontSet* set = FcFontList(config_, pattern, objects);
+    if (set != nullptr) {
+      for (int i = 0; i < set->nfont; ++i) {
+        FcChar8* family = nullptr;
+        if (FcPatternGetString(set->fonts[i], FC_FAMILY, 0, &family) == FcResultMatch) {
+          families.emplace_back(reinterpret_cast<const char*>(family));
+        }
+      }
+      FcFontSetDestroy(set);
+    }
+    FcObjectSetDestroy(objects);
+    FcLangSetDestroy(langs);
+    FcPatternDestroy(pattern);
+    return families;
   }
 
  private:
@@ -401,6 +429,15 @@ bool Font::Covers(char32_t character) const {
     }
   }
   return false;
+}
+
+std::vector<std::string> FontFamiliesList() {
+  std::set<std::string> names;
+  for (const std::string& family : FontSystem::Get().JapaneseFamilies()) {
+    const std::optional<std::string> cp932 = Utf8ToCp932Strict(family);
+    if (cp932 && !cp932->empty()) names.insert(*cp932);
+  }
+  return {names.begin(), names.end()};
 }
 
 }  // namespace tarn

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tarn {
 
@@ -70,5 +71,9 @@ class Font {
   int32_t height_ = 0;
   int32_t ascent_ = 0;
 };
+
+// The font families that cover Japanese, as CP932 names (names without a CP932 form are left
+// out), each once, sorted.
+std::vector<std::string> FontFamiliesList();
 
 }  // namespace tarn

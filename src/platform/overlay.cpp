@@ -1,5 +1,7 @@
 #include "platform/overlay.h"
 
+#include "platform/presenter.h"
+
 #include <SDL_opengl.h>
 
 #include <map>
@@ -140,6 +142,12 @@ void OverlayDraw(WindowHandle window, int drawable_width, int drawable_height) {
   glDisable(GL_TEXTURE_2D);
   glDisable(GL_SCISSOR_TEST);
   glDisable(GL_BLEND);
+}
+
+bool WindowOverlayShown(WindowHandle window) {
+  OverlayState& state = State();
+  std::lock_guard lock(state.mutex);
+  return state.overlays.count(window) != 0;
 }
 
 void OverlayContextLost() {

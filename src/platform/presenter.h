@@ -39,6 +39,8 @@ struct FrameRect {
 // first frame of a texture, or one of another size, is uploaded whole.
 bool WindowFramePresent(WindowHandle window, const FramePixels& frame,
                         const FrameRect* dirty = nullptr);
+// Whether a menu or dialog is drawn over the window's picture: it is presented at every tick.
+bool WindowOverlayShown(WindowHandle window);
 // 1 waits for the vertical blank at each present, 0 does not.
 bool WindowSwapIntervalSet(WindowHandle window, int interval);
 

@@ -79,6 +79,11 @@ PlatformWindow* WindowFindSdl(uint32_t sdl_id);
 // Keeps the GL driver loaded once a context was made.
 void GlDriverPin();
 
+// For modal loops of the UI thread (popup menus): runs every pending send and posted message,
+// then waits up to wait_ms for SDL events and offers each to `take` before the usual
+// translation. False once the modal loop must end (quit message, termination signal).
+bool ModalPump(uint32_t wait_ms, const std::function<bool(const SDL_Event&)>& take);
+
 // Translates one SDL event into messages appended to the input queue (under State().mutex).
 void EventTranslate(const SDL_Event& event);
 

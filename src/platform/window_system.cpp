@@ -315,6 +315,52 @@ bool MessageGet(Message* message) {
   }
 }
 
+bool ui::ModalPump(uint32_t wait_ms, const std::function<bool(const SDL_Event&)>& take) {
+  auto& state = State();
+  std::unique_lock lock(state.mutex);
+  while (!state.sends.empty() || !state.posted.empty()) {
+    if (!state.sends.empty()) {
+      ui::PendingSend* send = state.sends.front();
+      state.sends.pop_front();
+      lock.unlock();
+      send->result = send->call != nullptr ? (*send->call)() : Call(send->message);
+      send->done.Set();
+    } else {
+      const Message posted = state.posted.front();
+      state.posted.pop_front();
+      lock.unlock();
+      Call(posted);
+    }
+    lock.lock();
+  }
+  // Fences and terminations are the loop's own; other input waits for the modal loop's end.
+  for (auto it = state.input.begin(); it != state.input.end();) {
+    if (it->message == ui::kFenceMessage) {
+      reinterpret_cast<Event*>(it->lparam)->Set();
+      it = state.input.erase(it);
+    } else if (it->message == ui::kTerminateMessage) {
+      state.input.erase(it);
+      void (*handler)() = state.terminate_handler;
+      lock.unlock();
+      if (handler != nullptr) handler();
+      return false;
+    } else {
+      ++it;
+    }
+  }
+  if (state.quit) return false;
+  lock.unlock();
+  CursorAnimate(TickCountGet());
+  SDL_Event event;
+  if (!SDL_WaitEventTimeout(&event, int(wait_ms))) return true;
+  do {
+    if (take(event)) continue;
+    std::lock_guard translate(state.mutex);
+    ui::EventTranslate(event);
+  } while (SDL_PollEvent(&event));
+  return true;
+}
+
 intptr_t MessageDispatch(const Message& message) {
   return Call(message);
 }

@@ -114,6 +114,11 @@ struct Point {
 Point ClientToScreen(WindowHandle window, Point point);
 Point ScreenToClient(WindowHandle window, Point point);
 
+// Timers: WM_TIMER with the timer's id as wParam is posted to the window every `ms` until the
+// timer is killed; setting an id again restarts it. Any thread.
+bool WindowTimerSet(WindowHandle window, uintptr_t id, uint32_t ms);
+bool WindowTimerKill(WindowHandle window, uintptr_t id);
+
 // --- The screen ---
 
 struct DisplayMode {
