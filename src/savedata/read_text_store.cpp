@@ -12,8 +12,8 @@
 #include "platform/game_path.h"
 #include "platform/message_box.h"
 #include "platform/sync.h"
+#include "shell/byte_reader.h"
 #include "shell/file_system.h"
-#include "shell/little_endian.h"
 
 namespace tarn {
 
