@@ -175,8 +175,11 @@ void TypeArguments(benchmark::internal::Benchmark* b) {
   }
 }
 
-BENCHMARK(Frames)->ArgNames({"d3d", "type"})->Apply(TypeArguments)->Iterations(3)->Unit(
-    benchmark::kMillisecond);
+BENCHMARK(Frames)
+    ->ArgNames({"d3d", "type"})
+    ->Apply(TypeArguments)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(LevelBlend)->ArgName("sse2")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -58,8 +58,8 @@ void SpareImageCompose(GameWindow& window, GraphicLayerManager& manager) {
                            kEffectWorkFlags);
     }
   }
-  GraphicLayersCompose(manager, window.spare_image, whole, kLayerNumberHighest,
-                       kLayerNumberLowest, kComposeWithoutEffectLayers);
+  GraphicLayersCompose(manager, window.spare_image, whole, kLayerNumberHighest, kLayerNumberLowest,
+                       kComposeWithoutEffectLayers);
   TransitionSpareImageMark();
 }
 

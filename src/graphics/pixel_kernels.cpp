@@ -228,8 +228,8 @@ uint32_t PixelSepia(uint32_t pixel) {
 
 const PixelKernels& PixelKernelsPlain() {
   static const PixelKernels kernels = {
-      PlainOpacityMix, PlainMaskedMix, PlainKeyedCopy, PlainAdditive, PlainSubtractive,
-      PlainGrey,       PlainSepia,     PlainNegative,  PlainShrink4,  PlainStretch,
+      PlainOpacityMix, PlainMaskedMix,   PlainKeyedCopy,  PlainAdditive, PlainSubtractive,
+      PlainGrey,       PlainSepia,       PlainNegative,   PlainShrink4,  PlainStretch,
       PlainLevelBlend, PlainGradientMix, PlainRuleSelect, PlainRuleBlend};
   return kernels;
 }

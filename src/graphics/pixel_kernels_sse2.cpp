@@ -373,10 +373,10 @@ void FastRuleBlend(uint32_t* target, const uint32_t* old, const uint32_t* fresh,
 }  // namespace
 
 const PixelKernels& PixelKernelsFast() {
-  static const PixelKernels kernels = {FastOpacityMix,  FastMaskedMix, FastKeyedCopy, FastAdditive,
-                                       FastSubtractive, FastGrey,      FastSepia,     FastNegative,
-                                       FastShrink4,     FastStretch,   FastLevelBlend,
-                                       FastGradientMix, FastRuleSelect, FastRuleBlend};
+  static const PixelKernels kernels = {
+      FastOpacityMix, FastMaskedMix,   FastKeyedCopy,  FastAdditive, FastSubtractive,
+      FastGrey,       FastSepia,       FastNegative,   FastShrink4,  FastStretch,
+      FastLevelBlend, FastGradientMix, FastRuleSelect, FastRuleBlend};
   return kernels;
 }
 

@@ -26,18 +26,17 @@ bool TransitionComb(GameWindow& window, int32_t type, uint32_t d, const Transiti
     const std::vector<uint32_t> mask = CombMask(type, window.width, window.height);
     const int64_t travel = int64_t(axis.extent) + kTravel;
     const int32_t positions = int32_t((travel + kAdvance - 1) / kAdvance);
-    return TransitionLayerSteps(
-        window, timer, &mask, kShaderModeThreshold, positions, [&](int32_t i) {
-          const int64_t p = int64_t(i) * kAdvance;
-          return TransitionLayerStep{1000.0 * double(p) / double(travel), p,
-                                     int64_t(span) + kTravel};
-        });
+    return TransitionLayerSteps(window, timer, &mask, kShaderModeThreshold, positions,
+                                [&](int32_t i) {
+                                  const int64_t p = int64_t(i) * kAdvance;
+                                  return TransitionLayerStep{1000.0 * double(p) / double(travel), p,
+                                                             int64_t(span) + kTravel};
+                                });
   }
   if (!TransitionFramesReady(window)) return true;
-  const int32_t passes =
-      span < 0 ? 0
-               : (forward ? (span + kTravel + kAdvance - 1) / kAdvance
-                          : (span + kTravel - 1) / kAdvance + 1);
+  const int32_t passes = span < 0 ? 0
+                                  : (forward ? (span + kTravel + kAdvance - 1) / kAdvance
+                                             : (span + kTravel - 1) / kAdvance + 1);
   return TransitionSoftwareSteps(window, timer, r, passes, [&](int32_t pass) {
     const int32_t lead = forward ? axis.lo + kAdvance * pass : axis.hi - 1 - kAdvance * pass;
     for (int32_t j = 0; j < kTeeth; ++j) {

@@ -47,13 +47,12 @@ bool TransitionWipe(GameWindow& window, int32_t type, uint32_t d, const Transiti
   if (direct3d) {
     const std::vector<uint32_t> mask = WipeMask(type, window.width, window.height);
     const int32_t strips = std::max(1, span / w);
-    return TransitionLayerSteps(
-        window, timer, &mask, kShaderModeThreshold, n, [&](int32_t j) {
-          // The edge's distance from the window's own edge, in whole strips.
-          const int32_t p = forward ? axis.lo + j * w : axis.extent - axis.hi + j * w;
-          const double t = std::clamp(1000.0 * (p / w) / strips, 0.0, 1000.0);
-          return TransitionLayerStep{t, numerator(j), span};
-        });
+    return TransitionLayerSteps(window, timer, &mask, kShaderModeThreshold, n, [&](int32_t j) {
+      // The edge's distance from the window's own edge, in whole strips.
+      const int32_t p = forward ? axis.lo + j * w : axis.extent - axis.hi + j * w;
+      const double t = std::clamp(1000.0 * (p / w) / strips, 0.0, 1000.0);
+      return TransitionLayerStep{t, numerator(j), span};
+    });
   }
   if (!TransitionFramesReady(window)) return true;
   return TransitionSoftwareSteps(window, timer, r, n, [&](int32_t j) {

@@ -23,8 +23,10 @@ constexpr uint32_t kBlue = 0x0000FF;
 class TransitionCommandsTest : public testing::Test {
  protected:
   void SetUp() override {
-    folder.Write("old.bmp", BmpFile(kWidth, kHeight, 24, std::vector<uint32_t>(kWidth * kHeight, kRed)));
-    folder.Write("new.bmp", BmpFile(kWidth, kHeight, 24, std::vector<uint32_t>(kWidth * kHeight, kBlue)));
+    folder.Write("old.bmp",
+                 BmpFile(kWidth, kHeight, 24, std::vector<uint32_t>(kWidth * kHeight, kRed)));
+    folder.Write("new.bmp",
+                 BmpFile(kWidth, kHeight, 24, std::vector<uint32_t>(kWidth * kHeight, kBlue)));
     GameWindow& window = GameWindowGet();
     window.width = kWidth;
     window.height = kHeight;
@@ -80,8 +82,9 @@ TEST_F(TransitionCommandsTest, HeldChangesShowOnlyThroughTheTransition) {
 
 TEST_F(TransitionCommandsTest, TheRunningScriptDecidesWhetherAClickCutsShort) {
   for (int32_t policy : {0, 1}) {
-    ASSERT_TRUE(kit.Load("DrawStop()\nGraphicLoad(0, \"new.bmp\")\nTransition(3, 20)\n"
-                         "GraphicLoad(0, \"old.bmp\")"));
+    ASSERT_TRUE(
+        kit.Load("DrawStop()\nGraphicLoad(0, \"new.bmp\")\nTransition(3, 20)\n"
+                 "GraphicLoad(0, \"old.bmp\")"));
     kit.context->current_frame->wait_skip_policy = policy;
     clock = SteppedClock();
     clock.on_sleep = [&](uint32_t) { GameWindowGet().left_button.ButtonDown(); };
@@ -93,8 +96,9 @@ TEST_F(TransitionCommandsTest, TheRunningScriptDecidesWhetherAClickCutsShort) {
 }
 
 TEST_F(TransitionCommandsTest, OtherArgumentCountsDoNothing) {
-  ASSERT_TRUE(kit.LoadAndRun("DrawStop()\nGraphicLoad(0, \"new.bmp\")\nTransition()\n"
-                             "Transition(3, 20, 0)\nTransition(3, 20, 0, 0, 10)"));
+  ASSERT_TRUE(
+      kit.LoadAndRun("DrawStop()\nGraphicLoad(0, \"new.bmp\")\nTransition()\n"
+                     "Transition(3, 20, 0)\nTransition(3, 20, 0, 0, 10)"));
   EXPECT_TRUE(clock.sleeps.empty());
   EXPECT_EQ(GameWindowGet().drawing_held, 1);
   EXPECT_TRUE(All(kRed));

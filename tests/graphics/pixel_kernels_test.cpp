@@ -115,7 +115,8 @@ TEST_F(KernelsTest, TransitionBlendsAgree) {
         ASSERT_EQ(levels[i], formula(old[i], fresh[i], int32_t(k << (8 - shift))));
         ASSERT_EQ(gradient[i], formula(old[i], fresh[i], std::clamp(weight + i * step, 0, 256)));
         ASSERT_EQ(selected[i], rule[i] + level >= 255 ? fresh[i] : old[i]);
-        ASSERT_EQ(blended[i], formula(old[i], fresh[i], std::clamp(rule[i] + 2 * level - 255, 0, 256)));
+        ASSERT_EQ(blended[i],
+                  formula(old[i], fresh[i], std::clamp(rule[i] + 2 * level - 255, 0, 256)));
       }
     }
   }

@@ -134,12 +134,11 @@ TEST_F(Direct3DTransitionTest, FadesBlendWithinTwo) {
       const PresentedFrame frame = Present();
       ++n;
       // Level form at d = 100: 32 levels; the timed form: level k due at k x d / 256.
-      const double t = wait_type == 0 ? n * 1000.0 / 33
-                                      : [&] {
-                                          int k = 1;
-                                          while ((k * 1000) / 256 <= int(clock.Elapsed())) ++k;
-                                          return k * 1000.0 / 257;
-                                        }();
+      const double t = wait_type == 0 ? n * 1000.0 / 33 : [&] {
+        int k = 1;
+        while ((k * 1000) / 256 <= int(clock.Elapsed())) ++k;
+        return k * 1000.0 / 257;
+      }();
       const double a = SurfaceTileAlphaOf(float(t)) / 255.0;
       int worst = 0;
       for (int32_t y = 0; y < kHeight; ++y) {

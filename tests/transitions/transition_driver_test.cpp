@@ -16,10 +16,10 @@ TEST(TransitionDriverTable, DurationsAndRoutinesByTypeAndSettings) {
     uint32_t d;
   };
   const Row rows[] = {
-      {3, -1, 0, 2, 50},     {3, -1, 0, 0, 12},   {3, 2, 0, 0, 1},       {3, 0, 0, 1, 1},
-      {2, -1, 0, 2, 100},    {2, -1, 1, 2, 1000}, {2, -1, 2, 2, 1000},   {7, -1, 1, 2, 100},
-      {7, -1, 2, 1, 500},    {20, -1, 0, 2, 10},  {29, -1, 1, 2, 1000},  {5, -1, -1, 2, 1000},
-      {0, -1, 0, 2, 1000},   {33, -1, 0, 1, 500}, {11, 80, 2, 2, 80},    {11, 80, 2, 7, 80},
+      {3, -1, 0, 2, 50},       {3, -1, 0, 0, 12},   {3, 2, 0, 0, 1},      {3, 0, 0, 1, 1},
+      {2, -1, 0, 2, 100},      {2, -1, 1, 2, 1000}, {2, -1, 2, 2, 1000},  {7, -1, 1, 2, 100},
+      {7, -1, 2, 1, 500},      {20, -1, 0, 2, 10},  {29, -1, 1, 2, 1000}, {5, -1, -1, 2, 1000},
+      {0, -1, 0, 2, 1000},     {33, -1, 0, 1, 500}, {11, 80, 2, 2, 80},   {11, 80, 2, 7, 80},
       {1, 30000, 0, 1, 15000},
   };
   for (const Row& row : rows) {
@@ -29,10 +29,17 @@ TEST(TransitionDriverTable, DurationsAndRoutinesByTypeAndSettings) {
         << row.type << " " << row.duration << " " << row.wait_type << " " << row.mode;
   }
   const std::pair<int32_t, TransitionRoutine> routines[] = {
-      {1, TransitionDissolve}, {2, TransitionCrossFade}, {3, TransitionWipe},
-      {6, TransitionWipe},     {7, TransitionBlinds},    {10, TransitionBlinds},
-      {11, TransitionComb},    {14, TransitionComb},     {0, nullptr},
-      {33, nullptr},           {-1, nullptr},
+      {1, TransitionDissolve},
+      {2, TransitionCrossFade},
+      {3, TransitionWipe},
+      {6, TransitionWipe},
+      {7, TransitionBlinds},
+      {10, TransitionBlinds},
+      {11, TransitionComb},
+      {14, TransitionComb},
+      {0, nullptr},
+      {33, nullptr},
+      {-1, nullptr},
   };
   for (auto [type, routine] : routines) EXPECT_EQ(TransitionRoutineOf(type), routine) << type;
 }
@@ -42,7 +49,7 @@ TEST(TransitionDriverTable, CrossFadeLevels) {
     int32_t mode;
     uint32_t d, n, level_time;
   };
-  const Row rows[] = {{2, 100, 5, 25}, {0, 25, 1, 100}, {1, 50, 3, 50},    {2, 32, 3, 32},
+  const Row rows[] = {{2, 100, 5, 25}, {0, 25, 1, 100},   {1, 50, 3, 50}, {2, 32, 3, 32},
                       {2, 513, 8, 16}, {0, 4225, 8, 132}, {1, 16, 2, 32}, {7, 999, 3, 999}};
   for (const Row& row : rows) {
     const CrossFadeLevels levels = CrossFadeLevelsOf(row.mode, row.d);

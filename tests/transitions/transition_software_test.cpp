@@ -124,9 +124,9 @@ class Oracle {
 
   // The step at which a pixel turns new (INT_MAX: never).
   int64_t TurnStep(int32_t x, int32_t y) const {
-    const bool rows = lo_ == r_.top && hi_ == r_.bottom && extent_ == height_ &&
-                      (c_.type == 5 || c_.type == 6 || c_.type == 9 || c_.type == 10 ||
-                       c_.type >= 13);
+    const bool rows =
+        lo_ == r_.top && hi_ == r_.bottom && extent_ == height_ &&
+        (c_.type == 5 || c_.type == 6 || c_.type == 9 || c_.type == 10 || c_.type >= 13);
     const int32_t along = rows ? y : x;
     const int32_t across = rows ? x : y;
     const int32_t across_lo = rows ? r_.left : r_.top;
@@ -197,12 +197,12 @@ class SoftwareTransitionTest : public TransitionWindowTest {};
 TEST_F(SoftwareTransitionTest, EveryFrameIsTheFormulasFrame) {
   const TransitionRect odd{5, 3, 70, 37};  // left not a multiple of 4
   const Case cases[] = {
-      {1, 0, 2, 50, {}},    {1, 2, 2, 1000, odd}, {2, 0, 2, 100, {}},   {2, 0, 0, 100, odd},
-      {2, 2, 2, 1000, odd}, {2, 1, 2, 700, {}},   {3, 0, 2, 200, {}},   {3, 2, 2, 400, odd},
-      {4, 2, 2, 500, odd},  {4, 0, 2, 50, {}},    {5, 0, 1, 50, {}},    {6, 2, 2, 300, odd},
-      {7, 0, 2, 100, odd},  {8, 2, 2, 500, {}},   {9, 0, 0, 100, {}},   {10, 2, 2, 400, odd},
-      {11, 0, 2, 50, {}},   {12, 2, 2, 900, odd}, {13, 0, 2, 50, odd},  {14, 2, 2, 600, {}},
-      {8, 0, 2, 100, odd},  {12, 0, 2, 60, {}},   {6, 0, 2, 300, {}},   {11, 2, 2, 700, odd},
+      {1, 0, 2, 50, {}},    {1, 2, 2, 1000, odd}, {2, 0, 2, 100, {}},  {2, 0, 0, 100, odd},
+      {2, 2, 2, 1000, odd}, {2, 1, 2, 700, {}},   {3, 0, 2, 200, {}},  {3, 2, 2, 400, odd},
+      {4, 2, 2, 500, odd},  {4, 0, 2, 50, {}},    {5, 0, 1, 50, {}},   {6, 2, 2, 300, odd},
+      {7, 0, 2, 100, odd},  {8, 2, 2, 500, {}},   {9, 0, 0, 100, {}},  {10, 2, 2, 400, odd},
+      {11, 0, 2, 50, {}},   {12, 2, 2, 900, odd}, {13, 0, 2, 50, odd}, {14, 2, 2, 600, {}},
+      {8, 0, 2, 100, odd},  {12, 0, 2, 60, {}},   {6, 0, 2, 300, {}},  {11, 2, 2, 700, odd},
   };
   for (const Case& c : cases) {
     const std::string name = "type " + std::to_string(c.type) + " wait " +
@@ -225,8 +225,8 @@ TEST_F(SoftwareTransitionTest, EveryFrameIsTheFormulasFrame) {
           const uint32_t want = oracle.Expected(step, x, y) & 0xFFFFFF;
           if (Shown(x, y) != want) {
             ++wrong;
-            ADD_FAILURE() << name << " sleep " << n - 1 << " step " << step << " at " << x
-                          << ", " << y << ": " << std::hex << Shown(x, y) << " not " << want;
+            ADD_FAILURE() << name << " sleep " << n - 1 << " step " << step << " at " << x << ", "
+                          << y << ": " << std::hex << Shown(x, y) << " not " << want;
           }
         }
       }
