@@ -21,36 +21,4 @@ bool WaitSkipCheck(ScriptContext&) {
   return false;
 }
 
-// Replaced by the game window's menus. Until then only what start-up and shut-down need: the
-// two screen-mode commands, Alt+Enter, and the end of the message loop when the window goes.
-intptr_t GameWindowProc(GameWindow& window, WindowHandle handle, uint32_t message, uintptr_t wparam,
-                        intptr_t lparam) {
-  SystemEnvironment& environment = SystemEnvironmentGet();
-  switch (message) {
-    case WM_DESTROY:
-      environment.quit_request = 1;
-      QuitMessagePost(0);
-      break;
-    case WM_COMMAND:
-      if (LowWord(uint32_t(wparam)) == kMenuFullScreen && !environment.full_screen) {
-        WindowFullScreenSet(window, true);
-        return 0;
-      }
-      if (LowWord(uint32_t(wparam)) == kMenuWindowMode && environment.full_screen) {
-        WindowFullScreenSet(window, false);
-        return 0;
-      }
-      break;
-    case WM_SYSKEYUP:
-      if (wparam == VK_RETURN && !window.movie_playing) {
-        WindowFullScreenSet(window, !environment.full_screen);
-        return 0;
-      }
-      break;
-    default:
-      break;
-  }
-  return window.BaseWindowProc(handle, message, wparam, lparam);
-}
-
 }  // namespace tarn

@@ -285,4 +285,17 @@ void DialogQueueReset() {
   answer_queue.reset();
 }
 
+bool DialogQueueScripted() {
+  return Scripted();
+}
+
+std::optional<std::string> DialogQueueWordTake() {
+  std::lock_guard lock(queue_mutex);
+  auto& queue = AnswerQueue();
+  if (!queue || queue->empty()) return std::nullopt;
+  std::string word = queue->front();
+  queue->pop_front();
+  return word;
+}
+
 }  // namespace tarn

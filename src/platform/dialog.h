@@ -11,6 +11,7 @@
 // closed. Every dialog writes "dialog<TAB>CAPTION<TAB>RESULT" to stderr when it ends.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,11 @@ void DialogButtonCheck(Dialog& dialog, int control_id, int state);
 int DialogButtonChecked(Dialog& dialog, int control_id);
 // init_param of DialogRun.
 intptr_t DialogInitParamGet(Dialog& dialog);
+
+// Whether dialogs take their answers from TARN_DIALOG, and its next word, for dialogs of
+// their own kind (the save-file dialog).
+bool DialogQueueScripted();
+std::optional<std::string> DialogQueueWordTake();
 
 // Re-reads TARN_DIALOG as a fresh queue (tests change it between cases).
 void DialogQueueReset();

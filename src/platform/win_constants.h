@@ -70,6 +70,7 @@ inline constexpr uint32_t KF_UP = 0x8000;
 // WM_ACTIVATE states and the client-area hit of WM_SETCURSOR.
 inline constexpr uint32_t WA_INACTIVE = 0;
 inline constexpr uint32_t WA_ACTIVE = 1;
+inline constexpr uint32_t WA_CLICKACTIVE = 2;
 inline constexpr uint32_t HTCLIENT = 1;
 
 // Window styles.

@@ -361,6 +361,10 @@ bool ui::ModalPump(uint32_t wait_ms, const std::function<bool(const SDL_Event&)>
   return true;
 }
 
+bool MessagesServe(uint32_t wait_ms) {
+  return ui::ModalPump(wait_ms, [](const SDL_Event&) { return false; });
+}
+
 intptr_t MessageDispatch(const Message& message) {
   return Call(message);
 }

@@ -53,6 +53,9 @@ bool MessageLoopEnded();
 intptr_t MessageSend(WindowHandle window, uint32_t message, uintptr_t wparam, intptr_t lparam);
 // False when the window does not exist or the loop has ended.
 bool MessagePost(WindowHandle window, uint32_t message, uintptr_t wparam, intptr_t lparam);
+// UI thread, inside a modal step of its own: runs the pending sends and posted messages, then
+// waits up to wait_ms for input, which is translated as usual. False once the loop must end.
+bool MessagesServe(uint32_t wait_ms);
 // Drops queued mouse messages of a window (after a popup menu).
 void MouseMessagesRemove(WindowHandle window);
 

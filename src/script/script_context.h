@@ -9,6 +9,7 @@
 // ring, the AreaRecords and ScriptArea list, the interpreter-state directory) join this
 // structure with those subsystems.
 
+#include <atomic>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -65,6 +66,9 @@ struct ScriptContext {
   uint8_t read_mark = 0;
   // Manual reset, created signalled; the GameThread waits for it before every instruction.
   Event run_gate{true, true};
+  // Above 0 while the GameThread stands at the run gate or blocks in a wait: a save from the
+  // menu waits for it, so that it writes the state the game resumes from.
+  std::atomic<int32_t> standing_still{0};
   ChoiceRunning choice_running = ChoiceRunning::None;
   int32_t select_transition_type = kSelectTransitionTypeDefault;
   int32_t select_transition_parameter = kSelectTransitionParameterDefault;
@@ -107,5 +111,23 @@ GraphicLayer* ContextLayerFind(ScriptContext& context, int32_t layer_number);
 // Makes the layer of that number the context's text window. The number is taken in any case,
 // the layer only when it exists; true when it exists.
 bool TextWindowSelect(ScriptContext& context, int32_t layer_number);
+
+// The GameThread stands still while this lives (a wait that blocks for the reader); a wait
+// that ends while the run gate is reset holds at the gate before it acts.
+class ScriptStandStill {
+ public:
+  explicit ScriptStandStill(ScriptContext& context) : context_(context) {
+    ++context_.standing_still;
+  }
+  ~ScriptStandStill() {
+    context_.run_gate.Wait();
+    --context_.standing_still;
+  }
+  ScriptStandStill(const ScriptStandStill&) = delete;
+  ScriptStandStill& operator=(const ScriptStandStill&) = delete;
+
+ private:
+  ScriptContext& context_;
+};
 
 }  // namespace tarn

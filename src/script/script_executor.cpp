@@ -190,7 +190,9 @@ bool ScriptExecute(ScriptContext& context) {
   SystemEnvironment& environment = SystemEnvironmentGet();
   ArgumentArray arguments;
   for (;;) {
-    context.run_gate.Wait();
+    if (!context.run_gate.IsSet()) {
+      ScriptStandStill still(context);
+    }
     ReadingModesCancel(environment);
     ModeIconsUpdate(context, environment.auto_mode, environment.read_skip_mode,
                     environment.skip_mode);

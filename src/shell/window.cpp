@@ -12,6 +12,7 @@
 #include "platform/cursor.h"
 #include "platform/message_box.h"
 #include "platform/popup_menu.h"
+#include "platform/save_file_dialog.h"
 #include "platform/presenter.h"
 #include "shell/application_window.h"
 #include "shell/cursor_file.h"
@@ -235,6 +236,8 @@ intptr_t Window::PrivateMessage(WindowHandle, uint32_t message, uintptr_t wparam
                      IDYES
                  ? 1
                  : 0;
+    case MsgSaveFileDialog:
+      return SaveFileDialogRun(*reinterpret_cast<SaveFileDialogRecord*>(wparam)) ? 1 : 0;
     case MsgCursorShow:
       cursor_hidden = 0;
       while (CursorDisplayCountChange(true) < 0) {

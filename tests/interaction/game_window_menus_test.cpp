@@ -1,0 +1,180 @@
+#include "interaction/game_window_menus.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/key_state.h"
+#include "platform/message_box.h"
+#include "platform/ui_test_seam.h"
+#include "platform/win_constants.h"
+#include "shell/game_window.h"
+#include "shell/system_environment.h"
+#include "shell/window_messages.h"
+#include "support/message_box_capture.h"
+
+namespace tarn {
+namespace {
+
+class CountingWaiter : public WindowWaiter {
+ public:
+  void WaiterMessage(WindowHandle, uint32_t message, uintptr_t, intptr_t) override {
+    if (message == kWaiterWakeMessage) ++wakes;
+  }
+  int wakes = 0;
+};
+
+class GameWindowMenusTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(UiThreadInit());
+    SystemEnvironmentInitialize(SystemEnvironmentGet(), nullptr);
+    KeyStateClear();
+    window_.width = 640;
+    window_.height = 480;
+    ASSERT_TRUE(window_.WindowCreate());
+  }
+  void TearDown() override {
+    unsetenv("TARN_POPUPMENU");
+    PopupMenuQueueReset();
+    if (window_.handle != kNoWindow) window_.WindowDestroy();
+    UiThreadShutdown();
+    SystemEnvironmentInitialize(SystemEnvironmentGet(), nullptr);
+  }
+
+  // A right click opens the popup; the queue picks from it. Returns the menu's stderr lines.
+  std::string RightClickMenu(const char* pick) {
+    setenv("TARN_POPUPMENU", pick, 1);
+    PopupMenuQueueReset();
+    testing::internal::CaptureStderr();
+    TestMouseButtonPush(window_.handle, 3, 50, 50, true);
+    TestMouseButtonPush(window_.handle, 3, 50, 50, false);
+    TestEventFence();
+    // The pick arrives as a posted command.
+    TestEventFence();
+    return testing::internal::GetCapturedStderr();
+  }
+
+  void Command(int32_t id, intptr_t lparam = 0) {
+    MessageSend(window_.handle, WM_COMMAND, uintptr_t(id), lparam);
+  }
+
+  GameWindow window_;
+};
+
+bool HasLine(const std::string& lines, const std::string& line) {
+  return lines.find(line + "\n") != std::string::npos;
+}
+
+TEST_F(GameWindowMenusTest, ItemStatesFollowTheSettingsWhenTheMenuOpens) {
+  SystemEnvironment& environment = SystemEnvironmentGet();
+  struct Case {
+    int32_t text_speed;
+    const char* checked_line;
+  };
+  const Case cases[] = {
+      {45, "menuitem\t40013\tchecked\t通常"},
+      {0, "menuitem\t40015\tchecked\tノーウェイト"},
+      {60, "menuitem\t40012\tchecked\t低速"},
+      {5, "menuitem\t40014\tchecked\t高速"},
+  };
+  for (const Case& c : cases) {
+    environment.text_speed = c.text_speed;
+    const std::string lines = RightClickMenu("");
+    EXPECT_TRUE(HasLine(lines, c.checked_line)) << lines;
+  }
+  // No script runs (policy 0) and saving and loading are off.
+  const std::string lines = RightClickMenu("");
+  EXPECT_TRUE(HasLine(lines, "menuitem\t40016\tgrayed\t選択肢まで読み飛ばす")) << lines;
+  EXPECT_TRUE(HasLine(lines, "menuitem\t40024\tgrayed\t既読部分を読み飛ばす"));
+  EXPECT_TRUE(HasLine(lines, "menuitem\t40046\tgrayed\tセーブ"));
+  EXPECT_TRUE(HasLine(lines, "menuitem\t40047\tgrayed\tロード"));
+  EXPECT_TRUE(HasLine(lines, "menuitem\t48001\t-\t01: ---------------------------------------- "));
+  EXPECT_TRUE(HasLine(lines, "menuitem\t40006\tchecked\tウィンドウモード"));
+  EXPECT_TRUE(HasLine(lines, "popupmenu\tnone"));
+}
+
+TEST_F(GameWindowMenusTest, APickedItemIsCarriedOutAndTheClickCountsForNothing) {
+  const int32_t left_before = window_.left_button.count;
+  const std::string lines = RightClickMenu("40014");
+  EXPECT_TRUE(HasLine(lines, "popupmenu\t40014")) << lines;
+  EXPECT_EQ(SystemEnvironmentGet().text_speed, 1);
+  EXPECT_EQ(window_.left_button.count, left_before);
+}
+
+TEST_F(GameWindowMenusTest, ModeCommandsToggleAndWakeTheWaits) {
+  SystemEnvironment& environment = SystemEnvironmentGet();
+  CountingWaiter waiter;
+  ASSERT_TRUE(WindowWaiterAdd(window_, &waiter));
+  Command(kMenuSkipMode);
+  Command(kMenuAutoMode);
+  Command(kMenuReadSkipMode);
+  Command(kMenuReadSkipMode);
+  EXPECT_EQ(environment.skip_mode, 1);
+  EXPECT_EQ(environment.auto_mode, 1);
+  EXPECT_EQ(environment.read_skip_mode, 0);
+  EXPECT_EQ(waiter.wakes, 4);
+  Command(kMenuEffectsQuality);
+  EXPECT_EQ(environment.transition_mode, 2);
+  Command(kMenuTextSpeedSlow);
+  EXPECT_EQ(environment.text_speed, 60);
+  WindowWaiterRemove(window_, &waiter);
+}
+
+TEST_F(GameWindowMenusTest, ReturnToTitleAsksUnlessTheScriptSaysNot) {
+  SystemEnvironment& environment = SystemEnvironmentGet();
+  {
+    MessageBoxCapture boxes("cancel");
+    Command(kMenuReturnToTitle);
+    EXPECT_EQ(environment.restart_request, 0);
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0], (ShownBox{"確認", "タイトルへ戻りますか？", "okcancel", "cancel"}));
+  }
+  {
+    MessageBoxCapture boxes("ok");
+    Command(kMenuReturnToTitle);
+    EXPECT_EQ(environment.restart_request, 1);
+  }
+  environment.restart_request = 0;
+  {
+    MessageBoxCapture boxes;
+    Command(kMenuReturnToTitle, 1);
+    EXPECT_EQ(environment.restart_request, 1);
+    EXPECT_TRUE(boxes.Boxes().empty());
+  }
+}
+
+TEST_F(GameWindowMenusTest, EscapeAsksBeforeTheWindowCloses) {
+  {
+    MessageBoxCapture boxes("cancel");
+    TestKeyPush(window_.handle, "Escape", true);
+    TestKeyPush(window_.handle, "Escape", false);
+    TestEventFence();
+    TestEventFence();
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0],
+              (ShownBox{"確認", "終了します。よろしいですか？", "okcancel", "cancel"}));
+    EXPECT_TRUE(WindowExists(window_.handle));
+    EXPECT_EQ(SystemEnvironmentGet().quit_request, 0);
+  }
+  MessageBoxCapture boxes("ok");
+  MessageSend(window_.handle, WM_CLOSE, 0, 0);
+  EXPECT_EQ(SystemEnvironmentGet().quit_request, 1);
+  EXPECT_FALSE(WindowExists(window_.handle));
+  window_.handle = kNoWindow;
+}
+
+TEST(FontFaceMenuTest, VerticalFacesAreSkippedAndTheThousandthIsTheLast) {
+  GameWindowMenus menus;
+  FontFaceMenuAdd(menus, "@IPAGothic");
+  for (int i = 0; i < 1001; ++i) FontFaceMenuAdd(menus, "Face" + std::to_string(i));
+  EXPECT_EQ(menus.fonts.ItemCount(), 999);
+  EXPECT_EQ(menus.font_counter, 1000);
+  EXPECT_FALSE(menus.fonts.ItemTextGet(kMenuFontFirst).has_value());
+  EXPECT_EQ(menus.fonts.ItemTextGet(kMenuFontFirst + 1), "Face0");
+}
+
+}  // namespace
+}  // namespace tarn
