@@ -1,9 +1,11 @@
 # Thin wrapper over the dependency script, CMake and CTest.
 JOBS ?= $(shell nproc)
 BUILD ?= build
+# The player's build: optimised, without sanitizers or tests.
+RUN_BUILD ?= build-release
 FUZZ_BUILD ?= build-fuzz
 BENCH_BUILD ?= build-bench
-GAME ?= $(BUILD)/examples/demo
+GAME ?= $(RUN_BUILD)/examples/demo
 FUZZ_SECONDS ?= 20
 
 .PHONY: all deps configure build run test check-format format fuzz fuzz-run bench clean
@@ -21,8 +23,12 @@ configure: deps $(BUILD)/CMakeCache.txt
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
-	./$(BUILD)/tarn $(GAME)
+$(RUN_BUILD)/CMakeCache.txt:
+	cmake -S . -B $(RUN_BUILD) -DCMAKE_BUILD_TYPE=Release -DTARN_SANITIZE=OFF -DTARN_TESTS=OFF
+
+run: deps $(RUN_BUILD)/CMakeCache.txt
+	cmake --build $(RUN_BUILD) -j $(JOBS)
+	./$(RUN_BUILD)/tarn $(GAME)
 
 fuzz: deps
 	@[ -f $(FUZZ_BUILD)/CMakeCache.txt ] || CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) \
@@ -48,4 +54,4 @@ bench: deps
 	for b in $(BENCH_BUILD)/bench_*; do [ -x "$$b" ] && "$$b" || exit 1; done
 
 clean:
-	rm -rf $(BUILD) $(FUZZ_BUILD) $(BENCH_BUILD)
+	rm -rf $(BUILD) $(RUN_BUILD) $(FUZZ_BUILD) $(BENCH_BUILD)
