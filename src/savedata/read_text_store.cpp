@@ -42,7 +42,8 @@ std::string AlreadyDataPath(const ReadTextStore& store) {
   return store.save_folder + std::string(kAlreadyDataFileName);
 }
 
-// Up to ten tries 100 ms apart per round; after a failed round the box decides.
+// Up to ten tries 100 ms apart per round while the failure may pass (a full disk does not);
+// after a failed round the box decides.
 template <typename Attempt>
 int TryWithRetries(const std::string& path, bool give_up_at_once, MessageBoxButtons buttons,
                    Attempt attempt) {
@@ -51,6 +52,7 @@ int TryWithRetries(const std::string& path, bool give_up_at_once, MessageBoxButt
     for (int i = 0; i < kOpenTries; ++i) {
       error = attempt();
       if (error == 0 || give_up_at_once) return error;
+      if (!FileErrorMayPass(error)) break;
       Sleep(kOpenRetryMs);
     }
     int answer =
