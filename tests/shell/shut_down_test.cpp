@@ -180,7 +180,7 @@ TEST_P(OptimisedEndTest, TermSignalEndsWithStatusZero) {
   }
   TempGameFolder folder;
   DemoCopy(folder.path());
-  TarnProcess tarn({folder.path().string()}, env, binary);
+  TarnProcess tarn({folder.path().string()}, env, 0, binary);
   // Before the lock the signal could come before the program watches for it at all.
   LockTakenWait(tarn);
   std::this_thread::sleep_for(std::chrono::milliseconds(c.after_lock_ms));

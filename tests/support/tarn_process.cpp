@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,7 +25,7 @@ std::string TarnReleaseBinary() {
 }
 
 TarnProcess::TarnProcess(const std::vector<std::string>& args, const std::vector<std::string>& env,
-                         const std::string& binary_path) {
+                         uint64_t file_size_limit, const std::string& binary_path) {
   char path[] = "/tmp/tarn-stderr-XXXXXX";
   const int fd = mkstemp(path);
   stderr_path_ = path;
@@ -45,6 +46,11 @@ TarnProcess::TarnProcess(const std::vector<std::string>& args, const std::vector
   pid_ = fork();
   if (pid_ == 0) {
     dup2(fd, 2);
+    if (file_size_limit > 0) {
+      signal(SIGXFSZ, SIG_IGN);
+      const rlimit limit{file_size_limit, file_size_limit};
+      setrlimit(RLIMIT_FSIZE, &limit);
+    }
     std::vector<char*> argv{const_cast<char*>(binary.c_str())};
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);

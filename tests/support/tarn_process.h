@@ -2,6 +2,8 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
+
 #include <string>
 #include <vector>
 
@@ -11,9 +13,11 @@ namespace tarn {
 class TarnProcess {
  public:
   // env: "NAME=value" entries added to (or replacing in) the test's environment; a bare "NAME"
-  // removes that variable. binary: the program to run, the test build's own by default.
+  // removes that variable. A file size limit above 0 is set on the child (files written past it
+  // fail with EFBIG, as on a full disk).
+  // binary: the program to run, the test build's own by default.
   TarnProcess(const std::vector<std::string>& args, const std::vector<std::string>& env = {},
-              const std::string& binary = {});
+              uint64_t file_size_limit = 0, const std::string& binary = {});
   ~TarnProcess();
   TarnProcess(const TarnProcess&) = delete;
   TarnProcess& operator=(const TarnProcess&) = delete;
