@@ -144,15 +144,22 @@ INSTANTIATE_TEST_SUITE_P(Ends, OrderlyEndTest,
                                          EndCase{"TermSignal", "start\nScriptJump(start)\n", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A save folder that cannot be written: the reader is told once.
-TEST(ShutDownTest, UnwritableSaveFolderGivesOneBox) {
+// A save folder that stops being writable during the game: each file's box comes once at the end.
+TEST(ShutDownTest, UnwritableSaveFolderGivesOneSetOfBoxes) {
   TempGameFolder folder;
-  folder.Write("save", "a file where the folder should be");
+  DemoCopy(folder.path());
   folder.Write("default.ini", "SaveDataDirectory=save\n");
-  folder.Write("start.tns", "start\n");
+  folder.Write("start.tns", "start\nScriptJump(start)\n");
+  fs::create_directory(folder.path() / "save");
+  FileEventLog log(folder.path(), RuntimeFolderMake(folder));
   TarnProcess tarn({folder.path().string()});
+  log.WaitFor("read start.tns");
+  fs::rename(folder.path() / "save", folder.path() / "save.gone");
+  folder.Write("save", "a file where the folder was");
+  kill(tarn.pid(), SIGTERM);
   ASSERT_EQ(tarn.Wait(), 0) << tarn.Stderr();
   const std::string err = tarn.Stderr();
+  EXPECT_EQ(Count(err, "messagebox\tFile Access Error\tfilename:save\\\\System.dat"), 1u) << err;
   EXPECT_EQ(Count(err, "messagebox\tFile Access Error\tfilename:save\\\\Already.dat"), 1u) << err;
 }
 
