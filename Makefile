@@ -1,14 +1,13 @@
 # Thin wrapper over the dependency script, CMake and CTest.
 JOBS ?= $(shell nproc)
 BUILD ?= build
-# The player's build: optimised, without sanitizers or tests.
-RUN_BUILD ?= build-release
 FUZZ_BUILD ?= build-fuzz
 BENCH_BUILD ?= build-bench
-GAME ?= $(RUN_BUILD)/examples/demo
+RELEASE_BUILD ?= build-release
+GAME ?= $(RELEASE_BUILD)/examples/demo
 FUZZ_SECONDS ?= 20
 
-.PHONY: all deps configure build run test check-format format fuzz fuzz-run bench clean
+.PHONY: all deps configure build release run test check-format format fuzz fuzz-run bench clean
 
 all: build
 
@@ -23,12 +22,15 @@ configure: deps $(BUILD)/CMakeCache.txt
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-$(RUN_BUILD)/CMakeCache.txt:
-	cmake -S . -B $(RUN_BUILD) -DCMAKE_BUILD_TYPE=Release -DTARN_SANITIZE=OFF -DTARN_TESTS=OFF
+# The optimised program without sanitizers: the player's build, which the end-to-end tests
+# also play.
+release: deps
+	@[ -f $(RELEASE_BUILD)/CMakeCache.txt ] || cmake -S . -B $(RELEASE_BUILD) \
+	  -DCMAKE_BUILD_TYPE=Release -DTARN_SANITIZE=OFF -DTARN_TESTS=OFF
+	cmake --build $(RELEASE_BUILD) -j $(JOBS)
 
-run: deps $(RUN_BUILD)/CMakeCache.txt
-	cmake --build $(RUN_BUILD) -j $(JOBS)
-	./$(RUN_BUILD)/tarn $(GAME)
+run: release
+	./$(RELEASE_BUILD)/tarn $(GAME)
 
 fuzz: deps
 	@[ -f $(FUZZ_BUILD)/CMakeCache.txt ] || CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) \
@@ -44,8 +46,8 @@ check-format: deps
 format:
 	./scripts/check-format --fix
 
-test: check-format build fuzz-run
-	./scripts/run-tests $(BUILD) $(JOBS)
+test: check-format build release fuzz-run
+	TARN_RELEASE_BINARY=$(abspath $(RELEASE_BUILD))/tarn ./scripts/run-tests $(BUILD) $(JOBS)
 
 bench: deps
 	@[ -f $(BENCH_BUILD)/CMakeCache.txt ] || cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release \
@@ -54,4 +56,4 @@ bench: deps
 	for b in $(BENCH_BUILD)/bench_*; do [ -x "$$b" ] && "$$b" || exit 1; done
 
 clean:
-	rm -rf $(BUILD) $(RUN_BUILD) $(FUZZ_BUILD) $(BENCH_BUILD)
+	rm -rf $(BUILD) $(FUZZ_BUILD) $(BENCH_BUILD) $(RELEASE_BUILD)

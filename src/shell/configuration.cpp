@@ -34,10 +34,9 @@ constexpr std::string_view kFolderMissingFormat =
     "\x83\x5F\x82\xF0\x8D\xEC\x90\xAC\x82\xB5\x82\xDC\x82\xB7\x82\xA9\x81\x48";
 // "確認"
 constexpr std::string_view kConfirmCaption = "\x8A\x6D\x94\x46";
-// The refused folder's name goes between the two.
-constexpr std::string_view kFolderRefusedBefore = "SaveDataDirectory [";
-constexpr std::string_view kFolderRefusedAfter =
-    "]\nThe folder is outside the game folder; saves are kept in the game folder.";
+constexpr std::string_view kFolderRefusedFormat =
+    "SaveDataDirectory [%s]\nThe folder is outside the game folder; saves are kept in the game "
+    "folder.";
 
 struct ConfigurationLine {
   std::string key;
@@ -116,8 +115,10 @@ void SaveFolderSet(SystemEnvironment& env, const std::string& value) {
   }
   // Saves never leave the game folder: an absolute name or one through ".." is not used.
   if (!GamePathForCreate(folder)) {
-    std::string text(kFolderRefusedBefore);
-    text.append(folder).append(kFolderRefusedAfter);
+    const std::string_view format = kFolderRefusedFormat;
+    const size_t at = format.find("%s");
+    std::string text;
+    text.append(format.substr(0, at)).append(folder).append(format.substr(at + 2));
     MessageBoxShow("Error", text, MessageBoxButtons::Ok);
     env.save_folder.clear();
     return;
@@ -126,8 +127,9 @@ void SaveFolderSet(SystemEnvironment& env, const std::string& value) {
   if (DirectoryExists(folder)) return;
   const std::string question = folder + std::string(kFolderMissingFormat);
   if (MessageBoxShow(kConfirmCaption, question, MessageBoxButtons::OkCancel,
-                     MessageBoxIcon::Information) != IDOK)
+                     MessageBoxIcon::Information) != IDOK) {
     return;
+  }
   if (!DirectoryTreeCreate(folder)) {
     MessageBoxShow("Error", "Directory Create Error [" + folder + "]", MessageBoxButtons::Ok,
                    MessageBoxIcon::Error);
