@@ -33,9 +33,9 @@ void ParameterErrorShow(const ScriptFrame& frame) {
                  "]\n\nParameter is NotLabelType and NotStringType");
 }
 
+// Any text but a value cell's names a script file.
 bool IsFileNameKind(ScriptTokenKind kind) {
-  return kind == ScriptTokenKind::NamedString || kind == ScriptTokenKind::StringLiteral ||
-         kind == ScriptTokenKind::StringVariable || kind == ScriptTokenKind::StringElement;
+  return ScriptTokenKindIsText(kind) && kind != ScriptTokenKind::ValueCellString;
 }
 
 std::string TextOf(const ScriptArgument& argument) {
