@@ -5,15 +5,15 @@
 // except that the UI thread reads and writes it while it saves from the menu with the run gate
 // reset.
 //
-// The members owned by the history, system-area and save subsystems (the history settings and
-// ring, the AreaRecords and ScriptArea list, the interpreter-state directory) join this
-// structure with those subsystems.
+// The members owned by the history and system-area subsystems (the history settings and ring,
+// the AreaRecords and ScriptArea list) join this structure with those subsystems.
 
 #include <array>
 #include <cstdint>
 #include <string>
 
 #include "platform/sync.h"
+#include "savedata/interpreter_state_directory.h"
 #include "script/script_frame.h"
 #include "script/script_value.h"
 #include "sound/sound_manager.h"
@@ -94,6 +94,9 @@ struct ScriptContext {
   int32_t history_window_layer_number = 0;
   uint8_t history_colour_custom = 0;
   std::array<int32_t, 2> history_colours{};
+
+  // The save directory of the last save or load.
+  InterpreterStateDirectory state_directory;
 };
 
 // Run at construction and when a game restarts: the history cleared,
