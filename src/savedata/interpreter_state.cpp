@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <mutex>
 
-#include "graphics/byte_reader.h"
 #include "graphics/graphic_layer.h"
 #include "graphics/graphic_layer_manager.h"
 #include "graphics/render_lock.h"
@@ -12,6 +11,7 @@
 #include "platform/win_constants.h"
 #include "savedata/save_text.h"
 #include "script/script_context.h"
+#include "shell/byte_reader.h"
 #include "shell/cursor_file.h"
 #include "shell/game_window.h"
 #include "shell/system_environment.h"

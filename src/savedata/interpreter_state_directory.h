@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <span>
 
-#include "shell/little_endian.h"
+#include "shell/byte_reader.h"
 
 namespace tarn {
 

@@ -1,6 +1,5 @@
 #include "savedata/graphic_layer_record.h"
 #include "savedata/script_frame_record.h"
-#include "savedata/system_data.h"
 
 namespace tarn {
 
@@ -22,13 +21,5 @@ bool ScriptStateParse(const ByteReader&, uint64_t, uint64_t, uint64_t, ScriptFra
   return false;
 }
 void ScriptStateRead(ScriptContext&, ScriptFrame&, const ScriptFrameStored&) {}
-
-// Replaced by "System.dat"; until then it is never read, so writing it has nothing to do.
-bool SystemDataFileRead(SystemEnvironment&) {
-  return false;
-}
-bool SystemDataFileWrite(SystemEnvironment&) {
-  return true;
-}
 
 }  // namespace tarn

@@ -66,6 +66,9 @@ struct SaveFile {
 // Writers. False when the file could not be written (errno tells why); the old file is then
 // whole. `comment` (may be null) becomes comment 1, cut to 255 bytes.
 bool SaveDataWrite(std::string_view cp932_path, ScriptContext& context, const char* comment);
+// The bytes SaveDataWrite writes; empty when they would not fit 32-bit offsets.
+std::vector<uint8_t> SaveDataBuild(std::string_view cp932_path, ScriptContext& context,
+                                   const char* comment);
 bool SaveDataSlotWrite(int32_t slot, ScriptContext& context);
 bool SaveDataSlotWriteTitled(int32_t slot, ScriptContext& context, const char* comment);
 // The file `name` of the save folder.

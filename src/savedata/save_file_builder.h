@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/little_endian.h"
+#include "shell/byte_reader.h"
 
 namespace tarn {
 

@@ -1,11 +1,11 @@
 #include <algorithm>
 #include <array>
 
-#include "graphics/byte_reader.h"
 #include "graphics/surface.h"
 #include "platform/file_io.h"
 #include "savedata/save_data.h"
 #include "savedata/save_text.h"
+#include "shell/byte_reader.h"
 #include "shell/file_system.h"
 
 namespace tarn {

@@ -84,11 +84,9 @@ std::mutex& SaveWriterLockGet() {
   return lock;
 }
 
-bool SaveDataWrite(std::string_view cp932_path, ScriptContext& context, const char* comment) {
-  SystemEnvironment& environment = SystemEnvironmentGet();
-  std::lock_guard<std::mutex> writer(SaveWriterLockGet());
-  // The mode icons stay out of the thumbnail.
-  ModeIconsUpdate(context, 0, 0, 0);
+std::vector<uint8_t> SaveDataBuild(std::string_view cp932_path, ScriptContext& context,
+                                   const char* comment) {
+  const SystemEnvironment& environment = SystemEnvironmentGet();
   SaveFileBuilder out;
   out.Zeros(kSaveHeaderSize);
   out.PutBytes(0, {reinterpret_cast<const uint8_t*>(kSaveMagic.data()), kSaveMagic.size()});
@@ -114,7 +112,17 @@ bool SaveDataWrite(std::string_view cp932_path, ScriptContext& context, const ch
                  if (copy.ok) out.Bytes(copy.data);
                }));
   }
-  int error = out.FitsOffsets() ? FileWriteAtomic(cp932_path, out.bytes()) : EFBIG;
+  if (!out.FitsOffsets()) return {};
+  return std::move(out.bytes());
+}
+
+bool SaveDataWrite(std::string_view cp932_path, ScriptContext& context, const char* comment) {
+  const SystemEnvironment& environment = SystemEnvironmentGet();
+  std::lock_guard<std::mutex> writer(SaveWriterLockGet());
+  // The mode icons stay out of the thumbnail.
+  ModeIconsUpdate(context, 0, 0, 0);
+  const std::vector<uint8_t> file = SaveDataBuild(cp932_path, context, comment);
+  const int error = file.empty() ? EFBIG : FileWriteAtomic(cp932_path, file);
   ModeIconsUpdate(context, environment.auto_mode, environment.read_skip_mode,
                   environment.skip_mode);
   errno = error;

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "graphics/byte_reader.h"
+#include "shell/byte_reader.h"
 
 namespace tarn {
 

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "graphics/byte_reader.h"
 #include "savedata/save_file_builder.h"
+#include "shell/byte_reader.h"
 
 namespace tarn {
 

@@ -17,6 +17,7 @@
 #include "shell/archive.h"
 #include "shell/cursor_file.h"
 #include "shell/file_system.h"
+#include "shell/text_scan.h"
 #include "sound/sound_system.h"
 
 namespace tarn {
@@ -78,14 +79,6 @@ bool LineParse(std::string_view line, ConfigurationLine& parsed) {
   if (before_equals.empty() || (equals_seen && before_equals.size() > 1)) return false;
   parsed.key = std::move(before_equals[0]);
   return true;
-}
-
-// strtol with base detection, saturated to 32 bits: every setting is a 32-bit value.
-int32_t NumberParse(const std::string& word) {
-  long value = std::strtol(word.c_str(), nullptr, 0);
-  if (value > INT32_MAX) return INT32_MAX;
-  if (value < INT32_MIN) return INT32_MIN;
-  return int32_t(value);
 }
 
 // At most `limit` bytes, never splitting a double-byte character.

@@ -18,8 +18,8 @@
 #include "savedata/save_data_display.h"
 #include "savedata/save_folder.h"
 #include "script/script_executor.h"
+#include "shell/byte_reader.h"
 #include "shell/game_window.h"
-#include "shell/little_endian.h"
 #include "shell/system_environment.h"
 #include "sound/sound_lock.h"
 #include "support/byte_builder.h"
@@ -252,6 +252,20 @@ TEST_F(SaveFileTest, DamagedFilesAreRefusedWithTheBoxBeforeAnyFrameGoes) {
     EXPECT_EQ(context().flags[7], 5) << c.name;
     EXPECT_EQ(context().strings[3], "kept") << c.name;
   }
+}
+
+TEST_F(SaveFileTest, LoadOfAMissingSlotIsDroppedAndTheScriptGoesOn) {
+  CompiledScript script;
+  ASSERT_TRUE(ScriptCompileText("Flag[7] = 5", script));
+  ScriptFramePush(context())->script = script;
+  SystemEnvironment& environment = SystemEnvironmentGet();
+  environment.load_slot = 12;
+  environment.load_request = 1;
+  MessageBoxCapture boxes;
+  EXPECT_TRUE(ScriptFrameListRun(context()));
+  EXPECT_TRUE(boxes.Boxes().empty());
+  EXPECT_EQ(environment.load_request, 0);
+  EXPECT_EQ(context().flags[7], 5);
 }
 
 TEST_F(SaveFileTest, FailedWritesLeaveTheOldFileWhole) {
