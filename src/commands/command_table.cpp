@@ -10,6 +10,7 @@
 #include "commands/graphic_layer_commands.h"
 #include "commands/text_commands.h"
 #include "commands/text_window_commands.h"
+#include "commands/transition_commands.h"
 #include "interaction/key_wait.h"
 #include "script/script_context.h"
 #include "script/script_evaluator.h"
@@ -214,8 +215,8 @@ constexpr std::array<CommandEntry, kCommandCount + 1> kCommandTable{{
     {"GraphicRotateCenter", CommandPlaceholder, kRuns},
     {"GraphicRotateScroll", CommandPlaceholder, kRuns},
     {"GraphicRotateScrollLoop", CommandPlaceholder, kRuns},
-    {"DrawStop", CommandPlaceholder, kRuns},
-    {"DrawStart", CommandPlaceholder, kRuns},
+    {"DrawStop", CommandDrawStop, kRuns},
+    {"DrawStart", CommandDrawStart, kRuns},
     {"SnowEffect", CommandPlaceholder, kRuns},
     {"Snow", CommandPlaceholder, kRuns},  // as SnowEffect
     {"SakuraEffect", CommandPlaceholder, kRuns},
@@ -227,7 +228,7 @@ constexpr std::array<CommandEntry, kCommandCount + 1> kCommandTable{{
     {"SpriteDelete", CommandPlaceholder, kRuns},
     {"GraphicScrollWait", CommandPlaceholder, kSkipped},
     {"GraphicTransmittanceScrollWait", CommandPlaceholder, kSkipped},
-    {"Transition", CommandPlaceholder, kSkipped},
+    {"Transition", CommandTransition, kSkipped},
     {"UserTransition", CommandPlaceholder, kSkipped},
     {"Effect", CommandPlaceholder, kSkipped},
     {"SpriteMotionWait", CommandPlaceholder, kSkipped},
