@@ -12,6 +12,10 @@ void HistoryClear(ScriptContext&) {}
 bool HistoryEntryRecord(ScriptContext&, int32_t, const int32_t*) {
   return true;
 }
+std::vector<HistoryEntryStored> HistoryRingEntriesGet(ScriptContext&) {
+  return {};
+}
+void HistoryRingRestore(ScriptContext&, std::vector<HistoryEntryStored>) {}
 
 // Replaced by the mode icons; no icon is defined yet.
 void ModeIconsUpdate(ScriptContext&, uint8_t, uint8_t, uint8_t) {}
