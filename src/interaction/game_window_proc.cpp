@@ -7,6 +7,7 @@
 #include <string>
 
 #include "graphics/graphic_layer_manager.h"
+#include "graphics/display_device.h"
 #include "graphics/frame_clock.h"
 #include "graphics/render_lock.h"
 #include "graphics/text_font.h"
