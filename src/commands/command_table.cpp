@@ -10,6 +10,7 @@
 #include "commands/flow_commands.h"
 #include "commands/graphic_layer_commands.h"
 #include "commands/setting_commands.h"
+#include "commands/text_box_commands.h"
 #include "commands/text_commands.h"
 #include "commands/text_window_commands.h"
 #include "commands/transition_commands.h"
@@ -129,7 +130,7 @@ constexpr std::array<CommandEntry, kCommandCount + 1> kCommandTable{{
     {"HistoryMode", CommandPlaceholder, kSkipped},
     {"HistoryRecord", CommandPlaceholder, kSkipped},
     // Text-input box.
-    {"TextBoxSet", CommandPlaceholder, kSkipped},
+    {"TextBoxSet", CommandTextBoxSet, kSkipped},
     // Save commands and save-slot display.
     {"SaveDataCheck", CommandPlaceholder, kRuns},
     {"SaveDataDelete", CommandPlaceholder, kRuns},
@@ -166,9 +167,9 @@ constexpr std::array<CommandEntry, kCommandCount + 1> kCommandTable{{
     {"KeyWaitGraphicShow", CommandKeyWaitGraphicShow, kSkipped},
     {"KeyWaitGraphicHide", CommandKeyWaitGraphicHide, kSkipped},
     {"TextWindowSet", CommandTextWindowSet, kSkipped},
-    {"TextBoxDelete", CommandPlaceholder, kSkipped},
-    {"TextBoxStringGet", CommandPlaceholder, kSkipped},
-    {"TextBoxStringSet", CommandPlaceholder, kSkipped},
+    {"TextBoxDelete", CommandTextBoxDelete, kSkipped},
+    {"TextBoxStringGet", CommandTextBoxStringGet, kSkipped},
+    {"TextBoxStringSet", CommandTextBoxStringSet, kSkipped},
     {"TextColor", CommandTextColor, kSkipped},
     {"TextColorFromGlobalFlag", CommandTextColorFromGlobalFlag, kSkipped},
     {"TextShadowColor", CommandTextShadowColor, kSkipped},

@@ -16,20 +16,20 @@ namespace tarn {
 namespace {
 
 // The texts of the menu resource (CP932).
-constexpr const char* kLoadText = "\x83\x8d\x81\x5b\x83\x68";            // ロード
-constexpr const char* kSaveText = "\x83\x5a\x81\x5b\x83\x75";            // セーブ
-constexpr const char* kScreenText = "\x89\xe6\x96\xca";                  // 画面
-constexpr const char* kFullScreenText =                                  // フルスクリーンモード
+constexpr const char* kLoadText = "\x83\x8d\x81\x5b\x83\x68";  // ロード
+constexpr const char* kSaveText = "\x83\x5a\x81\x5b\x83\x75";  // セーブ
+constexpr const char* kScreenText = "\x89\xe6\x96\xca";        // 画面
+constexpr const char* kFullScreenText =                        // フルスクリーンモード
     "\x83\x74\x83\x8b\x83\x58\x83\x4e\x83\x8a\x81\x5b\x83\x93\x83\x82\x81\x5b\x83\x68";
-constexpr const char* kWindowModeText =                                  // ウィンドウモード
+constexpr const char* kWindowModeText =  // ウィンドウモード
     "\x83\x45\x83\x42\x83\x93\x83\x68\x83\x45\x83\x82\x81\x5b\x83\x68";
 constexpr const char* kTextSpeedText = "\x95\xb6\x8e\x9a\x91\xac\x93\x78";  // 文字速度
-constexpr const char* kSlowText = "\x92\xe1\x91\xac";                    // 低速
-constexpr const char* kNormalText = "\x92\xca\x8f\xed";                  // 通常
-constexpr const char* kFastText = "\x8d\x82\x91\xac";                    // 高速
-constexpr const char* kNoWaitText =                                      // ノーウェイト
+constexpr const char* kSlowText = "\x92\xe1\x91\xac";                       // 低速
+constexpr const char* kNormalText = "\x92\xca\x8f\xed";                     // 通常
+constexpr const char* kFastText = "\x8d\x82\x91\xac";                       // 高速
+constexpr const char* kNoWaitText =                                         // ノーウェイト
     "\x83\x6d\x81\x5b\x83\x45\x83\x46\x83\x43\x83\x67";
-constexpr const char* kEffectsText = "\x89\xe6\x96\xca\x8c\xf8\x89\xca";  // 画面効果
+constexpr const char* kEffectsText = "\x89\xe6\x96\xca\x8c\xf8\x89\xca";       // 画面効果
 constexpr const char* kSpeedFirstText = "\x91\xac\x93\x78\x97\x44\x90\xe6";    // 速度優先
 constexpr const char* kQualityFirstText = "\x89\xe6\x8e\xbf\x97\x44\x90\xe6";  // 画質優先
 constexpr const char* kHideWindowText =  // テキストウィンドウを消す
@@ -39,8 +39,9 @@ constexpr const char* kSkipText =  // 選択肢まで読み飛ばす
     "\x91\x49\x91\xf0\x8e\x88\x82\xdc\x82\xc5\x93\xc7\x82\xdd\x94\xf2\x82\xce\x82\xb7";
 constexpr const char* kReadSkipText =  // 既読部分を読み飛ばす
     "\x8a\xf9\x93\xc7\x95\x94\x95\xaa\x82\xf0\x93\xc7\x82\xdd\x94\xf2\x82\xce\x82\xb7";
-constexpr const char* kAutoText = "\x83\x49\x81\x5b\x83\x67\x83\x76\x83\x8c\x83\x43";  // オートプレイ
-constexpr const char* kTitleText =  // タイトルへ戻る
+constexpr const char* kAutoText =
+    "\x83\x49\x81\x5b\x83\x67\x83\x76\x83\x8c\x83\x43";  // オートプレイ
+constexpr const char* kTitleText =                       // タイトルへ戻る
     "\x83\x5e\x83\x43\x83\x67\x83\x8b\x82\xd6\x96\xdf\x82\xe9";
 constexpr const char* kQuitText = "\x8f\x49\x97\xb9";  // 終了
 
@@ -131,8 +132,8 @@ std::string SlotMenuText(int32_t slot, bool* exists) {
       time.year > kDosYearLast) {
     std::snprintf(text, sizeof text, "%2.2d: ", slot);
   } else {
-    std::snprintf(text, sizeof text, "%2.2d:[ %4.4d/%2.2d/%2.2d %2.2d:%2.2d ]    ", slot,
-                  time.year, time.month, time.day, time.hour, time.minute);
+    std::snprintf(text, sizeof text, "%2.2d:[ %4.4d/%2.2d/%2.2d %2.2d:%2.2d ]    ", slot, time.year,
+                  time.month, time.day, time.hour, time.minute);
   }
   return text;
 }

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <string>
 
-#include "graphics/graphic_layer_manager.h"
 #include "graphics/display_device.h"
 #include "graphics/frame_clock.h"
+#include "graphics/graphic_layer_manager.h"
 #include "graphics/render_lock.h"
 #include "graphics/text_font.h"
 #include "interaction/game_window_menus.h"

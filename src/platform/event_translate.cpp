@@ -192,6 +192,14 @@ intptr_t PackPoint(Point p) {
   return intptr_t(MakeLong(uint16_t(p.x), uint16_t(p.y)));
 }
 
+// The mouse over an edit control is the control's, in its own coordinates.
+void ChildRoute(const PlatformWindow& window, WindowHandle* handle, Point* point) {
+  if (const PlatformWindow* child = EditChildAt(window, *point)) {
+    *handle = WindowHandle(child->id);
+    *point = {point->x - child->x, point->y - child->y};
+  }
+}
+
 void KeyTranslate(const SDL_KeyboardEvent& key) {
   PlatformWindow* window = TargetOf(key.windowID);
   const KeyCode code = VirtualKeyOf(key.keysym.scancode);
@@ -201,6 +209,11 @@ void KeyTranslate(const SDL_KeyboardEvent& key) {
   const bool alt = KeyStateIsDown(VK_MENU);
   HeldKeySet(key.keysym.scancode, code.virtual_key, down);
   if (window == nullptr) return;
+  // A focused child of the window takes its keys.
+  WindowHandle target = WindowHandle(window->id);
+  if (PlatformWindow* focus = WindowFind(State().focus)) {
+    if (focus->parent == target) target = State().focus;
+  }
   // Alt held, Alt itself and F10 make the system-key messages that Alt+Enter arrives as.
   const bool system = alt || code.virtual_key == VK_MENU || code.virtual_key == VK_F10;
   uint32_t lparam = 1 | (uint32_t(key.keysym.scancode & 0xFF) << 16);
@@ -210,7 +223,7 @@ void KeyTranslate(const SDL_KeyboardEvent& key) {
   if (!down) lparam |= KF_UP << 16;
   const uint32_t message =
       down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
-  Queue(WindowHandle(window->id), message, code.virtual_key, intptr_t(lparam));
+  Queue(target, message, code.virtual_key, intptr_t(lparam));
 }
 
 void ButtonTranslate(const SDL_MouseButtonEvent& button) {
@@ -236,8 +249,10 @@ void ButtonTranslate(const SDL_MouseButtonEvent& button) {
   KeyStateSet(virtual_key, down);
   PlatformWindow* window = WindowFindSdl(button.windowID);
   if (window == nullptr) return;
-  const WindowHandle handle = WindowHandle(window->id);
-  const intptr_t point = PackPoint(GamePoint(*window, button.x, button.y));
+  WindowHandle handle = WindowHandle(window->id);
+  Point game = GamePoint(*window, button.x, button.y);
+  ChildRoute(*window, &handle, &game);
+  const intptr_t point = PackPoint(game);
   const uint32_t message = down ? down_message : down_message + 1;
   if (down)
     Queue(handle, WM_SETCURSOR, uintptr_t(handle), intptr_t(MakeLong(HTCLIENT, uint16_t(message))));
@@ -248,9 +263,11 @@ void MotionTranslate(const SDL_MouseMotionEvent& motion) {
   if (motion.which == SDL_TOUCH_MOUSEID) return;
   PlatformWindow* window = WindowFindSdl(motion.windowID);
   if (window == nullptr) return;
-  const WindowHandle handle = WindowHandle(window->id);
+  WindowHandle handle = WindowHandle(window->id);
+  Point game = GamePoint(*window, motion.x, motion.y);
+  ChildRoute(*window, &handle, &game);
   Queue(handle, WM_SETCURSOR, uintptr_t(handle), intptr_t(MakeLong(HTCLIENT, WM_MOUSEMOVE)));
-  Queue(handle, WM_MOUSEMOVE, MouseKeyFlags(), PackPoint(GamePoint(*window, motion.x, motion.y)));
+  Queue(handle, WM_MOUSEMOVE, MouseKeyFlags(), PackPoint(game));
 }
 
 void WheelTranslate(const SDL_MouseWheelEvent& wheel) {

@@ -58,6 +58,8 @@ struct UiState {
   std::map<uintptr_t, std::unique_ptr<PlatformWindow>> windows;
   uintptr_t next_id = 1;
   std::map<std::string, WindowProcedure> classes;
+  // The child window with the keyboard focus; none: each top-level window keeps its own keys.
+  WindowHandle focus = kNoWindow;
   std::deque<PendingSend*> sends;
   std::deque<Message> posted;
   std::deque<Message> input;
@@ -83,6 +85,14 @@ void GlDriverPin();
 // then waits up to wait_ms for SDL events and offers each to `take` before the usual
 // translation. False once the modal loop must end (quit message, termination signal).
 bool ModalPump(uint32_t wait_ms, const std::function<bool(const SDL_Event&)>& take);
+
+// The edit controls: whether any exists, their ImGui frame over their parents (each UI pass
+// while one exists), and the SDL events they read (keys and text while focused, the mouse).
+bool EditControlsExist();
+void EditControlsFrame();
+void EditControlEventTake(const SDL_Event& event);
+// Under State().mutex: the visible child window of class "EDIT" under a game point, or null.
+PlatformWindow* EditChildAt(const PlatformWindow& parent, Point point);
 
 // Translates one SDL event into messages appended to the input queue (under State().mutex).
 void EventTranslate(const SDL_Event& event);

@@ -1,5 +1,7 @@
 #include "platform/ui_test_seam.h"
 
+#include <algorithm>
+
 #include <string>
 
 #include "platform/ui_internal.h"
@@ -67,6 +69,15 @@ void TestWindowClosePush(WindowHandle window) {
   event.type = SDL_WINDOWEVENT;
   event.window.windowID = SdlIdOf(window);
   event.window.event = SDL_WINDOWEVENT_CLOSE;
+  SDL_PushEvent(&event);
+}
+
+void TestTextInputPush(WindowHandle window, std::string_view utf8) {
+  SDL_Event event{};
+  event.type = SDL_TEXTINPUT;
+  event.text.windowID = SdlIdOf(window);
+  const size_t length = std::min(utf8.size(), sizeof event.text.text - 1);
+  std::copy_n(utf8.data(), length, event.text.text);
   SDL_PushEvent(&event);
 }
 

@@ -19,6 +19,8 @@ void TestMouseMovePush(WindowHandle window, int x, int y);
 void TestWheelPush(WindowHandle window, float steps, int x = 0, int y = 0);
 void TestWindowClosePush(WindowHandle window);
 void TestFocusPush(WindowHandle window, bool gained);
+// Text typed into the window (what an input method commits), UTF-8, up to 31 bytes.
+void TestTextInputPush(WindowHandle window, std::string_view utf8);
 // From another thread: waits until the UI loop has reached the fence. On the UI thread: runs
 // the loop (get and dispatch) until it does, or until the quit message.
 void TestEventFence();

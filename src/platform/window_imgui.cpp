@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <utility>
 
 #include "platform/overlay.h"
 #include "platform/sync.h"
@@ -23,6 +24,9 @@ struct FeedState {
   // Releases that arrived in the frame of their press.
   std::array<bool, kButtons> release_pending{};
   std::array<bool, kButtons> pressed_this_frame{};
+  // The same for keys, by scancode.
+  std::array<bool, 512> key_release_pending{};
+  std::array<bool, 512> key_pressed_this_frame{};
 };
 
 FeedState& Feed() {
@@ -41,6 +45,35 @@ int ButtonIndex(uint8_t sdl_button) {
     default:
       return -1;
   }
+}
+
+// Keys are fed by scancode.
+void KeyMapSet(ImGuiIO& io) {
+  const std::pair<ImGuiKey_, SDL_Scancode> keys[] = {
+      {ImGuiKey_Tab, SDL_SCANCODE_TAB},
+      {ImGuiKey_LeftArrow, SDL_SCANCODE_LEFT},
+      {ImGuiKey_RightArrow, SDL_SCANCODE_RIGHT},
+      {ImGuiKey_UpArrow, SDL_SCANCODE_UP},
+      {ImGuiKey_DownArrow, SDL_SCANCODE_DOWN},
+      {ImGuiKey_PageUp, SDL_SCANCODE_PAGEUP},
+      {ImGuiKey_PageDown, SDL_SCANCODE_PAGEDOWN},
+      {ImGuiKey_Home, SDL_SCANCODE_HOME},
+      {ImGuiKey_End, SDL_SCANCODE_END},
+      {ImGuiKey_Insert, SDL_SCANCODE_INSERT},
+      {ImGuiKey_Delete, SDL_SCANCODE_DELETE},
+      {ImGuiKey_Backspace, SDL_SCANCODE_BACKSPACE},
+      {ImGuiKey_Space, SDL_SCANCODE_SPACE},
+      {ImGuiKey_Enter, SDL_SCANCODE_RETURN},
+      {ImGuiKey_Escape, SDL_SCANCODE_ESCAPE},
+      {ImGuiKey_KeyPadEnter, SDL_SCANCODE_KP_ENTER},
+      {ImGuiKey_A, SDL_SCANCODE_A},
+      {ImGuiKey_C, SDL_SCANCODE_C},
+      {ImGuiKey_V, SDL_SCANCODE_V},
+      {ImGuiKey_X, SDL_SCANCODE_X},
+      {ImGuiKey_Y, SDL_SCANCODE_Y},
+      {ImGuiKey_Z, SDL_SCANCODE_Z},
+  };
+  for (const auto& [key, code] : keys) io.KeyMap[key] = int(code);
 }
 
 }  // namespace
@@ -65,6 +98,7 @@ ImGuiContext& WindowImGuiContext() {
     io.LogFilename = nullptr;
     ImGuiFontLoad(io);
     io.Fonts->Build();
+    KeyMapSet(io);
     return made;
   }();
   ImGui::SetCurrentContext(context);
@@ -100,8 +134,19 @@ void WindowImGuiEventFeed(const SDL_Event& event) {
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
       const int code = int(event.key.keysym.scancode);
-      if (code >= 0 && code < int(IM_ARRAYSIZE(io.KeysDown))) {
-        io.KeysDown[code] = event.type == SDL_KEYDOWN;
+      const SDL_Keymod mod = SDL_Keymod(event.key.keysym.mod);
+      io.KeyShift = (mod & KMOD_SHIFT) != 0;
+      io.KeyCtrl = (mod & KMOD_CTRL) != 0;
+      io.KeyAlt = (mod & KMOD_ALT) != 0;
+      if (code < 0 || code >= int(feed.key_pressed_this_frame.size())) break;
+      if (event.type == SDL_KEYDOWN) {
+        io.KeysDown[code] = true;
+        feed.key_pressed_this_frame[size_t(code)] = true;
+        feed.key_release_pending[size_t(code)] = false;
+      } else if (feed.key_pressed_this_frame[size_t(code)]) {
+        feed.key_release_pending[size_t(code)] = true;
+      } else {
+        io.KeysDown[code] = false;
       }
       break;
     }
@@ -134,6 +179,11 @@ void WindowImGuiFrameEnd(WindowHandle window) {
     if (feed.release_pending[size_t(i)]) io.MouseDown[i] = false;
     feed.release_pending[size_t(i)] = false;
     feed.pressed_this_frame[size_t(i)] = false;
+  }
+  for (size_t code = 0; code < feed.key_pressed_this_frame.size(); ++code) {
+    if (feed.key_release_pending[code]) io.KeysDown[code] = false;
+    feed.key_release_pending[code] = false;
+    feed.key_pressed_this_frame[code] = false;
   }
 }
 

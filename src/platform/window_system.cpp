@@ -15,6 +15,7 @@
 
 #include "platform/cp932.h"
 #include "platform/cursor.h"
+#include "platform/edit_control.h"
 #include "platform/ui_internal.h"
 #include "platform/win_constants.h"
 
@@ -128,8 +129,9 @@ intptr_t UiCall(std::function<intptr_t()> call) {
 void SdlEventsDrain(uint32_t wait_ms) {
   SDL_Event event;
   if (!SDL_WaitEventTimeout(&event, int(wait_ms))) return;
-  std::lock_guard lock(State().mutex);
   do {
+    ui::EditControlEventTake(event);
+    std::lock_guard lock(State().mutex);
     ui::EventTranslate(event);
   } while (SDL_PollEvent(&event));
 }
@@ -186,6 +188,7 @@ void DestroyTree(WindowHandle handle) {
   std::unique_ptr<ui::PlatformWindow> removed;
   {
     std::lock_guard lock(State().mutex);
+    if (State().focus == handle) State().focus = kNoWindow;
     auto it = State().windows.find(uintptr_t(handle));
     removed = std::move(it->second);
     State().windows.erase(it);
@@ -247,7 +250,7 @@ bool UiThreadInit() {
   state.ended = false;
   state.cursor_count = 0;
   // The system's edit control (the text-input box subclasses it).
-  state.classes.emplace(kEditClassName, DefaultWindowProc);
+  state.classes.emplace(kEditClassName, EditControlProc);
   return SDL_WasInit(SDL_INIT_EVENTS) != 0;
 }
 
@@ -325,8 +328,11 @@ bool MessageGet(Message* message) {
     }
     lock.unlock();
     CursorAnimate(TickCountGet());
-    // The time-out only bounds a wake-up lost to a full SDL queue.
-    SdlEventsDrain(50);
+    // The time-out only bounds a wake-up lost to a full SDL queue; an edit control's caret
+    // blinks in frames of its own.
+    const bool editing = ui::EditControlsExist();
+    if (editing) ui::EditControlsFrame();
+    SdlEventsDrain(editing ? 16 : 50);
   }
 }
 
@@ -370,6 +376,7 @@ bool ui::ModalPump(uint32_t wait_ms, const std::function<bool(const SDL_Event&)>
   if (!SDL_WaitEventTimeout(&event, int(wait_ms))) return true;
   do {
     if (take(event)) continue;
+    ui::EditControlEventTake(event);
     std::lock_guard translate(state.mutex);
     ui::EventTranslate(event);
   } while (SDL_PollEvent(&event));
@@ -488,6 +495,42 @@ bool WindowIsBeingDestroyed(WindowHandle window) {
   std::lock_guard lock(State().mutex);
   const ui::PlatformWindow* found = ui::WindowFind(window);
   return found != nullptr && found->destroying;
+}
+
+WindowProcedure WindowProcedureSet(WindowHandle window, WindowProcedure procedure) {
+  std::lock_guard lock(State().mutex);
+  ui::PlatformWindow* found = ui::WindowFind(window);
+  if (found == nullptr || procedure == nullptr) return nullptr;
+  const WindowProcedure previous = found->procedure;
+  found->procedure = procedure;
+  return previous;
+}
+
+void UiThreadRun(const std::function<void()>& work) {
+  UiCall([&] {
+    work();
+    return intptr_t(0);
+  });
+}
+
+bool WindowFocusSet(WindowHandle window) {
+  if (!IsUiThread()) return UiCall([window] { return intptr_t(WindowFocusSet(window)); }) != 0;
+  WindowHandle previous = kNoWindow;
+  {
+    std::lock_guard lock(State().mutex);
+    if (window != kNoWindow && ui::WindowFind(window) == nullptr) return false;
+    previous = State().focus;
+    State().focus = window;
+  }
+  if (previous == window) return true;
+  if (previous != kNoWindow) Call({previous, WM_KILLFOCUS, uintptr_t(window), 0});
+  if (window != kNoWindow) Call({window, WM_SETFOCUS, uintptr_t(previous), 0});
+  return true;
+}
+
+WindowHandle WindowFocusGet() {
+  std::lock_guard lock(State().mutex);
+  return State().focus;
 }
 
 bool WindowExists(WindowHandle window) {

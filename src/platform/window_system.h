@@ -10,6 +10,7 @@
 // aspect kept and centred, and positions are mapped back by the inverse of that viewport.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -93,6 +94,17 @@ bool WindowExists(WindowHandle window);
 // is only a message).
 bool WindowIsBeingDestroyed(WindowHandle window);
 void* WindowUserDataGet(WindowHandle window);
+
+// Runs `work` on the UI thread while the caller waits (at once on the UI thread); nothing once
+// the loop has ended.
+void UiThreadRun(const std::function<void()>& work);
+
+// Replaces the window's procedure (subclassing); returns the one it had, or null.
+WindowProcedure WindowProcedureSet(WindowHandle window, WindowProcedure procedure);
+// The keyboard focus: key messages of a top-level window go to its focused child instead.
+// kNoWindow gives the keys back to the top-level windows. Any thread.
+bool WindowFocusSet(WindowHandle window);
+WindowHandle WindowFocusGet();
 
 // The default processing: WM_CLOSE destroys the window, the menu key's release sends
 // WM_CONTEXTMENU with lParam -1; everything else gives 0.

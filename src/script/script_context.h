@@ -8,8 +8,8 @@
 // The members owned by the history and system-area subsystems (the history settings and ring,
 // the AreaRecords and ScriptArea list) join this structure with those subsystems.
 
-#include <atomic>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <string>
 

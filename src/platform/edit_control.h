@@ -1,0 +1,33 @@
+#pragma once
+
+// The system's edit control ("EDIT", a child window): one line of text typed by the reader,
+// drawn with ImGui straight over the game picture of its parent. Keys and typed text reach it
+// while it has the keyboard focus; mouse messages inside its rectangle go to it, never to the
+// parent.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/window_system.h"
+
+namespace tarn {
+
+// The procedure of the "EDIT" class: WM_SETTEXT (lParam a NUL-terminated CP932 text),
+// WM_GETTEXT, WM_GETTEXTLENGTH, WM_SETFONT and its own messages below.
+intptr_t EditControlProc(WindowHandle window, uint32_t message, uintptr_t wparam, intptr_t lparam);
+
+// Any thread. The text as last edited (CP932); empty for no control.
+std::string EditControlTextGet(WindowHandle window);
+// UI thread (send WM_SETTEXT from others). A text that does not fit stays as given.
+void EditControlTextSet(WindowHandle window, std::string_view cp932);
+// Any thread: the face file and pixel height of the text, and its colour (0x00BBGGRR).
+void EditControlStyleSet(WindowHandle window, const std::string& font_file, int32_t height,
+                         uint32_t colour);
+// UI thread: the size of the whole text in the control's font.
+Point EditControlTextExtent(WindowHandle window);
+
+// Whether a typed character (UTF-8) may go into the text: it needs a CP932 form.
+bool EditControlCharacterAccepted(std::string_view utf8_character);
+
+}  // namespace tarn

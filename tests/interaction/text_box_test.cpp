@@ -1,0 +1,166 @@
+#include "interaction/text_box_window.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "commands/text_box_commands.h"
+#include "platform/ui_test_seam.h"
+#include "platform/win_constants.h"
+#include "script/script_context.h"
+#include "shell/application_window.h"
+#include "shell/game_window.h"
+#include "shell/system_environment.h"
+
+namespace tarn {
+namespace {
+
+class KeyWaiter : public WindowWaiter {
+ public:
+  void WaiterMessage(WindowHandle, uint32_t message, uintptr_t wparam, intptr_t) override {
+    if (message == WM_KEYDOWN) keys.push_back(uint32_t(wparam));
+  }
+  std::vector<uint32_t> keys;
+};
+
+// Integer arguments for a handler.
+class Arguments {
+ public:
+  explicit Arguments(std::vector<int32_t> numbers) : numbers_(std::move(numbers)) {
+    for (int32_t& number : numbers_) {
+      arguments_.push_back(ScriptArgument::Integer(ScriptTokenKind::IntegerLiteral, &number));
+    }
+  }
+  explicit Arguments(const char* text) {
+    arguments_.push_back(ScriptArgument::Text(ScriptTokenKind::StringLiteral, text));
+  }
+  ScriptArguments View() const { return arguments_; }
+
+ private:
+  std::vector<int32_t> numbers_;
+  std::vector<ScriptArgument> arguments_;
+};
+
+class TextBoxTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(UiThreadInit());
+    SystemEnvironmentInitialize(environment_, nullptr);
+    environment_.DecideKeys = {};
+    environment_.DecideKeys.keys[0] = VK_RETURN;
+    environment_.DecideKeys.count = 1;
+    application_ = ApplicationWindowCreate();
+    ASSERT_NE(application_, nullptr);
+    environment_.application_window = application_.get();
+    window_.width = 640;
+    window_.height = 480;
+    ASSERT_TRUE(window_.WindowCreate());
+  }
+  void TearDown() override {
+    TextBoxWindowReplace(nullptr);
+    window_.WindowDestroy();
+    environment_.application_window = nullptr;
+    UiThreadShutdown();
+    SystemEnvironmentInitialize(environment_, nullptr);
+  }
+
+  void Set(std::vector<int32_t> rectangle) {
+    CommandTextBoxSet(context_, Arguments(std::move(rectangle)).View());
+    Frames(3);
+  }
+  std::string Text() {
+    const std::unique_ptr<ScriptValue> value = CommandTextBoxStringGet(context_, {});
+    return value != nullptr && value->text ? *value->text : std::string("<none>");
+  }
+  // UI passes, each with a frame of the box.
+  void Frames(int count) {
+    for (int i = 0; i < count; ++i) TestEventFence();
+  }
+  void Type(const char* key, const char* text) {
+    TestKeyPush(window_.handle, key, true);
+    if (text != nullptr) TestTextInputPush(window_.handle, text);
+    TestKeyPush(window_.handle, key, false);
+    Frames(2);
+  }
+
+  SystemEnvironment& environment_ = SystemEnvironmentGet();
+  std::unique_ptr<ApplicationWindow> application_;
+  GameWindow& window_ = GameWindowGet();
+  ScriptContext context_;
+};
+
+TEST_F(TextBoxTest, TypedKeysFillTheBoxAndOnlyTheGameKeysReachTheGame) {
+  KeyWaiter waiter;
+  ASSERT_TRUE(WindowWaiterAdd(window_, &waiter));
+  Set({100, 400, 300, 24, 0xFFFFFF});
+  const int32_t decides = window_.decide_key.count;
+  for (const char* letter : {"T", "A", "R", "O"}) {
+    const std::string text(1, char(letter[0] - 'A' + 'a'));
+    Type(letter, text.c_str());
+  }
+  Type("Return", nullptr);
+  Type("Space", " ");
+  EXPECT_EQ(Text(), "taro ");
+  EXPECT_EQ(window_.decide_key.count, decides);
+  // Letters go on to the game; Enter (a decide key) and Space (an editing key) do not.
+  EXPECT_EQ(waiter.keys, (std::vector<uint32_t>{'T', 'A', 'R', 'O'}));
+  WindowWaiterRemove(window_, &waiter);
+}
+
+TEST_F(TextBoxTest, TypedTextNeedsACp932Form) {
+  Set({100, 400, 300, 24});
+  TestTextInputPush(window_.handle, "\xe5\xb1\xb1\xe7\x94\xb0");  // 山田
+  Frames(2);
+  TestTextInputPush(window_.handle, "\xed\x95\x9c");  // 한
+  Frames(2);
+  EXPECT_EQ(Text(), "\x8e\x52\x93\x63");
+}
+
+TEST_F(TextBoxTest, TypingStopsAtTheBoxWidth) {
+  Set({100, 400, 60, 24});
+  for (int i = 0; i < 20; ++i) TestTextInputPush(window_.handle, "W");
+  Frames(3);
+  const std::string text = Text();
+  EXPECT_GT(text.size(), 0u);
+  EXPECT_LT(text.size(), 20u);
+  EXPECT_EQ(text, std::string(text.size(), 'W'));
+}
+
+TEST_F(TextBoxTest, ASecondSetReplacesTheBoxAndSetTextsReadBackAsGiven) {
+  Set({100, 400, 300, 24});
+  CommandTextBoxStringSet(context_, Arguments("abc").View());
+  Frames(2);
+  EXPECT_EQ(Text(), "abc");
+  CommandTextBoxStringSet(context_, Arguments("x\x82").View());  // a lead byte without trail
+  EXPECT_EQ(Text(), "x\x82");
+  Set({10, 20, 100, 30});
+  EXPECT_EQ(Text(), "");
+  const TextBoxWindow* box = TextBoxWindowCurrent();
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->x, 10);
+  EXPECT_EQ(box->width, 100);
+  CommandTextBoxDelete(context_, {});
+  EXPECT_EQ(TextBoxWindowCurrent(), nullptr);
+  EXPECT_EQ(Text(), "");
+  // Without a box setting does nothing.
+  CommandTextBoxStringSet(context_, Arguments("abc").View());
+  EXPECT_EQ(Text(), "");
+}
+
+TEST_F(TextBoxTest, ClicksInsideTheBoxAreNotTheGamesAndFewerThanFourArgumentsDoNothing) {
+  CommandTextBoxSet(context_, Arguments({1, 2, 3}).View());
+  EXPECT_EQ(TextBoxWindowCurrent(), nullptr);
+  Set({100, 400, 300, 24});
+  const int32_t before = window_.left_button.count;
+  TestMouseButtonPush(window_.handle, 1, 150, 410, true);
+  TestMouseButtonPush(window_.handle, 1, 150, 410, false);
+  Frames(1);
+  EXPECT_EQ(window_.left_button.count, before);
+  TestMouseButtonPush(window_.handle, 1, 50, 50, true);
+  TestMouseButtonPush(window_.handle, 1, 50, 50, false);
+  Frames(1);
+  EXPECT_EQ(window_.left_button.count, before + 1);
+}
+
+}  // namespace
+}  // namespace tarn
