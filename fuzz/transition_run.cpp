@@ -11,13 +11,18 @@
 
 namespace {
 
-// Sleeps take no time; the clock moves by what was slept.
+// Sleeps take no time; the clock moves by what was slept, and by ever longer yields so that a
+// slide of any length ends soon.
 class InstantClock : public tarn::TransitionClock {
  public:
   uint32_t Now() override { return now; }
   void Sleep(uint32_t ms) override { now += ms; }
-  void Yield() override { now += 1; }
+  void Yield() override {
+    now += yield;
+    if (yield < (1u << 24)) yield *= 2;
+  }
   uint32_t now = 0;
+  uint32_t yield = 1;
 };
 
 struct Input {
@@ -41,6 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace tarn;
   Input in{data, size};
   static InstantClock clock;
+  clock.yield = 1;
   TransitionClockSet(&clock);
   GameWindow& window = GameWindowGet();
   window.width = 1 + (in.Next() & 63);

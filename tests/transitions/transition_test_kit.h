@@ -37,7 +37,7 @@ class SteppedClock : public TransitionClock {
   static constexpr uint32_t kStart = 0xFFFFF000;  // the 32-bit clock wraps during the run
   uint32_t now = kStart;
   uint32_t late_by = 0;
-  uint32_t yield_advance = 0;
+  uint32_t yield_advance = 1;
   int yields = 0;
   std::vector<uint32_t> sleeps;
   std::function<void(uint32_t)> on_sleep;
@@ -72,6 +72,7 @@ class TransitionWindowTest : public testing::Test {
 
   void WindowOpen(int32_t width, int32_t height) {
     GameWindow& w = window();
+    w.destroyed = 0;  // a Direct3D test before may have destroyed the window's handle
     w.width = width;
     w.height = height;
     ASSERT_TRUE(SurfaceCreate(w.shown_image, width, height, 32));
