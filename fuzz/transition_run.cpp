@@ -5,6 +5,7 @@
 
 #include "graphics/graphic_layer_manager.h"
 #include "shell/game_window.h"
+#include "shell/random_range.h"
 #include "shell/system_environment.h"
 #include "transitions/transition.h"
 #include "transitions/transition_clock.h"
@@ -55,6 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int32_t time = in.Next();
   TransitionRect r{in.Next() % 100, in.Next() % 100, in.Next() % 100, in.Next() % 100};
   const bool whole = (in.Next() & 1) != 0;
+  RandomSeedSet(uint32_t(in.Next()));
   SystemEnvironment& environment = SystemEnvironmentGet();
   environment.transition_wait_type = in.Next() % 4;
   environment.transition_mode = in.Next() % 4;

@@ -58,8 +58,8 @@ void FrameBlit(Surface& to, const Surface& from, TransitionRect source, int32_t 
   const int64_t dx = int64_t(x) - source.left, dy = int64_t(y) - source.top;
   const int64_t left = std::max({int64_t(source.left), int64_t(0), std::max(clip.left, 0) - dx});
   const int64_t top = std::max({int64_t(source.top), int64_t(0), std::max(clip.top, 0) - dy});
-  const int64_t right = std::min(
-      {int64_t(source.right), int64_t(from.width), std::min(clip.right, to.width) - dx});
+  const int64_t right =
+      std::min({int64_t(source.right), int64_t(from.width), std::min(clip.right, to.width) - dx});
   const int64_t bottom = std::min(
       {int64_t(source.bottom), int64_t(from.height), std::min(clip.bottom, to.height) - dy});
   if (right <= left || bottom <= top) return;

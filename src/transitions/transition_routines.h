@@ -18,8 +18,7 @@ bool TransitionBlinds(GameWindow& window, int32_t type, uint32_t d, const Transi
 bool TransitionComb(GameWindow& window, int32_t type, uint32_t d, const TransitionRect& r);
 bool TransitionSoftWipe(GameWindow& window, int32_t type, uint32_t d, const TransitionRect& r);
 bool TransitionTiles(GameWindow& window, int32_t type, uint32_t d, const TransitionRect& r);
-bool TransitionQuadrantSplit(GameWindow& window, int32_t type, uint32_t d,
-                             const TransitionRect& r);
+bool TransitionQuadrantSplit(GameWindow& window, int32_t type, uint32_t d, const TransitionRect& r);
 bool TransitionSplitWipe(GameWindow& window, int32_t type, uint32_t d, const TransitionRect& r);
 bool TransitionBarnDoor(GameWindow& window, int32_t type, uint32_t d, const TransitionRect& r);
 bool TransitionSlide(GameWindow& window, int32_t type, uint32_t d, const TransitionRect& r);

@@ -27,17 +27,17 @@ struct TypeEntry {
 };
 
 constexpr std::array<TypeEntry, kTypeCount> kTypes = {{
-    {TransitionDissolve, 50},      {TransitionCrossFade, 100},     {TransitionWipe, 50},
-    {TransitionWipe, 50},          {TransitionWipe, 50},           {TransitionWipe, 50},
-    {TransitionBlinds, 100},       {TransitionBlinds, 100},        {TransitionBlinds, 100},
-    {TransitionBlinds, 100},       {TransitionComb, 50},           {TransitionComb, 50},
-    {TransitionComb, 50},          {TransitionComb, 50},           {TransitionSoftWipe, 50},
-    {TransitionSoftWipe, 50},      {TransitionSoftWipe, 50},       {TransitionSoftWipe, 50},
-    {TransitionTiles, 50},         {TransitionTiles, 10},          {TransitionQuadrantSplit, 100},
-    {TransitionQuadrantSplit, 100}, {TransitionSplitWipe, 100},    {TransitionSplitWipe, 100},
-    {TransitionSplitWipe, 100},    {TransitionSplitWipe, 100},     {TransitionBarnDoor, 100},
-    {TransitionBarnDoor, 100},     {TransitionSlide, 1000},        {TransitionSlide, 1000},
-    {TransitionSlide, 1000},       {TransitionSlide, 1000},
+    {TransitionDissolve, 50},       {TransitionCrossFade, 100}, {TransitionWipe, 50},
+    {TransitionWipe, 50},           {TransitionWipe, 50},       {TransitionWipe, 50},
+    {TransitionBlinds, 100},        {TransitionBlinds, 100},    {TransitionBlinds, 100},
+    {TransitionBlinds, 100},        {TransitionComb, 50},       {TransitionComb, 50},
+    {TransitionComb, 50},           {TransitionComb, 50},       {TransitionSoftWipe, 50},
+    {TransitionSoftWipe, 50},       {TransitionSoftWipe, 50},   {TransitionSoftWipe, 50},
+    {TransitionTiles, 50},          {TransitionTiles, 10},      {TransitionQuadrantSplit, 100},
+    {TransitionQuadrantSplit, 100}, {TransitionSplitWipe, 100}, {TransitionSplitWipe, 100},
+    {TransitionSplitWipe, 100},     {TransitionSplitWipe, 100}, {TransitionBarnDoor, 100},
+    {TransitionBarnDoor, 100},      {TransitionSlide, 1000},    {TransitionSlide, 1000},
+    {TransitionSlide, 1000},        {TransitionSlide, 1000},
 }};
 
 std::atomic<bool> spare_image_filled{false};

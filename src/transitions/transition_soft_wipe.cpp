@@ -48,8 +48,8 @@ SoftWipeSteps SoftWipeStepsOf(bool total_time, int32_t mode, uint32_t d) {
 
 // One row's band: `fresh_first` bands (from the left corners) start with the new part, the
 // others end with it. Only pixels inside R are written.
-void BandDraw(GameWindow& window, const Surface& old, const TransitionRect& r, int32_t y,
-              int64_t b, int32_t s, bool fresh_first) {
+void BandDraw(GameWindow& window, const Surface& old, const TransitionRect& r, int32_t y, int64_t b,
+              int32_t s, bool fresh_first) {
   Surface& shown = window.shown_image;
   const Surface& fresh = window.composed_frame;
   uint32_t* to = shown.Row(shown.colourPixels, y);
@@ -57,7 +57,8 @@ void BandDraw(GameWindow& window, const Surface& old, const TransitionRect& r, i
   const uint32_t* from_old = old.Row(old.colourPixels, y);
   const int64_t new_left = fresh_first ? b : b + kGradient;
   const int64_t ramp_left = fresh_first ? b + s : b;
-  const int64_t l = std::max<int64_t>(new_left, r.left), h = std::min<int64_t>(new_left + s, r.right);
+  const int64_t l = std::max<int64_t>(new_left, r.left),
+                h = std::min<int64_t>(new_left + s, r.right);
   if (l < h) std::copy(from_new + l, from_new + h, to + l);
   const int64_t gl = std::max<int64_t>(ramp_left, r.left);
   const int64_t gh = std::min<int64_t>(ramp_left + kGradient, r.right);

@@ -34,8 +34,8 @@ int32_t StripWidthOf(TransitionStepTimer& timer, const TransitionRect& r) {
 }
 
 // Two strips a step; with per-step timing only they are presented.
-bool StripSteps(GameWindow& window, TransitionStepTimer& timer, const TransitionRect& r,
-                int32_t n, const std::function<void(int32_t, WindowRect*, WindowRect*)>& draw) {
+bool StripSteps(GameWindow& window, TransitionStepTimer& timer, const TransitionRect& r, int32_t n,
+                const std::function<void(int32_t, WindowRect*, WindowRect*)>& draw) {
   const bool per_step = !timer.TotalTime();
   return TransitionSoftwareSteps(window, timer, r, n, [&](int32_t k) {
     WindowRect first, second;

@@ -35,7 +35,8 @@ bool TransitionTiles(GameWindow& window, int32_t type, uint32_t d, const Transit
   TransitionCpuFrames frames(window);
   if (!frames.Ready()) return true;
   const int32_t side = type == kLargeTileType ? kLargeTile : kSmallTile;
-  const int64_t columns = TransitionRectEmpty(r) ? 0 : (int64_t(r.right) - r.left + side - 1) / side;
+  const int64_t columns =
+      TransitionRectEmpty(r) ? 0 : (int64_t(r.right) - r.left + side - 1) / side;
   const int64_t rows = TransitionRectEmpty(r) ? 0 : (int64_t(r.bottom) - r.top + side - 1) / side;
   const int64_t n = columns * rows;
   const std::vector<uint32_t> order = TileOrder(n);

@@ -29,6 +29,7 @@ class SteppedClock : public TransitionClock {
   }
   void Yield() override {
     ++yields;
+    if (on_yield) on_yield();
     now += yield_advance;
   }
   // Milliseconds since the clock was made.
@@ -41,6 +42,7 @@ class SteppedClock : public TransitionClock {
   int yields = 0;
   std::vector<uint32_t> sleeps;
   std::function<void(uint32_t)> on_sleep;
+  std::function<void()> on_yield;
 };
 
 // Ramps in every channel, rising in the old picture and falling in the new one, so that a
