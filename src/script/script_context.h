@@ -11,7 +11,10 @@
 
 #include <array>
 #include <cstdint>
+#include <list>
 #include <string>
+
+#include "interaction/area_record.h"
 
 #include "platform/sync.h"
 #include "script/script_frame.h"
@@ -94,6 +97,10 @@ struct ScriptContext {
   int32_t history_window_layer_number = 0;
   uint8_t history_colour_custom = 0;
   std::array<int32_t, 2> history_colours{};
+
+  // The system areas and the script areas (in creation order).
+  std::array<AreaRecord, kAreaRecordCount> area_records{};
+  std::list<ScriptArea> script_areas;
 };
 
 // Run at construction and when a game restarts: the history cleared,

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "interaction/mode_icon.h"
+#include "interaction/reading_mode.h"
 #include "platform/message_box.h"
 #include "script/command_table.h"
 #include "script/script_context.h"
