@@ -1,15 +1,20 @@
 #include "commands/command_table.h"
 
 #include <array>
+#include <cstdio>
+#include <mutex>
+#include <set>
+#include <string>
 #include <unordered_map>
 
 #include "commands/graphic_layer_commands.h"
 #include "commands/system_area_commands.h"
 #include "commands/text_commands.h"
 #include "commands/text_window_commands.h"
-#include "interaction/area_record.h"
 #include "interaction/key_wait.h"
 #include "interaction/mode_icon.h"
+#include "script/area_record.h"
+#include "script/script_context.h"
 #include "script/script_evaluator.h"
 #include "script/script_flow_commands.h"
 
@@ -388,7 +393,17 @@ bool CommandNameCheck(std::string_view name) {
   return CommandTableFind(name) != kCommandCount;
 }
 
-std::unique_ptr<ScriptValue> CommandPlaceholder(ScriptContext&, ScriptArguments) {
+std::unique_ptr<ScriptValue> CommandPlaceholder(ScriptContext& context, ScriptArguments) {
+  // Said once per name, so that a game maker sees why a script misbehaves without a flood.
+  static std::mutex lock;
+  static std::set<std::string, std::less<>> said;
+  const ScriptFrame* frame = context.current_frame;
+  const ScriptToken* token = frame != nullptr ? frame->CodeTokenAt(frame->pc) : nullptr;
+  if (token == nullptr || token->kind != ScriptTokenKind::Command) return nullptr;
+  const char* name = frame->TokenNameGet(*token);
+  if (name == nullptr) return nullptr;
+  std::lock_guard guard(lock);
+  if (said.insert(name).second) std::fprintf(stderr, "tarn: command %s is not built\n", name);
   return nullptr;
 }
 

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "interaction/area_params.h"
-#include "interaction/area_record.h"
 #include "interaction/input_area.h"
 #include "interaction/mode_icon.h"
 #include "interaction/reading_mode.h"
+#include "script/area_record.h"
 #include "script/script_context.h"
 #include "shell/game_window.h"
 #include "shell/system_environment.h"

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "interaction/area_record.h"
 #include "platform/message_box.h"
+#include "script/area_record.h"
 
 namespace tarn {
 

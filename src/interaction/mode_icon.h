@@ -6,6 +6,9 @@
 #include <array>
 #include <cstdint>
 
+// ModeIconsUpdate is declared with the interpreter, which calls it.
+#include "script/script_hooks.h"
+
 namespace tarn {
 
 struct ScriptContext;
@@ -41,9 +44,6 @@ void ModeIconRemove(ScriptContext& context, int slot);
 // Whether the slot is defined and its sprite is still in its layer (a sprite the layer no
 // longer holds is forgotten).
 bool ModeIconShown(ScriptContext& context, int slot);
-// Shows or removes the auto, read-skip and skip icons so that they follow the modes.
-void ModeIconsUpdate(ScriptContext& context, uint8_t auto_mode, uint8_t read_skip_mode,
-                     uint8_t skip_mode);
 bool AlreadyIconShownCheck(ScriptContext& context);
 
 }  // namespace tarn

@@ -14,7 +14,7 @@
 #include <list>
 #include <string>
 
-#include "interaction/area_record.h"
+#include "script/area_record.h"
 
 #include "platform/sync.h"
 #include "script/script_frame.h"
@@ -108,5 +108,11 @@ struct ScriptContext {
 void ScriptContextInit(ScriptContext& context);
 // Clears and frees every frame from the current one down.
 void ScriptContextFramesClear(ScriptContext& context);
+
+// The layer with that number in the context's manager, or null.
+GraphicLayer* ContextLayerFind(ScriptContext& context, int32_t layer_number);
+// Makes the layer of that number the context's text window. The number is taken in any case,
+// the layer only when it exists; true when it exists.
+bool TextWindowSelect(ScriptContext& context, int32_t layer_number);
 
 }  // namespace tarn

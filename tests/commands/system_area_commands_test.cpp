@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "interaction/area_params.h"
-#include "interaction/area_record.h"
 #include "interaction/reading_mode.h"
+#include "script/area_record.h"
 #include "script/script_frame.h"
 #include "shell/game_window.h"
 #include "shell/system_environment.h"
@@ -121,10 +121,9 @@ TEST(SystemAreaCommandsTest, IndicatorAndScriptAreaFormsBuildOnlyFromTheArgument
       {"AreaSetIndicate(2, 20, 0, 0, 10)", 2, true, false, false, -1, -1, -1},
       {"AreaSetIndicate(3, 20, 0, 0, 10, 10, 30, 5, 5)", 3, true, true, true, -1, -1, -1},
       {"AreaSetIndicate(4, 20, 0, 0, 10, 10, 30, 5, 5, 0, 1)", 4, true, true, false, 0, -1, -1},
-      {"AreaSetIndicate(5, 20, 0, 0, 10, 10, 30, 5, 5, 0, 1, 44)", 5, true, true, false, 0, -1,
-       44},
-      {"AreaSetIndicate(6, 20, 0, 0, 10, 10, 30, 5, 5, 0, 1, 44, 45)", 6, false, false, true, 0,
-       0, 0},
+      {"AreaSetIndicate(5, 20, 0, 0, 10, 10, 30, 5, 5, 0, 1, 44)", 5, true, true, false, 0, -1, 44},
+      {"AreaSetIndicate(6, 20, 0, 0, 10, 10, 30, 5, 5, 0, 1, 44, 45)", 6, false, false, true, 0, 0,
+       0},
       {"AreaSetMouseLeftScript(7, \"menu.txt\", 20, 0, 0, 10, 10)", 7, true, true, false, -1, -1,
        -1},
       {"AreaSetMouseLeftScript(8, \"menu.txt\", 20, 0, 0, 10)", 8, true, false, false, -1, -1, -1},
@@ -224,7 +223,8 @@ TEST(SystemAreaCommandsTest, WaitSkipCheckSkipsOnEveryConditionUnderPoliciesOneA
          c.read_mark = 1;
        }},
       {"pending decide key", [](ScriptContext&) { GameWindowGet().decide_key.count.fetch_add(1); }},
-      {"pending left click", [](ScriptContext&) { GameWindowGet().left_button.count.fetch_add(1); }},
+      {"pending left click",
+       [](ScriptContext&) { GameWindowGet().left_button.count.fetch_add(1); }},
       {"right click with a sub-menu",
        [](ScriptContext& c) {
          c.sub_menu_script_name = std::string("menu.txt");

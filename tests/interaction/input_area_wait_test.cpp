@@ -9,8 +9,8 @@
 #include "graphics/render_lock.h"
 #include "graphics/sprite_array.h"
 #include "interaction/area_params.h"
-#include "interaction/area_record.h"
 #include "interaction/input_area.h"
+#include "script/area_record.h"
 #include "support/area_kit.h"
 
 namespace tarn {
@@ -43,10 +43,8 @@ class InputAreaWaitTest : public testing::Test {
 
 TEST_F(InputAreaWaitTest, AClickOnAnAreaEndsTheWaitWithItsId) {
   InputAreaList list(kit.window);
-  ASSERT_NE(InputAreaAdd(ButtonRecord(100, 100), 1, 0, 0, *kit.context, list, sprites, 0),
-            nullptr);
-  ASSERT_NE(InputAreaAdd(ButtonRecord(200, 100), 2, 0, 0, *kit.context, list, sprites, 0),
-            nullptr);
+  ASSERT_NE(InputAreaAdd(ButtonRecord(100, 100), 1, 0, 0, *kit.context, list, sprites, 0), nullptr);
+  ASSERT_NE(InputAreaAdd(ButtonRecord(200, 100), 2, 0, 0, *kit.context, list, sprites, 0), nullptr);
   EXPECT_EQ(sprites.size(), 6u);
   kit.Start([&] { id = InputAreaListWaitForever(list); });
   ASSERT_TRUE(kit.WaiterRegistered());
@@ -78,7 +76,8 @@ TEST_F(InputAreaWaitTest, ATimeOutGivesTheHoveredIdAndAWakeUpGivesNone) {
 TEST_F(InputAreaWaitTest, HoverShowsTheHoverPatternInTheComposedFrame) {
   InputAreaList list(kit.window);
   InputAreaAdd(ButtonRecord(100, 100), 1, 0, 0, *kit.context, list, sprites, 0);
-  InputArea* disabled = InputAreaAdd(ButtonRecord(200, 100), 2, 0, 1, *kit.context, list, sprites, 0);
+  InputArea* disabled =
+      InputAreaAdd(ButtonRecord(200, 100), 2, 0, 1, *kit.context, list, sprites, 0);
   ASSERT_NE(disabled, nullptr);
   kit.Start([&] { id = InputAreaListWaitForever(list); });
   ASSERT_TRUE(kit.WaiterRegistered());

@@ -24,12 +24,10 @@ void PatternsMake(Surface& picture) {
     // Fills take a COLORREF (0x00BBGGRR).
     const uint32_t c = colours[p];
     const uint32_t colorref = ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
-    SurfaceRectFill(picture, {p * kPatternSize, 0, (p + 1) * kPatternSize, kPatternSize},
-                    colorref);
+    SurfaceRectFill(picture, {p * kPatternSize, 0, (p + 1) * kPatternSize, kPatternSize}, colorref);
     table.patternStart.push_back(p);
     table.patternLength.push_back(1);
-    table.records.push_back({p * kPatternSize, 0, kPatternSize, kPatternSize,
-                             0x7FFFFFFF, 0, 0, 0});
+    table.records.push_back({p * kPatternSize, 0, kPatternSize, kPatternSize, 0x7FFFFFFF, 0, 0, 0});
   }
   table.recordCount = kPatternCount;
   table.patternCount = kPatternCount;
