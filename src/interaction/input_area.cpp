@@ -53,6 +53,12 @@ Point CursorGamePosition(const InputAreaList& list) {
   return ScreenToGamePoint(handle, CursorScreenPositionGet(handle));
 }
 
+// In 64 bits: extreme rectangles (the click wait's whole-plane one) must not overflow.
+Point Centre(const InputArea& area) {
+  return {int32_t(area.left + (int64_t{area.right} - area.left) / 2),
+          int32_t(area.top + (int64_t{area.bottom} - area.top) / 2)};
+}
+
 bool Choosable(const InputArea* area) {
   return area != nullptr && area->not_choosable == 0;
 }
@@ -193,8 +199,7 @@ void HoverRefresh(InputAreaList& list) {
   Point p = CursorGamePosition(list);
   const InputArea* current = list.current;
   if (current != nullptr && current->id >= 0 && !current->Contains(p.x, p.y)) {
-    p = {current->left + (current->right - current->left) / 2,
-         current->top + (current->bottom - current->top) / 2};
+    p = Centre(*current);
   }
   InputAreaIndicatorsUpdate(list, p.x, p.y);
 }
@@ -486,15 +491,14 @@ void InputAreaSpritesUpdate(InputAreaList& list) {
 void InputAreaIndicatorsUpdate(InputAreaList& list, int32_t x, int32_t y) {
   const InputArea* current = list.current;
   const bool follow = current != nullptr && current->indicator_neutral == 0;
-  const int32_t cx = follow ? current->left + (current->right - current->left) / 2 : 0;
-  const int32_t cy = follow ? current->top + (current->bottom - current->top) / 2 : 0;
+  const Point centre = follow ? Centre(*current) : Point{};
   std::vector<int32_t> sounds;
   bool changed = false;
   {
     RecursiveLockGuard guard(RenderLockGet());
     for (InputArea* area = list.first; area != nullptr; area = area->next) {
       if (area->type != kInputAreaIndicator) continue;
-      const bool hovered = area->Contains(x, y) || (follow && area->Contains(cx, cy));
+      const bool hovered = area->Contains(x, y) || (follow && area->Contains(centre.x, centre.y));
       if (hovered && area->indicator_state != kIndicatorHovered) {
         changed |= SpriteShow(area->normal_sprite, false);
         changed |= SpriteShow(area->hover_sprite, true);
