@@ -1,6 +1,7 @@
 // Draws the sample game's pictures into the folder given: "back.bmp", the scene behind
-// everything, "window.bmp", the panel behind the text (24-bit BMP files), and "buttons.tng", the
-// Skip and Auto buttons and the mode icons (a BMP with an animation block, one pattern each).
+// everything, "night.bmp" and "morning.bmp", the scenes the transitions turn to, "window.bmp",
+// the panel behind the text (24-bit BMP files), and "buttons.tng", the Skip and Auto buttons and
+// the mode icons (a BMP with an animation block, one pattern each).
 
 #include <cmath>
 #include <cstdint>
@@ -87,6 +88,23 @@ Rgb Scene(int x, int y) {
   return c;
 }
 
+// Night: the same hills under a dark sky with a moon and a few stars.
+Rgb Night(int x, int y) {
+  Rgb c = Scene(x, y);
+  if (y < 330 + 40 * std::sin(x / 90.0)) c = {Mix(5, 30, y / 479.0), 10, Mix(40, 70, y / 479.0)};
+  if (std::hypot(x - 150.0, y - 110.0) < 30) c = {240, 240, 210};
+  if ((x * 7919 + y * 104729) % 997 == 0) c = {255, 255, 255};
+  return c;
+}
+
+// Morning: a pale sky and green hills, in stripes of light.
+Rgb Morning(int x, int y) {
+  Rgb c{Mix(150, 230, y / 479.0), Mix(200, 240, y / 479.0), 250};
+  if (y > 330 + 40 * std::sin(x / 90.0)) c = {70, Mix(120, 170, (x % 64) / 63.0), 60};
+  if (y > 380 + 25 * std::sin(x / 60.0 + 2.0)) c = {50, 100, 45};
+  return c;
+}
+
 // The text panel: dark blue with a light frame.
 Rgb Panel(int x, int y, int width, int height) {
   const bool frame = x < 2 || y < 2 || x >= width - 2 || y >= height - 2;
@@ -170,6 +188,8 @@ int main(int argc, char** argv) {
   constexpr int kPanelWidth = 592;
   constexpr int kPanelHeight = 92;
   const bool ok = BmpWrite(folder + "/back.bmp", 640, 480, Scene) &&
+                  BmpWrite(folder + "/night.bmp", 640, 480, Night) &&
+                  BmpWrite(folder + "/morning.bmp", 640, 480, Morning) &&
                   BmpWrite(folder + "/window.bmp", kPanelWidth, kPanelHeight,
                            [](int x, int y) { return Panel(x, y, kPanelWidth, kPanelHeight); }) &&
                   ButtonsWrite(folder + "/buttons.tng");

@@ -11,6 +11,7 @@
 #include "commands/system_area_commands.h"
 #include "commands/text_commands.h"
 #include "commands/text_window_commands.h"
+#include "commands/transition_commands.h"
 #include "interaction/key_wait.h"
 #include "interaction/mode_icon.h"
 #include "script/area_record.h"
@@ -217,8 +218,8 @@ constexpr std::array<CommandEntry, kCommandCount + 1> kCommandTable{{
     {"GraphicRotateCenter", CommandPlaceholder, kRuns},
     {"GraphicRotateScroll", CommandPlaceholder, kRuns},
     {"GraphicRotateScrollLoop", CommandPlaceholder, kRuns},
-    {"DrawStop", CommandPlaceholder, kRuns},
-    {"DrawStart", CommandPlaceholder, kRuns},
+    {"DrawStop", CommandDrawStop, kRuns},
+    {"DrawStart", CommandDrawStart, kRuns},
     {"SnowEffect", CommandPlaceholder, kRuns},
     {"Snow", CommandPlaceholder, kRuns},  // as SnowEffect
     {"SakuraEffect", CommandPlaceholder, kRuns},
@@ -230,7 +231,7 @@ constexpr std::array<CommandEntry, kCommandCount + 1> kCommandTable{{
     {"SpriteDelete", CommandPlaceholder, kRuns},
     {"GraphicScrollWait", CommandPlaceholder, kSkipped},
     {"GraphicTransmittanceScrollWait", CommandPlaceholder, kSkipped},
-    {"Transition", CommandPlaceholder, kSkipped},
+    {"Transition", CommandTransition, kSkipped},
     {"UserTransition", CommandPlaceholder, kSkipped},
     {"Effect", CommandPlaceholder, kSkipped},
     {"SpriteMotionWait", CommandPlaceholder, kSkipped},
