@@ -178,6 +178,20 @@ std::string FileErrorText(int error) {
   return Utf8ToCp932(strerror_r(error, buffer, sizeof buffer));
 }
 
+bool FileErrorMayPass(int error) {
+  switch (error) {
+    case EAGAIN:
+    case EBUSY:
+    case EINTR:
+    case ETXTBSY:
+    case EMFILE:
+    case ENFILE:
+      return true;
+    default:
+      return false;
+  }
+}
+
 std::string FileAccessErrorText(std::string_view name, int code, std::string_view comment) {
   char code_text[16];
   std::snprintf(code_text, sizeof code_text, "%x", static_cast<unsigned>(code));

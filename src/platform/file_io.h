@@ -30,6 +30,10 @@ int FileWriteAtomic(std::string_view cp932_name, std::span<const uint8_t> data);
 int FileWriteAtomicHostPath(const std::string& host_path, std::span<const uint8_t> data,
                             std::optional<uint64_t> last_write = std::nullopt);
 
+// Whether a failure with that errno value may pass by itself (a busy file, too many open files),
+// so that trying again makes sense; a full disk or a missing folder does not.
+bool FileErrorMayPass(int error);
+
 // strerror text of an errno value, as CP932 for the engine's boxes.
 std::string FileErrorText(int error);
 

@@ -115,8 +115,10 @@ void SaveFolderSet(SystemEnvironment& env, const std::string& value) {
   }
   // Saves never leave the game folder: an absolute name or one through ".." is not used.
   if (!GamePathForCreate(folder)) {
-    std::string text(kFolderRefusedFormat);
-    text.replace(text.find("%s"), 2, folder);
+    const std::string_view format = kFolderRefusedFormat;
+    const size_t at = format.find("%s");
+    std::string text;
+    text.append(format.substr(0, at)).append(folder).append(format.substr(at + 2));
     MessageBoxShow("Error", text, MessageBoxButtons::Ok);
     env.save_folder.clear();
     return;
