@@ -234,8 +234,8 @@ constexpr std::array<CommandEntry, kCommandCount + 1> kCommandTable{{
     {"GraphicScrollWait", CommandPlaceholder, kSkipped},
     {"GraphicTransmittanceScrollWait", CommandPlaceholder, kSkipped},
     {"Transition", CommandTransition, kSkipped},
-    {"UserTransition", CommandPlaceholder, kSkipped},
-    {"Effect", CommandPlaceholder, kSkipped},
+    {"UserTransition", CommandUserTransition, kSkipped},
+    {"Effect", CommandEffect, kSkipped},
     {"SpriteMotionWait", CommandPlaceholder, kSkipped},
     // Sound, CD, MIDI and movie commands.
     {"SoundLoad", CommandPlaceholder, kRuns},
