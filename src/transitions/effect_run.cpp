@@ -117,17 +117,17 @@ bool ShakeJitter(GameWindow& window, int32_t type, int32_t period, int32_t ampli
   const int32_t small = type == 5 ? a / 4 : a / 2;
   // The jitter table, in units of the two magnitudes: 1 and -1 stand for A, 2 and -2 for B.
   static constexpr std::array<Offset, kJitterSteps> kTable = {{{-1, -1},
-                                                              {1, -1},
-                                                              {-1, 1},
-                                                              {1, 1},
-                                                              {-2, -2},
-                                                              {1, 1},
-                                                              {1, -1},
-                                                              {-1, -1},
-                                                              {-1, 2},
-                                                              {0, -1},
-                                                              {-2, 1},
-                                                              {1, -1}}};
+                                                               {1, -1},
+                                                               {-1, 1},
+                                                               {1, 1},
+                                                               {-2, -2},
+                                                               {1, 1},
+                                                               {1, -1},
+                                                               {-1, -1},
+                                                               {-1, 2},
+                                                               {0, -1},
+                                                               {-2, 1},
+                                                               {1, -1}}};
   auto magnitude = [&](int32_t unit) {
     if (unit == 0) return 0;
     const int32_t m = (unit == 2 || unit == -2) ? small : big;

@@ -110,9 +110,9 @@ bool TransitionDrive(GameWindow& window, const TransitionRect* area,
 
 bool TransitionRun(GameWindow& window, int32_t type, int32_t duration, const TransitionRect* area) {
   const SystemEnvironment& environment = SystemEnvironmentGet();
-  const uint32_t d = TransitionDurationScaled(
-      TransitionDuration(type, duration, environment.transition_wait_type),
-      environment.transition_mode);
+  const uint32_t d =
+      TransitionDurationScaled(TransitionDuration(type, duration, environment.transition_wait_type),
+                               environment.transition_mode);
   return TransitionDrive(window, area, [&](const TransitionRect& r) {
     TransitionRoutine routine = TransitionRoutineOf(type);
     return routine != nullptr && routine(window, type, d, r);

@@ -47,7 +47,7 @@ TEST_F(EffectRunTest, SoftwareOffsetsPerStep) {
   };
   // Jitter with amplitude 7: type 5 has A = 3, B = 1; type 6 A = 7, B = 3.
   auto jitter = [](int32_t a, int32_t b) {
-    return std::vector<Offset>{{-a, -a}, {a, -a}, {-a, a}, {a, a},  {-b, -b}, {a, a},
+    return std::vector<Offset>{{-a, -a}, {a, -a},  {-a, a}, {a, a},  {-b, -b}, {a, a},
                                {a, -a},  {-a, -a}, {-a, b}, {0, -a}, {-b, a},  {a, -a}};
   };
   const Case cases[] = {
@@ -118,7 +118,8 @@ TEST_F(Direct3DEffectTest, TheCameraMovesAndComesBack) {
   GraphicLayer& layer = Layer(0);
   ASSERT_TRUE(SurfaceCreate(layer.image, kWidth, kHeight, 32));
   for (int32_t y = 0; y < kHeight; ++y) {
-    for (int32_t x = 0; x < kWidth; ++x) layer.image.Row(layer.image.colourPixels, y)[x] = OldPixel(x, y);
+    for (int32_t x = 0; x < kWidth; ++x)
+      layer.image.Row(layer.image.colourPixels, y)[x] = OldPixel(x, y);
   }
   SteppedClock clock;
   TransitionClockSet(&clock);

@@ -57,9 +57,9 @@ TEST_F(UserTransitionTest, EveryFrameFollowsTheRule) {
     TransitionRect rect;  // right 0: whole window
   };
   const Case cases[] = {
-      {1, 80, 40, false, 1000, {}},  {2, 80, 40, false, 1000, {5, 3, 70, 37}},
-      {1, 80, 40, true, 700, {}},    {2, 80, 40, true, 500, {}},
-      {1, 30, 20, false, 600, {}},   {2, 200, 90, true, 900, {}},
+      {1, 80, 40, false, 1000, {}}, {2, 80, 40, false, 1000, {5, 3, 70, 37}},
+      {1, 80, 40, true, 700, {}},   {2, 80, 40, true, 500, {}},
+      {1, 30, 20, false, 600, {}},  {2, 200, 90, true, 900, {}},
       {2, 1, 1, false, 300, {}},
   };
   for (const Case& c : cases) {
@@ -79,18 +79,19 @@ TEST_F(UserTransitionTest, EveryFrameFollowsTheRule) {
       for (int32_t y = 0; y < 40 && wrong < 3; ++y) {
         for (int32_t x = 0; x < 80 && wrong < 3; ++x) {
           const bool in = x >= r.left && x < r.right && y >= r.top && y < r.bottom;
-          const uint32_t want = in ? RuleExpected(c.kind == 2, RuleValue(rule, x, y), k, x, y)
-                                   : OldPixel(x, y);
+          const uint32_t want =
+              in ? RuleExpected(c.kind == 2, RuleValue(rule, x, y), k, x, y) : OldPixel(x, y);
           if (Shown(x, y) != want) {
             ++wrong;
-            ADD_FAILURE() << name << " level " << k << " at " << x << ", " << y << ": "
-                          << std::hex << Shown(x, y) << " not " << want;
+            ADD_FAILURE() << name << " level " << k << " at " << x << ", " << y << ": " << std::hex
+                          << Shown(x, y) << " not " << want;
           }
         }
       }
       ++n;
     };
-    EXPECT_TRUE(UserTransitionRun(window(), c.kind, rule, c.d, c.rect.right == 0 ? nullptr : &c.rect))
+    EXPECT_TRUE(
+        UserTransitionRun(window(), c.kind, rule, c.d, c.rect.right == 0 ? nullptr : &c.rect))
         << name;
     EXPECT_GT(n, 50) << name;
     EXPECT_LE(clock.Elapsed(), uint32_t(c.d) + 3) << name;
