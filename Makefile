@@ -5,7 +5,7 @@ FUZZ_BUILD ?= build-fuzz
 BENCH_BUILD ?= build-bench
 RELEASE_BUILD ?= build-release
 TSAN_BUILD ?= build-tsan
-GAME ?= $(BUILD)/examples/demo
+GAME ?= $(RELEASE_BUILD)/examples/demo
 FUZZ_SECONDS ?= 20
 
 .PHONY: all deps configure build release tsan run test check-format format fuzz fuzz-run bench clean
@@ -23,7 +23,8 @@ configure: deps $(BUILD)/CMakeCache.txt
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-# The optimised program without sanitizers, which the end-to-end tests also play.
+# The optimised program without sanitizers: the player's build, which the end-to-end tests
+# also play.
 release: deps
 	@[ -f $(RELEASE_BUILD)/CMakeCache.txt ] || cmake -S . -B $(RELEASE_BUILD) \
 	  -DCMAKE_BUILD_TYPE=Release -DTARN_SANITIZE=OFF -DTARN_TESTS=OFF
@@ -37,8 +38,8 @@ tsan: deps
 	TSAN_OPTIONS="suppressions=$(CURDIR)/scripts/tsan.supp halt_on_error=1 second_deadlock_stack=1" \
 	  ./scripts/run-tests $(TSAN_BUILD) $(JOBS)
 
-run: build
-	./$(BUILD)/tarn $(GAME)
+run: release
+	./$(RELEASE_BUILD)/tarn $(GAME)
 
 fuzz: deps
 	@[ -f $(FUZZ_BUILD)/CMakeCache.txt ] || CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) \
