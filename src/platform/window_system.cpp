@@ -513,6 +513,25 @@ bool WindowTitleSet(WindowHandle window, std::string_view cp932_title) {
   return true;
 }
 
+bool WindowIconSet(WindowHandle window, const std::vector<uint32_t>& pixels, int32_t width,
+                   int32_t height) {
+  if (width < 1 || height < 1 || pixels.size() != size_t(width) * size_t(height)) return false;
+  if (!IsUiThread()) {
+    return UiCall([=] { return intptr_t(WindowIconSet(window, pixels, width, height)); });
+  }
+  std::lock_guard lock(State().mutex);
+  ui::PlatformWindow* found = ui::WindowFind(window);
+  if (found == nullptr) return false;
+  if (found->sdl == nullptr) return true;
+  SDL_Surface* icon =
+      SDL_CreateRGBSurfaceFrom(const_cast<uint32_t*>(pixels.data()), width, height, 32, width * 4,
+                               0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000);
+  if (icon == nullptr) return false;
+  SDL_SetWindowIcon(found->sdl, icon);
+  SDL_FreeSurface(icon);
+  return true;
+}
+
 uint32_t WindowStyleGet(WindowHandle window) {
   std::lock_guard lock(State().mutex);
   ui::PlatformWindow* found = ui::WindowFind(window);

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tarn {
 
@@ -102,6 +103,10 @@ bool WindowShow(WindowHandle window, bool show, bool raise);
 // Client position on the screen and client size.
 bool WindowPlace(WindowHandle window, int32_t x, int32_t y, int32_t width, int32_t height);
 bool WindowTitleSet(WindowHandle window, std::string_view cp932_title);
+// The window's big and small icon from 0xAARRGGBB pixels, rows from the top; any thread (it
+// runs on the UI thread). False when the window does not exist or the picture is empty.
+bool WindowIconSet(WindowHandle window, const std::vector<uint32_t>& pixels, int32_t width,
+                   int32_t height);
 uint32_t WindowStyleGet(WindowHandle window);
 void WindowStyleSet(WindowHandle window, uint32_t style);
 // Desktop full screen: the window covers the screen, the picture is scaled to fit.
