@@ -325,9 +325,9 @@ constexpr std::array<CommandEntry, kCommandCount + 1> kCommandTable{{
     {"HistorySoundNumberSet", CommandHistorySoundNumberSet, kSkipped},
     {"HistoryExitToNext", CommandHistoryExitToNext, kSkipped},
     // System service commands.
-    {"MouseXPointGet", CommandPlaceholder, kRuns},
-    {"MouseYPointGet", CommandPlaceholder, kRuns},
-    {"MousePointSet", CommandPlaceholder, kRuns},
+    {"MouseXPointGet", CommandMouseXPointGet, kRuns},
+    {"MouseYPointGet", CommandMouseYPointGet, kRuns},
+    {"MousePointSet", CommandMousePointSet, kRuns},
     {"Year", CommandYear, kRuns},
     {"Month", CommandMonth, kRuns},
     {"Day", CommandDay, kRuns},

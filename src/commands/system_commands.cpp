@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "interaction/input_area.h"
 #include "platform/file_io.h"
 #include "platform/message_box.h"
 #include "platform/sync.h"
@@ -66,6 +67,11 @@ bool ArchiveEntryGet(std::string_view name, std::vector<uint8_t>& data) {
 std::unique_ptr<ScriptValue> ExtractWrite(std::string_view destination,
                                           const std::vector<uint8_t>& data) {
   return ScriptValueInteger(FileWriteAtomic(destination, data) == 0 ? 1 : 0);
+}
+
+Point MouseGamePosition() {
+  const WindowHandle handle = GameWindowGet().handle;
+  return ScreenToGamePoint(handle, CursorScreenPositionGet(handle));
 }
 
 template <typename Field>
@@ -136,6 +142,22 @@ std::unique_ptr<ScriptValue> CommandWindowIconChange(ScriptContext&, ScriptArgum
   if (icon != nullptr) {
     WindowIconSet(GameWindowGet().handle, icon->pixels, icon->width, icon->height);
   }
+  return nullptr;
+}
+
+std::unique_ptr<ScriptValue> CommandMouseXPointGet(ScriptContext&, ScriptArguments) {
+  return ScriptValueInteger(MouseGamePosition().x);
+}
+
+std::unique_ptr<ScriptValue> CommandMouseYPointGet(ScriptContext&, ScriptArguments) {
+  return ScriptValueInteger(MouseGamePosition().y);
+}
+
+std::unique_ptr<ScriptValue> CommandMousePointSet(ScriptContext&, ScriptArguments arguments) {
+  if (arguments.size() != 2) return nullptr;
+  const WindowHandle handle = GameWindowGet().handle;
+  if (!WindowHasFocus(handle)) return nullptr;
+  CursorPositionSet(handle, {arguments[0].IntegerGet(), arguments[1].IntegerGet()});
   return nullptr;
 }
 

@@ -32,6 +32,14 @@ std::unique_ptr<ScriptValue> CommandCursorAutoHide(ScriptContext& context,
 // Icons other than those built into the program leave the icon as it is.
 std::unique_ptr<ScriptValue> CommandWindowIconChange(ScriptContext& context,
                                                      ScriptArguments arguments);
+// The mouse in game-window coordinates, full screen included; MousePointSet moves it only while
+// the game window has the focus.
+std::unique_ptr<ScriptValue> CommandMouseXPointGet(ScriptContext& context,
+                                                   ScriptArguments arguments);
+std::unique_ptr<ScriptValue> CommandMouseYPointGet(ScriptContext& context,
+                                                   ScriptArguments arguments);
+std::unique_ptr<ScriptValue> CommandMousePointSet(ScriptContext& context,
+                                                  ScriptArguments arguments);
 std::unique_ptr<ScriptValue> CommandDebugModeCheck(ScriptContext& context,
                                                    ScriptArguments arguments);
 std::unique_ptr<ScriptValue> CommandSystemDataWrite(ScriptContext& context,

@@ -613,6 +613,21 @@ bool WindowHasFocus(WindowHandle window) {
   return found != nullptr && found->focused;
 }
 
+bool CursorPositionSet(WindowHandle window, Point game_point) {
+  if (!IsUiThread()) return UiCall([=] { return intptr_t(CursorPositionSet(window, game_point)); });
+  std::lock_guard lock(State().mutex);
+  ui::PlatformWindow* found = ui::WindowFind(window);
+  if (found == nullptr) return false;
+  found->pointer = game_point;
+  if (found->sdl == nullptr) return true;
+  int area_width = found->width, area_height = found->height;
+  SDL_GetWindowSize(found->sdl, &area_width, &area_height);
+  const Viewport viewport = ViewportFit(area_width, area_height, found->width, found->height);
+  const Point area = ViewportFromGame(viewport, found->width, found->height, game_point);
+  SDL_WarpMouseInWindow(found->sdl, area.x, area.y);
+  return true;
+}
+
 Point ScreenToClient(WindowHandle window, Point point) {
   const Point origin = ClientToScreen(window, {0, 0});
   return {point.x - origin.x, point.y - origin.y};
@@ -674,6 +689,18 @@ Point ViewportToGame(const Viewport& viewport, int32_t game_width, int32_t game_
     const int64_t scaled = int64_t(v - origin) * game;
     // Floor division, so that positions left of the picture stay negative.
     return int32_t(scaled >= 0 ? scaled / size : -((-scaled + size - 1) / size));
+  };
+  return {map(p.x, viewport.x, viewport.width, game_width),
+          map(p.y, viewport.y, viewport.height, game_height)};
+}
+
+Point ViewportFromGame(const Viewport& viewport, int32_t game_width, int32_t game_height, Point p) {
+  if (viewport.width <= 0 || viewport.height <= 0 || game_width <= 0 || game_height <= 0) return p;
+  auto map = [](int32_t g, int32_t origin, int32_t size, int32_t game) {
+    const int64_t scaled = int64_t(g) * size;
+    // Ceiling division: the smallest area position whose floor maps back to g.
+    const int64_t step = scaled >= 0 ? (scaled + game - 1) / game : -(-scaled / game);
+    return int32_t(origin + step);
   };
   return {map(p.x, viewport.x, viewport.width, game_width),
           map(p.y, viewport.y, viewport.height, game_height)};

@@ -126,6 +126,10 @@ Point ScreenToClient(WindowHandle window, Point point);
 Point CursorScreenPositionGet(WindowHandle window);
 // Whether the window has the keyboard focus (is the foreground window); any thread.
 bool WindowHasFocus(WindowHandle window);
+// Moves the mouse to a game-window point (through the picture's viewport in full screen) and
+// makes it the window's pointer position; any thread (it runs on the UI thread). False when the
+// window does not exist.
+bool CursorPositionSet(WindowHandle window, Point game_point);
 
 // --- The screen ---
 
@@ -146,6 +150,8 @@ Viewport ViewportFit(int32_t area_width, int32_t area_height, int32_t game_width
                      int32_t game_height);
 // A window-area position back to game coordinates through the viewport.
 Point ViewportToGame(const Viewport& viewport, int32_t game_width, int32_t game_height, Point p);
+// A game position to the window area: the first area pixel that maps back to it.
+Point ViewportFromGame(const Viewport& viewport, int32_t game_width, int32_t game_height, Point p);
 
 // The platform's cursor display count (ShowCursor): the cursor shows while it is 0 or more.
 // UI thread. Returns the new count.

@@ -9,10 +9,13 @@
 #include <vector>
 
 #include "platform/file_io.h"
+#include "platform/ui_test_seam.h"
+#include "platform/window_system.h"
 #include "savedata/system_data.h"
 #include "shell/archive.h"
 #include "shell/system_environment.h"
 #include "support/archive_writer.h"
+#include "support/area_kit.h"
 #include "support/message_box_capture.h"
 #include "support/tarn_process.h"
 #include "support/temp_game_folder.h"
@@ -126,6 +129,52 @@ TEST_F(SystemCommandsTest, FilesNumbersTimeAndCursorNames) {
   EXPECT_EQ(environment.cursor_load_names[1], "hand.cur");
   ASSERT_TRUE(kit_.LoadAndRun("CursorLoad(1)"));
   EXPECT_EQ(environment.cursor_load_names[1], "");
+}
+
+Point MouseGet(ScriptContext& context) {
+  return {CommandMouseXPointGet(context, {})->number, CommandMouseYPointGet(context, {})->number};
+}
+
+void MouseSet(ScriptContext& context, int32_t x, int32_t y) {
+  const ScriptArgument arguments[] = {ScriptArgument::Integer(ScriptTokenKind::IntegerLiteral, &x),
+                                      ScriptArgument::Integer(ScriptTokenKind::IntegerLiteral, &y)};
+  CommandMousePointSet(context, arguments);
+  TestEventFence();
+}
+
+// Positions in game coordinates, in a window and through the full-screen picture's viewport.
+TEST(MouseCommandsTest, PositionsInGameCoordinatesAndMovesOnlyWithFocus) {
+  AreaKit kit;
+  const WindowHandle handle = kit.window.handle;
+  kit.window.width = 640;
+  kit.window.height = 480;
+  ASSERT_TRUE(WindowPlace(handle, 0, 0, 640, 480));
+  kit.Move(100, 50);
+  EXPECT_EQ(MouseGet(*kit.context).x, 100);
+  EXPECT_EQ(MouseGet(*kit.context).y, 50);
+
+  TestFocusPush(handle, true);
+  TestEventFence();
+  MouseSet(*kit.context, 200, 120);
+  EXPECT_EQ(MouseGet(*kit.context).x, 200);
+  EXPECT_EQ(MouseGet(*kit.context).y, 120);
+
+  // A 640x480 picture on a 1280x720 area: 960x720 from x = 160.
+  ASSERT_TRUE(WindowPlace(handle, 0, 0, 1280, 720));
+  kit.Move(1119, 719);
+  EXPECT_EQ(MouseGet(*kit.context).x, 639);
+  EXPECT_EQ(MouseGet(*kit.context).y, 479);
+  for (const Point p : {Point{0, 0}, Point{320, 240}, Point{639, 479}, Point{-5, 13}}) {
+    MouseSet(*kit.context, p.x, p.y);
+    EXPECT_EQ(MouseGet(*kit.context).x, p.x);
+    EXPECT_EQ(MouseGet(*kit.context).y, p.y);
+  }
+
+  TestFocusPush(handle, false);
+  TestEventFence();
+  MouseSet(*kit.context, 10, 10);
+  EXPECT_EQ(MouseGet(*kit.context).x, -5);
+  EXPECT_EQ(MouseGet(*kit.context).y, 13);
 }
 
 // Boxes and the file writes go to the UI thread of the tarn binary; the script leaves its results
