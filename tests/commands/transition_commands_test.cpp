@@ -179,6 +179,21 @@ TEST_F(TransitionCommandsTest, EffectDefaultsAndCounts) {
   }
 }
 
+// While the reader skips, a transition releases the held screen and runs nothing.
+TEST_F(TransitionCommandsTest, SkippingRunsNoTransition) {
+  SystemEnvironmentGet().skip_mode = 1;
+  for (const char* transition : {"Transition(5, 20)", "UserTransition(1, \"old.bmp\", 300)"}) {
+    ASSERT_TRUE(kit.Load(std::string("DrawStop()\nGraphicLoad(0, \"new.bmp\")\n") + transition));
+    kit.context->current_frame->wait_skip_policy = 1;
+    clock = SteppedClock();
+    ASSERT_TRUE(kit.Run());
+    EXPECT_TRUE(clock.sleeps.empty()) << transition;
+    EXPECT_EQ(GameWindowGet().drawing_held, 0) << transition;
+    ASSERT_TRUE(kit.LoadAndRun("GraphicLoad(0, \"old.bmp\")"));
+  }
+  SystemEnvironmentGet().skip_mode = 0;
+}
+
 class Direct3DDrawStopTest : public DisplayTestWindow {};
 
 TEST_F(Direct3DDrawStopTest, CapturesEvenWhenTheFrameClockIsStopped) {
