@@ -340,6 +340,8 @@ void SoundsRead(ScriptContext& context, const InterpreterStateStored& stored) {
 }
 
 void FramesRead(ScriptContext& context, const InterpreterStateStored& stored) {
+  // The stack is the saved one only (the run loop has removed its frames already).
+  ScriptContextFramesClear(context);
   for (const ScriptFrameStored& record : stored.frames) {
     ScriptFrame* frame = ScriptFramePush(context);
     if (frame != nullptr) ScriptStateRead(context, *frame, record);
