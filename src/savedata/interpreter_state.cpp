@@ -138,6 +138,7 @@ void ScalarsWrite(SaveFileBuilder& out, ScriptContext& context,
     if (start != 0 && stored == 0) stored = UINT32_MAX;
     directory.Put(f::kTimers + 4 * i, stored);
   }
+  directory.Put(f::kTteTime, context.tte_value);
   directory.Put(f::kDrawingStopped, GameWindowGet().drawing_held ? 1 : 0);
   uint32_t voice_offset = 0;
   uint32_t voice_length = 0;
@@ -368,6 +369,7 @@ void ScalarsRead(ScriptContext& context, const InterpreterStateStored& stored) {
     if (stored_value != 0 && start == 0) start = 1;
     environment.timers[i] = start;
   }
+  context.tte_value = directory.U32(f::kTteTime);
   context.draw_stop_pending = directory.U32(f::kDrawingStopped) != 0;
   context.pending_voice_text = stored.voice_text.value_or("");
   context.key_wait_icon_shown = directory.bytes[f::kKeyWaitIconShown] != 0;

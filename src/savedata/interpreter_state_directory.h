@@ -42,6 +42,7 @@ inline constexpr size_t kSelectPosition = 172;  // five i32
 inline constexpr size_t kSelectFunctionMask = 192;
 inline constexpr size_t kMouseSelectFunctionMask = 196;
 inline constexpr size_t kTimers = 200;  // sixteen i32
+inline constexpr size_t kTteTime = 264;
 inline constexpr size_t kStringIndexOffset = 272;
 inline constexpr size_t kStringIndexSize = 276;
 inline constexpr size_t kDrawingStopped = 288;

@@ -223,16 +223,17 @@ intptr_t Window::PrivateMessage(WindowHandle, uint32_t message, uintptr_t wparam
   *handled = true;
   switch (message) {
     case MsgConfirmOkCancel: {
-      const int answer =
-          MessageBoxShow(TextOf(wparam), TextOf(uintptr_t(lparam)), MessageBoxButtons::OkCancel);
+      const int answer = MessageBoxShow(TextOf(wparam), TextOf(uintptr_t(lparam)),
+                                        MessageBoxButtons::OkCancel, MessageBoxIcon::Warning);
       return answer == IDOK || answer == IDYES ? 1 : 0;
     }
     case MsgConfirmOk:
-      MessageBoxShow(TextOf(wparam), TextOf(uintptr_t(lparam)), MessageBoxButtons::Ok);
+      MessageBoxShow(TextOf(wparam), TextOf(uintptr_t(lparam)), MessageBoxButtons::Ok,
+                     MessageBoxIcon::Warning);
       return 1;
     case MsgConfirmYesNo:
-      return MessageBoxShow(TextOf(wparam), TextOf(uintptr_t(lparam)), MessageBoxButtons::YesNo) ==
-                     IDYES
+      return MessageBoxShow(TextOf(wparam), TextOf(uintptr_t(lparam)), MessageBoxButtons::YesNo,
+                            MessageBoxIcon::Warning) == IDYES
                  ? 1
                  : 0;
     case MsgCursorShow:
@@ -278,8 +279,8 @@ intptr_t Window::WindowProc(WindowHandle window, uint32_t message, uintptr_t wpa
       }
       break;
     case WM_CONTEXTMENU:
-      if (popup_menu != nullptr) {
-        if (lparam == -1) PopupMenuTrack(popup_menu, window, PopupMenuCursorPosition(window));
+      if (PopupMenu* menu = popup_menu) {
+        if (lparam == -1) PopupMenuTrack(menu, window, PopupMenuCursorPosition(window));
         return 0;
       }
       break;
@@ -297,9 +298,9 @@ intptr_t Window::WindowProc(WindowHandle window, uint32_t message, uintptr_t wpa
       break;
     case WM_RBUTTONDOWN:
       right_button.ButtonDown();
-      if (popup_menu != nullptr) {
+      if (PopupMenu* menu = popup_menu) {
         const Point click{SignedLow(lparam), SignedHigh(uintptr_t(lparam))};
-        PopupMenuTrack(popup_menu, window, ClientToScreen(window, click));
+        PopupMenuTrack(menu, window, ClientToScreen(window, click));
         return 0;
       }
       break;
