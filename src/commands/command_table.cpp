@@ -9,6 +9,7 @@
 
 #include "commands/flow_commands.h"
 #include "commands/graphic_layer_commands.h"
+#include "commands/save_data_commands.h"
 #include "commands/setting_commands.h"
 #include "commands/system_area_commands.h"
 #include "commands/text_commands.h"
@@ -134,24 +135,24 @@ constexpr std::array<CommandEntry, kCommandCount + 1> kCommandTable{{
     // Text-input box.
     {"TextBoxSet", CommandPlaceholder, kSkipped},
     // Save commands and save-slot display.
-    {"SaveDataCheck", CommandPlaceholder, kRuns},
-    {"SaveDataDelete", CommandPlaceholder, kRuns},
-    {"GraphicCreateSaveData", CommandPlaceholder, kRuns},
-    {"SaveDataCopy", CommandPlaceholder, kRuns},
-    {"SaveDataThumbnailChange", CommandPlaceholder, kRuns},
-    {"SaveDataCommentChange", CommandPlaceholder, kRuns},
-    {"SavePopMenu", CommandPlaceholder, kSkipped},
-    {"LoadPopMenu", CommandPlaceholder, kSkipped},
-    {"SaveDataSave", CommandPlaceholder, kSkipped},
-    {"SaveDataLoad", CommandPlaceholder, kSkipped},
-    {"FontPopMenu", CommandPlaceholder, kSkipped},
-    {"SaveDataDisplaySetToFont", CommandPlaceholder, kSkipped},
-    {"SaveDataDisplaySetToGraphic", CommandPlaceholder, kSkipped},
-    {"SaveDataDisplaySetToDate", CommandPlaceholder, kSkipped},
-    {"SaveDataDisplaySetToComment1", CommandPlaceholder, kSkipped},
-    {"SaveDataDisplaySetToComment2", CommandPlaceholder, kSkipped},
-    {"SaveDataDisplaySetToComment1Font", CommandPlaceholder, kSkipped},
-    {"SaveDataDisplaySetToComment2Font", CommandPlaceholder, kSkipped},
+    {"SaveDataCheck", CommandSaveDataCheck, kRuns},
+    {"SaveDataDelete", CommandSaveDataDelete, kRuns},
+    {"GraphicCreateSaveData", CommandGraphicCreateSaveData, kRuns},
+    {"SaveDataCopy", CommandSaveDataCopy, kRuns},
+    {"SaveDataThumbnailChange", CommandSaveDataThumbnailChange, kRuns},
+    {"SaveDataCommentChange", CommandSaveDataCommentChange, kRuns},
+    {"SavePopMenu", CommandSavePopMenu, kSkipped},
+    {"LoadPopMenu", CommandLoadPopMenu, kSkipped},
+    {"SaveDataSave", CommandSaveDataSave, kSkipped},
+    {"SaveDataLoad", CommandSaveDataLoad, kSkipped},
+    {"FontPopMenu", CommandFontPopMenu, kSkipped},
+    {"SaveDataDisplaySetToFont", CommandSaveDataDisplaySetToFont, kSkipped},
+    {"SaveDataDisplaySetToGraphic", CommandSaveDataDisplaySetToGraphic, kSkipped},
+    {"SaveDataDisplaySetToDate", CommandSaveDataDisplaySetToDate, kSkipped},
+    {"SaveDataDisplaySetToComment1", CommandSaveDataDisplaySetToComment1, kSkipped},
+    {"SaveDataDisplaySetToComment2", CommandSaveDataDisplaySetToComment2, kSkipped},
+    {"SaveDataDisplaySetToComment1Font", CommandSaveDataDisplaySetToComment1Font, kSkipped},
+    {"SaveDataDisplaySetToComment2Font", CommandSaveDataDisplaySetToComment2Font, kSkipped},
     // Text output commands.
     {"StrOut", CommandStrOut, kSkipped},
     {"StrOutNW", CommandStrOutNW, kSkipped},
