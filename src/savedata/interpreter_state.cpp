@@ -73,7 +73,7 @@ void SoundsWrite(SaveFileBuilder& out, ScriptContext& context,
     out.PutU32(at, kSoundStateRecordSize);
     out.PutU32(at + 4, out.Offset());
     out.PutU32(at + 8, uint32_t(sound->id));
-    out.bytes()[at + 12] = (fading && sound->stop_after_fade) ? 0 : sound->playing;
+    out.bytes()[at + 12] = (fading && sound->stop_after_fade) ? 0 : uint8_t(sound->playing);
     out.bytes()[at + 13] = sound->loop;
     out.bytes()[at + 14] = sound->stream_flag;
     out.PutU32(at + 16, name_offset);

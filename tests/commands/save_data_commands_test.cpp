@@ -45,6 +45,8 @@ class SaveCommandsTest : public ::testing::Test {
     display.date_format.reset();
     display.date_codes = {1, 3, 4, 12, 13};
     SurfaceRelease(GameWindowGet().composed_frame);
+    // A load holds the screen until its transition; the window is shared with later tests.
+    GameWindowGet().drawing_held = 0;
   }
   std::string Read(const std::string& name) { return folder_.Read(name); }
   bool Run(const std::string& script) { return kit_.LoadAndRun(script); }
