@@ -1,6 +1,7 @@
-// Save files of a state with 1000 strings and 8 sounds: the save (build and atomic write) as a
-// ratio to writing and syncing the same bytes, and the parse and apply as a ratio to reading
-// them and copying them once, both floors measured in the same run.
+// Save files of a state with 1000 strings and 8 sounds, and of the same state with the S3 scene
+// of scene.h and four script frames: the save (build and atomic write) as a ratio to writing
+// and syncing the same bytes, and the parse and apply as a ratio to reading them and copying
+// them once, both floors measured in the same run.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -16,6 +17,8 @@
 #include "platform/file_io.h"
 #include "platform/sync.h"
 #include "savedata/save_data.h"
+#include "scene.h"
+#include "script/script_compiler.h"
 #include "script/script_context.h"
 #include "shell/system_environment.h"
 #include "sound/sound_lock.h"
@@ -66,9 +69,33 @@ void WriteAndSync(const std::vector<uint8_t>& bytes) {
   ::close(fd);
 }
 
-void BM_SaveWrite(benchmark::State& state) {
+// The S3 scene (two transformed characters, the text window with its glyphs) and four frames.
+struct SceneState {
+  SceneState() {
+    scene.GlyphsAdd();
+    scene.TransformsPrepare();
+    scene.TransformsStep(10);
+    context->layer_manager = &scene.manager;
+    const std::string text = "Flag[1] = 1 StrOut(\"text\") KeyWait() Flag[2] = Flag[1] + 2";
+    for (int i = 0; i < 4; ++i) {
+      ScriptFrame* frame = ScriptFramePush(*context);
+      ScriptCompile({reinterpret_cast<const uint8_t*>(text.data()), text.size()}, frame->script);
+      frame->script_name = "scene" + std::to_string(i) + ".tns";
+    }
+  }
+  ~SceneState() {
+    ScriptContextFramesClear(*context);
+    context->layer_manager = nullptr;
+  }
+  Scene scene;
+  std::unique_ptr<ScriptContext> context = StateMake();
+};
+
+void SaveWrite(benchmark::State& state, ScriptContext* given) {
   Folder folder;
-  auto context = StateMake();
+  std::unique_ptr<ScriptContext> made;
+  if (given == nullptr) made = StateMake();
+  ScriptContext* context = given != nullptr ? given : made.get();
   const std::vector<uint8_t> bytes = SaveDataBuild(kName, *context, "title");
   double ours = 0, floor = 0;
   for (auto _ : state) {
@@ -78,11 +105,12 @@ void BM_SaveWrite(benchmark::State& state) {
   state.counters["bytes"] = double(bytes.size());
   state.counters["ratio"] = ours / floor;
 }
-BENCHMARK(BM_SaveWrite)->Unit(benchmark::kMillisecond)->Iterations(30);
 
-void BM_SaveParseAndApply(benchmark::State& state) {
+void SaveParseAndApply(benchmark::State& state, ScriptContext* given) {
   Folder folder;
-  auto context = StateMake();
+  std::unique_ptr<ScriptContext> made;
+  if (given == nullptr) made = StateMake();
+  ScriptContext* context = given != nullptr ? given : made.get();
   SaveDataWrite(kName, *context, "title");
   double ours = 0, floor = 0;
   std::vector<uint8_t> copy;
@@ -100,7 +128,25 @@ void BM_SaveParseAndApply(benchmark::State& state) {
   }
   state.counters["ratio"] = ours / floor;
 }
+
+void BM_SaveWrite(benchmark::State& state) {
+  SaveWrite(state, nullptr);
+}
+void BM_SaveParseAndApply(benchmark::State& state) {
+  SaveParseAndApply(state, nullptr);
+}
+void BM_SaveWriteSceneS3(benchmark::State& state) {
+  SceneState scene;
+  SaveWrite(state, scene.context.get());
+}
+void BM_SaveParseAndApplySceneS3(benchmark::State& state) {
+  SceneState scene;
+  SaveParseAndApply(state, scene.context.get());
+}
+BENCHMARK(BM_SaveWrite)->Unit(benchmark::kMillisecond)->Iterations(30);
 BENCHMARK(BM_SaveParseAndApply)->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_SaveWriteSceneS3)->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_SaveParseAndApplySceneS3)->Unit(benchmark::kMillisecond)->Iterations(30);
 
 }  // namespace
 }  // namespace tarn

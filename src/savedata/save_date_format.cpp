@@ -56,7 +56,10 @@ void ConversionPut(std::string_view format, size_t& at, std::span<const int32_t>
   }
   const char conversion = format[at++];
   if (width > 0) spec += std::to_string(width);
-  if (precision >= 0) spec += "." + std::to_string(precision);
+  if (precision >= 0) {
+    spec.push_back('.');
+    spec += std::to_string(precision);
+  }
   spec.push_back(conversion);
   const int32_t value = next_value < values.size() ? values[next_value] : 0;
   ++next_value;
