@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   const size_t count = std::min<size_t>(data[0] % 17, (size - 1) / 4);
   std::vector<int32_t> values(count);
-  std::memcpy(values.data(), data + 1, count * 4);
+  if (count > 0) std::memcpy(values.data(), data + 1, count * 4);
   const std::string_view format(reinterpret_cast<const char*>(data) + 1 + count * 4,
                                 size - 1 - count * 4);
   if (tarn::SaveDateFormat(format, values).size() > tarn::kSaveDateTextMax) abort();
