@@ -383,7 +383,7 @@ void ScalarsRead(ScriptContext& context, const InterpreterStateStored& stored) {
     environment.cursor_load_names[which] = SaveTextCut(*stored.cursor_names[which], kCursorNameMax);
     CursorsReload(environment);
     if (which == kCursorNormal) {
-      window.cursor = environment.normal_cursor;
+      window.cursor = environment.normal_cursor.load();
       if (window.handle != kNoWindow) MessageSend(window.handle, WM_SETCURSOR, 0, 1);
     }
   }
