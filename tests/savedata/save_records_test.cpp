@@ -173,25 +173,27 @@ TEST_F(SaveRecordsTest, SceneAndFramesComeBackAndSavingAgainGivesTheSameFile) {
     const std::vector<uint32_t> before = Composed();
     const int32_t pc_bottom = context().first_frame->pc;
     const int32_t pc_top = context().current_frame->pc;
-    const uint32_t* picture0 = Layer(0).image.colourPixels;
-    const uint32_t* picture10 = Layer(10).image.colourPixels;
     const Bytes first = Saved(1);
 
     ScriptContextFramesClear(context());
     GraphicLayersDeleteAll(manager_);
     GraphicLayerCreate(manager_, 0);
     ASSERT_TRUE(GraphicLayerImageMaskLoad(*GraphicLayerFind(manager_, 0), "a.bmp", "m.bmp"));
-    picture0 = Layer(0).image.colourPixels;
+    // A mark in the pictures' first pixel tells a picture loaded again from one left alone.
+    constexpr uint32_t kMark = 0x123456;
+    const uint32_t pixel0 = Layer(0).image.colourPixels[0];
+    Layer(0).image.colourPixels[0] = kMark;
     GraphicLayerCreate(manager_, 10);
     ASSERT_TRUE(GraphicLayerImageLoad(*GraphicLayerFind(manager_, 10), "b.bmp"));
-    picture10 = Layer(10).image.colourPixels;
+    Layer(10).image.colourPixels[0] = kMark;
     GraphicLayerCreate(manager_, 33);  // not in the save: it goes
     ASSERT_TRUE(SaveDataSlotRead(1, context()));
 
     EXPECT_EQ(GraphicLayerFind(manager_, 33), nullptr);
     EXPECT_EQ(Layer(0).x, 10.0);
-    EXPECT_EQ(Layer(0).image.colourPixels, picture0);    // same files, unmoved: not loaded
-    EXPECT_NE(Layer(10).image.colourPixels, picture10);  // scaled: loaded again
+    EXPECT_EQ(Layer(0).image.colourPixels[0], kMark);   // same files, unmoved: not loaded
+    EXPECT_NE(Layer(10).image.colourPixels[0], kMark);  // scaled: loaded again
+    Layer(0).image.colourPixels[0] = pixel0;
     EXPECT_EQ(Layer(20).transmittance, 1000.0);
     EXPECT_EQ(Layer(20).transmittanceSpeed, 0.0);
     EXPECT_EQ(Layer(11).angle, 500.0);
