@@ -18,7 +18,10 @@ void SectionPrint(const char* name, SaveDataSection section) {
 }
 
 std::string Quoted(const std::string& cp932) {
-  return "\"" + Cp932ToUtf8(cp932) + "\"";
+  std::string quoted(1, '"');
+  quoted.append(Cp932ToUtf8(cp932));
+  quoted.push_back('"');
+  return quoted;
 }
 
 int Usage() {

@@ -1,10 +1,12 @@
-// Draws the sample game's pictures as 24-bit BMP files into the folder given: "back.bmp", the
-// scene behind everything, "night.bmp" and "morning.bmp", the scenes the transitions turn to,
-// and "window.bmp", the panel behind the text.
+// Draws the sample game's pictures into the folder given: "back.bmp", the scene behind
+// everything, "night.bmp" and "morning.bmp", the scenes the transitions turn to, "window.bmp",
+// the panel behind the text (24-bit BMP files), and "buttons.tng", the Skip and Auto buttons and
+// the mode icons (a BMP with an animation block, one pattern each).
 
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -25,8 +27,7 @@ void Put32(std::vector<uint8_t>& out, uint32_t v) {
   Put16(out, v >> 16);
 }
 
-bool BmpWrite(const std::string& path, int width, int height,
-              const std::function<Rgb(int, int)>& pixel) {
+std::vector<uint8_t> BmpBytes(int width, int height, const std::function<Rgb(int, int)>& pixel) {
   const uint32_t row_bytes = (uint32_t(width) * 3 + 3) & ~3u;
   const uint32_t image_bytes = row_bytes * uint32_t(height);
   std::vector<uint8_t> out;
@@ -56,9 +57,18 @@ bool BmpWrite(const std::string& path, int width, int height,
     }
     out.resize(start + row_bytes, 0);
   }
+  return out;
+}
+
+bool FileWrite(const std::string& path, const std::vector<uint8_t>& out) {
   std::ofstream file(path, std::ios::binary);
   file.write(reinterpret_cast<const char*>(out.data()), std::streamsize(out.size()));
   return bool(file);
+}
+
+bool BmpWrite(const std::string& path, int width, int height,
+              const std::function<Rgb(int, int)>& pixel) {
+  return FileWrite(path, BmpBytes(width, height, pixel));
 }
 
 uint8_t Mix(double a, double b, double t) {
@@ -95,10 +105,84 @@ Rgb Morning(int x, int y) {
   return c;
 }
 
+// The rule of the rule-image transition: grey, white in the middle and black at the corners,
+// so the new scene opens from the centre.
+Rgb Rule(int x, int y) {
+  const double r = std::hypot(x - 320.0, y - 240.0) / std::hypot(320.0, 240.0);
+  const uint8_t v = Mix(255, 0, std::min(1.0, r));
+  return {v, v, v};
+}
+
 // The text panel: dark blue with a light frame.
 Rgb Panel(int x, int y, int width, int height) {
   const bool frame = x < 2 || y < 2 || x >= width - 2 || y >= height - 2;
   return frame ? Rgb{180, 190, 220} : Rgb{16, 24, 56};
+}
+
+// The buttons picture: one 64 x 24 cell per pattern, stacked.
+constexpr int kCellWidth = 64;
+constexpr int kCellHeight = 24;
+enum ButtonPattern {
+  kSkipNormal,
+  kSkipHover,
+  kAutoNormal,
+  kAutoHover,
+  kAutoOnNormal,
+  kAutoOnHover,
+  kSkipIcon,
+  kAutoIcon,
+  kButtonPatterns
+};
+
+// A right-pointing triangle with its tip at x0 + 8, 7 pixels either side of the middle row.
+bool Triangle(int x, int y, int x0) {
+  return x >= x0 && x <= x0 + 8 && std::abs(y - kCellHeight / 2) <= (x0 + 8 - x) * 7 / 8;
+}
+
+Rgb Button(int x, int cell_y, int pattern) {
+  const bool skip = pattern == kSkipNormal || pattern == kSkipHover || pattern == kSkipIcon;
+  const bool hover = pattern == kSkipHover || pattern == kAutoHover || pattern == kAutoOnHover;
+  Rgb back = hover ? Rgb{70, 90, 150} : Rgb{30, 40, 80};
+  if (pattern == kAutoOnNormal || pattern == kAutoOnHover)
+    back = hover ? Rgb{240, 150, 60} : Rgb{190, 100, 30};
+  if (pattern == kSkipIcon) back = {230, 200, 40};
+  if (pattern == kAutoIcon) back = {60, 190, 90};
+  const bool frame = x < 1 || cell_y < 1 || x >= kCellWidth - 1 || cell_y >= kCellHeight - 1;
+  if (frame) return {200, 210, 235};
+  const bool mark =
+      skip ? Triangle(x, cell_y, 22) || Triangle(x, cell_y, 32) : Triangle(x, cell_y, 27);
+  return mark ? Rgb{245, 245, 250} : back;
+}
+
+void Put32At(std::vector<uint8_t>& out, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) out[at + size_t(i)] = uint8_t(v >> (8 * i));
+}
+
+// "TNG", the header size at 8, the colour image's offset and size at 40, the animation
+// block's at 56: a pattern of one frame per cell, each closed by an all-zero record.
+bool ButtonsWrite(const std::string& path) {
+  const std::vector<uint8_t> colour =
+      BmpBytes(kCellWidth, kCellHeight * kButtonPatterns,
+               [](int x, int y) { return Button(x, y % kCellHeight, y / kCellHeight); });
+  std::vector<uint8_t> animation;
+  for (int p = 0; p < kButtonPatterns; ++p) {
+    const uint32_t frame[8] = {
+        0, uint32_t(p * kCellHeight), kCellWidth, kCellHeight, 0x7FFFFFFF, 0, 0, 0};
+    for (uint32_t v : frame) Put32(animation, v);
+    for (int i = 0; i < 8; ++i) Put32(animation, 0);
+  }
+  std::vector<uint8_t> out(64, 0);
+  out[0] = 'T';
+  out[1] = 'N';
+  out[2] = 'G';
+  Put32At(out, 8, 64);
+  Put32At(out, 40, uint32_t(out.size()));
+  Put32At(out, 44, uint32_t(colour.size()));
+  out.insert(out.end(), colour.begin(), colour.end());
+  Put32At(out, 56, uint32_t(out.size()));
+  Put32At(out, 60, uint32_t(animation.size()));
+  out.insert(out.end(), animation.begin(), animation.end());
+  return FileWrite(path, out);
 }
 
 }  // namespace
@@ -110,11 +194,13 @@ int main(int argc, char** argv) {
   }
   const std::string folder = argv[1];
   constexpr int kPanelWidth = 592;
-  constexpr int kPanelHeight = 92;
+  constexpr int kPanelHeight = 98;  // from the text window's top (382) to the screen's foot
   const bool ok = BmpWrite(folder + "/back.bmp", 640, 480, Scene) &&
                   BmpWrite(folder + "/night.bmp", 640, 480, Night) &&
                   BmpWrite(folder + "/morning.bmp", 640, 480, Morning) &&
+                  BmpWrite(folder + "/rule.bmp", 640, 480, Rule) &&
                   BmpWrite(folder + "/window.bmp", kPanelWidth, kPanelHeight,
-                           [](int x, int y) { return Panel(x, y, kPanelWidth, kPanelHeight); });
+                           [](int x, int y) { return Panel(x, y, kPanelWidth, kPanelHeight); }) &&
+                  ButtonsWrite(folder + "/buttons.tng");
   return ok ? 0 : 1;
 }

@@ -250,7 +250,8 @@ void ButtonTranslate(const SDL_MouseButtonEvent& button) {
   PlatformWindow* window = WindowFindSdl(button.windowID);
   if (window == nullptr) return;
   WindowHandle handle = WindowHandle(window->id);
-  Point game = GamePoint(*window, button.x, button.y);
+  window->pointer = GamePoint(*window, button.x, button.y);
+  Point game = window->pointer;
   ChildRoute(*window, &handle, &game);
   const intptr_t point = PackPoint(game);
   const uint32_t message = down ? down_message : down_message + 1;
@@ -264,7 +265,8 @@ void MotionTranslate(const SDL_MouseMotionEvent& motion) {
   PlatformWindow* window = WindowFindSdl(motion.windowID);
   if (window == nullptr) return;
   WindowHandle handle = WindowHandle(window->id);
-  Point game = GamePoint(*window, motion.x, motion.y);
+  window->pointer = GamePoint(*window, motion.x, motion.y);
+  Point game = window->pointer;
   ChildRoute(*window, &handle, &game);
   Queue(handle, WM_SETCURSOR, uintptr_t(handle), intptr_t(MakeLong(HTCLIENT, WM_MOUSEMOVE)));
   Queue(handle, WM_MOUSEMOVE, MouseKeyFlags(), PackPoint(game));
@@ -285,6 +287,7 @@ void WheelTranslate(const SDL_MouseWheelEvent& wheel) {
     mouse_y = wheel.mouseY;
   }
   Point p = GamePoint(*window, mouse_x, mouse_y);
+  if (window->sdl != nullptr) window->pointer = p;
   if (!window->full_screen) p = {p.x + window->x, p.y + window->y};
   const uintptr_t wparam = MakeLong(uint16_t(MouseKeyFlags()), uint16_t(int16_t(delta)));
   Queue(WindowHandle(window->id), WM_MOUSEWHEEL, wparam, PackPoint(p));
@@ -299,12 +302,14 @@ void WindowEventTranslate(const SDL_WindowEvent& event) {
       Queue(handle, WM_CLOSE, 0, 0);
       break;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
+      window->focused = true;
       Queue(handle, WM_ACTIVATE, WA_ACTIVE, 0);
       Queue(handle, WM_SETFOCUS, 0, 0);
       break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
       // A key released in another window never reaches us.
       KeyStateClear();
+      window->focused = false;
       Queue(handle, WM_ACTIVATE, WA_INACTIVE, 0);
       Queue(handle, WM_KILLFOCUS, 0, 0);
       break;

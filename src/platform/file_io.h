@@ -26,16 +26,26 @@ struct FileReadResult {
   std::vector<uint8_t> data;
 };
 
-// Reads a game-folder file (CP932 name, resolved by GamePathResolve).
-FileReadResult FileReadAll(std::string_view cp932_name);
+// What a whole-file read takes at most unless its reader names another limit: a larger file is
+// refused with EFBIG before anything is allocated.
+inline constexpr uint64_t kFileReadLimit = uint64_t{256} << 20;
+
+// Reads a game-folder file (CP932 name, resolved by GamePathResolve). Running out of memory is
+// reported as ENOMEM.
+FileReadResult FileReadAll(std::string_view cp932_name, uint64_t limit = kFileReadLimit);
 // Reads a host path as it stands (UTF-8).
-FileReadResult FileReadHostPath(const std::string& host_path);
+FileReadResult FileReadHostPath(const std::string& host_path, uint64_t limit = kFileReadLimit);
 
 // Writes a game-folder file atomically. Returns 0 or the errno value of the failure.
 int FileWriteAtomic(std::string_view cp932_name, std::span<const uint8_t> data);
 // `last_write` (a file time, as FileTimes holds it) becomes the new file's last-write time.
 int FileWriteAtomicHostPath(const std::string& host_path, std::span<const uint8_t> data,
                             std::optional<uint64_t> last_write = std::nullopt);
+
+// Removes the temporary files that an atomic write in that folder left when the process died in
+// the middle of it. Only while no other write can be running there (the instance lock is held).
+// Returns how many went.
+int FileWriteLeftoversRemove(const std::string& host_folder);
 
 // Whether a failure with that errno value may pass by itself (a busy file, too many open files),
 // so that trying again makes sense; a full disk or a missing folder does not.

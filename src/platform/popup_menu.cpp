@@ -298,7 +298,7 @@ bool PopupMenuTrack(PopupMenu* menu, WindowHandle owner, Point screen, uint32_t 
 }
 
 Point PopupMenuCursorPosition(WindowHandle window) {
-  return ClientToScreen(window, {0, 0});
+  return CursorScreenPositionGet(window);
 }
 
 void PopupMenuQueueReset() {

@@ -73,7 +73,7 @@ void SoundsWrite(SaveFileBuilder& out, ScriptContext& context,
     out.PutU32(at, kSoundStateRecordSize);
     out.PutU32(at + 4, out.Offset());
     out.PutU32(at + 8, uint32_t(sound->id));
-    out.bytes()[at + 12] = (fading && sound->stop_after_fade) ? 0 : sound->playing;
+    out.bytes()[at + 12] = (fading && sound->stop_after_fade) ? 0 : uint8_t(sound->playing);
     out.bytes()[at + 13] = sound->loop;
     out.bytes()[at + 14] = sound->stream_flag;
     out.PutU32(at + 16, name_offset);
@@ -138,6 +138,7 @@ void ScalarsWrite(SaveFileBuilder& out, ScriptContext& context,
     if (start != 0 && stored == 0) stored = UINT32_MAX;
     directory.Put(f::kTimers + 4 * i, stored);
   }
+  directory.Put(f::kTteTime, context.tte_value);
   directory.Put(f::kDrawingStopped, GameWindowGet().drawing_held ? 1 : 0);
   uint32_t voice_offset = 0;
   uint32_t voice_length = 0;
@@ -340,6 +341,8 @@ void SoundsRead(ScriptContext& context, const InterpreterStateStored& stored) {
 }
 
 void FramesRead(ScriptContext& context, const InterpreterStateStored& stored) {
+  // The stack is the saved one only (the run loop has removed its frames already).
+  ScriptContextFramesClear(context);
   for (const ScriptFrameStored& record : stored.frames) {
     ScriptFrame* frame = ScriptFramePush(context);
     if (frame != nullptr) ScriptStateRead(context, *frame, record);
@@ -366,6 +369,7 @@ void ScalarsRead(ScriptContext& context, const InterpreterStateStored& stored) {
     if (stored_value != 0 && start == 0) start = 1;
     environment.timers[i] = start;
   }
+  context.tte_value = directory.U32(f::kTteTime);
   context.draw_stop_pending = directory.U32(f::kDrawingStopped) != 0;
   context.pending_voice_text = stored.voice_text.value_or("");
   context.key_wait_icon_shown = directory.bytes[f::kKeyWaitIconShown] != 0;
@@ -379,7 +383,7 @@ void ScalarsRead(ScriptContext& context, const InterpreterStateStored& stored) {
     environment.cursor_load_names[which] = SaveTextCut(*stored.cursor_names[which], kCursorNameMax);
     CursorsReload(environment);
     if (which == kCursorNormal) {
-      window.cursor = environment.normal_cursor;
+      window.cursor = environment.normal_cursor.load();
       if (window.handle != kNoWindow) MessageSend(window.handle, WM_SETCURSOR, 0, 1);
     }
   }

@@ -4,12 +4,10 @@
 // fields. The ScriptContext keeps the one of the last save or load, so that fields whose owners
 // do not keep them elsewhere come back from a load and go into the next save unchanged.
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
-#include <span>
 
-#include "shell/byte_reader.h"
+#include "savedata/save_record.h"
 
 namespace tarn {
 
@@ -44,6 +42,7 @@ inline constexpr size_t kSelectPosition = 172;  // five i32
 inline constexpr size_t kSelectFunctionMask = 192;
 inline constexpr size_t kMouseSelectFunctionMask = 196;
 inline constexpr size_t kTimers = 200;  // sixteen i32
+inline constexpr size_t kTteTime = 264;
 inline constexpr size_t kStringIndexOffset = 272;
 inline constexpr size_t kStringIndexSize = 276;
 inline constexpr size_t kDrawingStopped = 288;
@@ -60,15 +59,6 @@ inline constexpr size_t kSelectCursorLength = 328;
 inline constexpr size_t kKeyWaitFunctionMask = 340;
 }  // namespace state_field
 
-struct InterpreterStateDirectory {
-  std::array<uint8_t, kInterpreterStateDirectorySize> bytes{};
-
-  uint32_t U32(size_t at) const { return LittleEndianU32(bytes, at); }
-  int32_t I32(size_t at) const { return static_cast<int32_t>(U32(at)); }
-  void Put(size_t at, uint32_t value) {
-    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<uint8_t>(value >> (8 * i));
-  }
-  void PutI32(size_t at, int32_t value) { Put(at, static_cast<uint32_t>(value)); }
-};
+using InterpreterStateDirectory = SaveRecord<kInterpreterStateDirectorySize>;
 
 }  // namespace tarn

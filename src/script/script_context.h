@@ -11,7 +11,10 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <list>
 #include <string>
+
+#include "script/area_record.h"
 
 #include "platform/sync.h"
 #include "savedata/interpreter_state_directory.h"
@@ -100,6 +103,12 @@ struct ScriptContext {
   uint8_t history_colour_custom = 0;
   std::array<int32_t, 2> history_colours{};
 
+  // The system areas and the script areas (in creation order).
+  std::array<AreaRecord, kAreaRecordCount> area_records{};
+  std::list<ScriptArea> script_areas;
+
+  // 0 once a click wait began, 1 once a choice began (NowScriptStateGet).
+  int32_t script_state = 0;
   // Reaction time (ms) of the last timed wait of the TTE kind, 0 none; `TTE` reads and clears it.
   uint32_t tte_value = 0;
   // Plays of sounds in these groups are voices of the history.
@@ -110,6 +119,7 @@ struct ScriptContext {
   int32_t history_voice_icon_layer = 0;
   int32_t history_voice_icon_normal = -1;
   int32_t history_voice_icon_hover = -1;
+
   // The save directory of the last save or load.
   InterpreterStateDirectory state_directory;
 };

@@ -147,6 +147,7 @@ bool ArchiveEntryRead(ArchiveSource& source, const ArchiveEntry& entry,
   // One byte more than the entry for the zero; computed in 64 bits, so a size of 0xFFFFFFFF
   // does not wrap.
   if (!RangeInside(entry.data_offset, entry.data_size, source.Size())) return false;
+  if (entry.data_size > kFileReadLimit) return false;
   try {
     data.assign(size_t(entry.data_size) + 1, 0);
   } catch (const std::bad_alloc&) {
@@ -209,6 +210,17 @@ bool ArchiveSet::FileLoad(std::string_view name, std::vector<uint8_t>& data) {
     if (FoundRead(found, data)) return true;
   }
   return CdSearch(name, data);
+}
+
+std::optional<std::string> ArchiveSet::EntryIdentity(std::string_view name) {
+  for (Archive& archive : archives_) {
+    Found found;
+    std::lock_guard lock(mutex_);
+    if (!LocalFind(archive, name, found)) continue;
+    return found.host_path + ":" + std::to_string(found.entry.data_offset) + ":" +
+           std::to_string(found.entry.data_size);
+  }
+  return std::nullopt;
 }
 
 bool ArchiveSet::CdSearch(std::string_view name, std::vector<uint8_t>& data) {

@@ -130,7 +130,8 @@ struct SystemEnvironment {
   // Seconds played in earlier sessions, and the clock (ms) when this one began.
   uint32_t play_time_base = 0;
   uint32_t play_time_start = 0;
-  int32_t cursor_auto_hide_time = 0;
+  // Set by the GameThread, read by the game window's procedure.
+  std::atomic<int32_t> cursor_auto_hide_time{0};
   uint8_t cancel_on_click_auto = 0;
   uint8_t cancel_on_click_read_skip = 0;
   uint8_t cancel_on_click_skip = 0;
@@ -158,6 +159,8 @@ SystemEnvironment& SystemEnvironmentGet();
 void SystemEnvironmentInitialize(SystemEnvironment& environment, void* instance_handle);
 // Frees the texts and lists.
 void SystemEnvironmentRelease(SystemEnvironment& environment);
+// Seconds played: the base plus the time since the start, in unsigned 32-bit arithmetic.
+uint32_t PlayTimeGet(const SystemEnvironment& environment, uint32_t now_ms);
 // A quit, load, restart or close is asked for: every wait gives way to it.
 bool SystemRequestPending(const SystemEnvironment& environment);
 

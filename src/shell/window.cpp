@@ -145,7 +145,7 @@ void Window::TitleSet(std::string_view cp932_title) {
 
 bool Window::WindowCreate() {
   if (class_name != kEditClassName) {
-    cursor = SystemEnvironmentGet().normal_cursor;
+    cursor = SystemEnvironmentGet().normal_cursor.load();
     WindowClassRegister({class_name, WindowProcStatic});
   }
   WindowCreateParams params;
@@ -282,8 +282,8 @@ intptr_t Window::WindowProc(WindowHandle window, uint32_t message, uintptr_t wpa
       }
       break;
     case WM_CONTEXTMENU:
-      if (popup_menu != nullptr) {
-        if (lparam == -1) PopupMenuTrack(popup_menu, window, PopupMenuCursorPosition(window));
+      if (PopupMenu* menu = popup_menu) {
+        if (lparam == -1) PopupMenuTrack(menu, window, PopupMenuCursorPosition(window));
         return 0;
       }
       break;
@@ -301,9 +301,9 @@ intptr_t Window::WindowProc(WindowHandle window, uint32_t message, uintptr_t wpa
       break;
     case WM_RBUTTONDOWN:
       right_button.ButtonDown();
-      if (popup_menu != nullptr) {
+      if (PopupMenu* menu = popup_menu) {
         const Point click{SignedLow(lparam), SignedHigh(uintptr_t(lparam))};
-        PopupMenuTrack(popup_menu, window, ClientToScreen(window, click));
+        PopupMenuTrack(menu, window, ClientToScreen(window, click));
         return 0;
       }
       break;
@@ -461,7 +461,7 @@ bool WindowAnimationTick(Window& window, uint32_t elapsed) {
 }
 
 void WindowPresent(Window& window, const WindowRect* rect) {
-  if (window.destroyed || Direct3DRendering()) return;
+  if (window.destroyed || (Direct3DRendering() && !window.shown_image_presenting)) return;
   if (rect != nullptr && (rect->right <= rect->left || rect->bottom <= rect->top)) return;
   FramePixels frame;
   const Surface& shown = window.shown_image;

@@ -90,7 +90,8 @@ class Window {
   virtual void WindowDestroy();
 
   std::atomic<WindowHandle> handle{kNoWindow};
-  PopupMenu* popup_menu = nullptr;
+  // The GameThread takes it away and gives it back (SubMenuScript) while the UI thread reads it.
+  std::atomic<PopupMenu*> popup_menu{nullptr};
   bool has_menu_bar = false;
   // The region the window has, and the one being built from the composed frame.
   WindowRegion region;
@@ -111,9 +112,13 @@ class Window {
   // While 1, presentation shows nothing.
   std::atomic<uint8_t> drawing_held{0};
   std::atomic<uint8_t> in_popup_menu{0};
-  const Cursor* cursor = nullptr;
+  // Set by the GameThread (CursorLoad), applied by the UI thread.
+  std::atomic<const Cursor*> cursor{nullptr};
   // Whether a running transition or effect may be cut short.
   std::atomic<uint8_t> cut_short_allowed{0};
+  // While a transition draws the frames itself in Direct3D rendering, WindowPresent shows the
+  // shown image.
+  std::atomic<uint8_t> shown_image_presenting{0};
   std::unique_ptr<Window> child_window;
   std::atomic<uint8_t> cursor_hidden{0};
   // Window-sized, 32 bits: what is on screen, where the layers are composed, and the picture
