@@ -9,6 +9,7 @@
 
 #include "commands/flow_commands.h"
 #include "commands/graphic_layer_commands.h"
+#include "commands/history_commands.h"
 #include "commands/setting_commands.h"
 #include "commands/system_area_commands.h"
 #include "commands/system_commands.h"
@@ -131,7 +132,7 @@ constexpr std::array<CommandEntry, kCommandCount + 1> kCommandTable{{
     {"TextWindowInvisible", CommandPlaceholder, kSkipped},
     // History.
     {"HistoryMode", CommandPlaceholder, kSkipped},
-    {"HistoryRecord", CommandPlaceholder, kSkipped},
+    {"HistoryRecord", CommandHistoryRecord, kSkipped},
     // Text-input box.
     {"TextBoxSet", CommandPlaceholder, kSkipped},
     // Save commands and save-slot display.

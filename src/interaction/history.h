@@ -12,5 +12,7 @@ struct ScriptContext;
 
 // The text of the listed layers not yet recorded becomes one entry, with the pending voice.
 bool HistoryEntryRecord(ScriptContext& context, int32_t count, const int32_t* layer_numbers);
+// The pages the ring holds (at most 999).
+int32_t HistoryPageCount(const ScriptContext& context);
 
 }  // namespace tarn

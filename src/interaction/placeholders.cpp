@@ -1,16 +1,9 @@
-#include "interaction/history.h"
 #include "platform/win_constants.h"
 #include "shell/game_window.h"
 #include "shell/system_environment.h"
 #include "shell/window_messages.h"
 
 namespace tarn {
-
-// Replaced by the history; the ring does not exist yet.
-void HistoryClear(ScriptContext&) {}
-bool HistoryEntryRecord(ScriptContext&, int32_t, const int32_t*) {
-  return true;
-}
 
 // Replaced by the game window's menus. Until then only what start-up and shut-down need: the
 // two screen-mode commands, Alt+Enter, and the end of the message loop when the window goes.
