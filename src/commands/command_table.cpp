@@ -131,7 +131,7 @@ constexpr std::array<CommandEntry, kCommandCount + 1> kCommandTable{{
     {"KeyWaitNA", CommandPlaceholder, kSkipped},
     {"TextWindowInvisible", CommandPlaceholder, kSkipped},
     // History.
-    {"HistoryMode", CommandPlaceholder, kSkipped},
+    {"HistoryMode", CommandHistoryMode, kSkipped},
     {"HistoryRecord", CommandHistoryRecord, kSkipped},
     // Text-input box.
     {"TextBoxSet", CommandPlaceholder, kSkipped},

@@ -13,6 +13,11 @@ constexpr size_t kHistoryRecordLayersMax = 16;
 
 }  // namespace
 
+std::unique_ptr<ScriptValue> CommandHistoryMode(ScriptContext& context, ScriptArguments) {
+  HistoryModeRun(context);
+  return nullptr;
+}
+
 std::unique_ptr<ScriptValue> CommandHistoryRecord(ScriptContext& context,
                                                   ScriptArguments arguments) {
   std::vector<int32_t> layers;

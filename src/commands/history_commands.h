@@ -11,6 +11,7 @@ namespace tarn {
 
 struct ScriptContext;
 
+std::unique_ptr<ScriptValue> CommandHistoryMode(ScriptContext& context, ScriptArguments arguments);
 std::unique_ptr<ScriptValue> CommandHistoryRecord(ScriptContext& context,
                                                   ScriptArguments arguments);
 
