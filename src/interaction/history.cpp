@@ -40,6 +40,15 @@ void SpriteRecord(const GraphicLayer& layer, const Sprite& sprite,
   records.push_back(record);
 }
 
+void WordPut(std::vector<uint8_t>& out, uint32_t word) {
+  for (int shift = 0; shift < 32; shift += 8) out.push_back(uint8_t(word >> shift));
+}
+
+uint32_t WordGet(const std::vector<uint8_t>& bytes, size_t at) {
+  return uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 | uint32_t(bytes[at + 2]) << 16 |
+         uint32_t(bytes[at + 3]) << 24;
+}
+
 void RingAdvance(HistoryRing& ring) {
   ring.end += 1;
   if (ring.end == kHistoryRingSize) {
@@ -90,6 +99,51 @@ bool HistoryEntryRecord(ScriptContext& context, int32_t count, const int32_t* la
   }
   RingAdvance(ring);
   return true;
+}
+
+std::vector<HistoryEntryStored> HistoryRingEntriesGet(ScriptContext& context) {
+  std::vector<HistoryEntryStored> stored;
+  const HistoryRing& ring = context.history;
+  for (int32_t i = ring.start; i != ring.end; i = (i + 1) % kHistoryRingSize) {
+    const HistoryEntry& entry = ring.entries[size_t(i)];
+    HistoryEntryStored& out = stored.emplace_back();
+    out.voice_text = entry.voice_text;
+    for (const HistoryCharRecord& record : entry.records) {
+      for (uint32_t word : {uint32_t(record.layer), uint32_t(record.kind), uint32_t(record.x),
+                            uint32_t(record.y)}) {
+        WordPut(out.char_records, word);
+      }
+      out.char_records.push_back(uint8_t(record.character[0]));
+      out.char_records.push_back(uint8_t(record.character[1]));
+      out.char_records.push_back(0);
+      out.char_records.push_back(0);
+      WordPut(out.char_records, uint32_t(record.font));
+      WordPut(out.char_records, record.colour);
+    }
+  }
+  return stored;
+}
+
+void HistoryRingRestore(ScriptContext& context, std::vector<HistoryEntryStored> entries) {
+  HistoryRing& ring = context.history;
+  for (HistoryEntryStored& stored : entries) {
+    HistoryEntry& entry = ring.entries[size_t(ring.end)];
+    entry.records.clear();
+    const std::vector<uint8_t>& bytes = stored.char_records;
+    for (size_t at = 0; at + kHistoryCharRecordSize <= bytes.size(); at += kHistoryCharRecordSize) {
+      HistoryCharRecord record;
+      record.layer = int32_t(WordGet(bytes, at));
+      record.kind = int32_t(WordGet(bytes, at + 4));
+      record.x = int32_t(WordGet(bytes, at + 8));
+      record.y = int32_t(WordGet(bytes, at + 12));
+      record.character = {char(bytes[at + 16]), char(bytes[at + 17])};
+      record.font = int32_t(WordGet(bytes, at + 20));
+      record.colour = WordGet(bytes, at + 24);
+      entry.records.push_back(record);
+    }
+    entry.voice_text = std::move(stored.voice_text);
+    RingAdvance(ring);
+  }
 }
 
 int32_t HistoryPageCount(const ScriptContext& context) {

@@ -19,8 +19,7 @@ namespace {
 constexpr int32_t kIconLowExtra = 23;
 
 bool IsGlyph(int32_t kind) {
-  return kind == kSpriteRenderedText || kind == kSpriteOriginalGlyph ||
-         kind == kSpriteGraphicGlyph;
+  return kind == kSpriteRenderedText || kind == kSpriteOriginalGlyph || kind == kSpriteGraphicGlyph;
 }
 
 std::unique_ptr<Sprite> GlyphMake(const HistoryCharRecord& record, uint32_t colour, int32_t x,
@@ -185,8 +184,7 @@ void HistoryPageClip(HistoryPage& page, const SurfaceRect& text_area, double lay
   if (icon != nullptr) {
     page.voice_area->disabled = icon->y + icon->height > text_area.bottom ? 1 : 0;
   }
-  page.voice_area->bottom =
-      std::min(page.voice_area->bottom, int32_t(layer_y) + text_area.bottom);
+  page.voice_area->bottom = std::min(page.voice_area->bottom, int32_t(layer_y) + text_area.bottom);
 }
 
 void HistoryPageClear(HistoryPage& page, InputAreaList& list) {

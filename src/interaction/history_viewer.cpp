@@ -219,9 +219,8 @@ void PagesShow(Viewer& v, InputAreaList& list) {
         shown_last = p;
       }
     } else if (v.newest >= 0) {
-      HistoryPageBuild(v.pages[size_t(v.top)], EntryOf(v.context, v.top), 0, v.context,
-                       *v.display, v.colour1, v.colour2, list, kVoiceAreaFirst + v.top, true,
-                       false);
+      HistoryPageBuild(v.pages[size_t(v.top)], EntryOf(v.context, v.top), 0, v.context, *v.display,
+                       v.colour1, v.colour2, list, kVoiceAreaFirst + v.top, true, false);
       // Each group layer shows exactly when the page has glyphs in it.
       for (TakenLayer& t : v.taken) {
         const std::vector<HistoryCharRecord>& records = EntryOf(v.context, v.top).records;
@@ -307,9 +306,9 @@ void AreasBuild(Viewer& v, InputAreaList& list, std::vector<Sprite*>& area_sprit
   keys(kIdPageBack, environment.history_navigation_keys[2], 0);
   keys(kIdPageForward, environment.history_navigation_keys[3], 0);
   const std::pair<int, int32_t> recorded[] = {
-      {kAreaHistoryPrev, kIdBack},        {kAreaHistoryNext, kIdForward},
-      {kAreaHistoryHead, kIdHead},        {kAreaHistoryLast, kIdLast},
-      {kAreaHistoryPagePrev, kIdPageBack}, {kAreaHistoryPageNext, kIdPageForward},
+      {kAreaHistoryPrev, kIdBack},          {kAreaHistoryNext, kIdForward},
+      {kAreaHistoryHead, kIdHead},          {kAreaHistoryLast, kIdLast},
+      {kAreaHistoryPagePrev, kIdPageBack},  {kAreaHistoryPageNext, kIdPageForward},
       {kAreaHistoryScrollBarH, kIdScrollH}, {kAreaHistoryScrollBarV, kIdScrollV},
       {kAreaHistoryExit, kIdExit},
   };

@@ -56,5 +56,23 @@ TEST_F(HistoryTest, TheRingKeeps999PagesDroppingTheOldest) {
   EXPECT_TRUE(ring().entries[5].records.empty());
 }
 
+TEST_F(HistoryTest, TheRingGoesThroughSaveFilesWhole) {
+  kit.context->pending_voice_text = "v.wav";
+  ASSERT_TRUE(kit.LoadAndRun("StrOut(\"ab\") PF() StrOut(\"c\") PF()"));
+  const std::vector<HistoryEntryStored> stored = HistoryRingEntriesGet(*kit.context);
+  ASSERT_EQ(stored.size(), 2u);
+  EXPECT_EQ(stored[0].char_records.size(), 2 * kHistoryCharRecordSize);
+  EXPECT_EQ(stored[0].char_records[16], 'a');
+  const HistoryEntry before = ring().entries[0];
+  HistoryClear(*kit.context);
+  HistoryRingRestore(*kit.context, stored);
+  ASSERT_EQ(HistoryPageCount(*kit.context), 2);
+  ASSERT_EQ(ring().entries[0].records.size(), before.records.size());
+  EXPECT_EQ(ring().entries[0].records[1].x, before.records[1].x);
+  EXPECT_EQ(ring().entries[0].records[1].character, before.records[1].character);
+  EXPECT_EQ(ring().entries[0].voice_text, "v.wav");
+  EXPECT_FALSE(ring().entries[1].voice_text.has_value());
+}
+
 }  // namespace
 }  // namespace tarn

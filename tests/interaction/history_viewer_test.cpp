@@ -90,9 +90,9 @@ TEST(HistoryIconTest, PlacementsFollowThePageRectangle) {
     int32_t type, x, y;
   };
   // margin 30: middle = (100 - 30 - 0) / 2 - 10 = 25, low = 100 - 20 - 30 = 50
-  const Case cases[] = {{0, 0, 0},   {1, 0, 25},    {2, 0, 73},   {3, 200, 0}, {4, 200, 25},
-                        {5, 200, 50}, {6, 150, 0},   {7, 80, 50},  {8, -10, 0}, {9, -10, 25},
-                        {10, -10, 50}, {12, 0, 0}};
+  const Case cases[] = {{0, 0, 0},    {1, 0, 25},   {2, 0, 73},    {3, 200, 0},
+                        {4, 200, 25}, {5, 200, 50}, {6, 150, 0},   {7, 80, 50},
+                        {8, -10, 0},  {9, -10, 25}, {10, -10, 50}, {12, 0, 0}};
   for (const Case& c : cases) {
     HistorySoundIconPlace(icon, page, c.type, 3, 4, 30);
     EXPECT_EQ(icon.x, c.x + 3) << c.type;
