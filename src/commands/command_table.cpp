@@ -9,6 +9,7 @@
 
 #include "commands/flow_commands.h"
 #include "commands/graphic_layer_commands.h"
+#include "commands/history_commands.h"
 #include "commands/save_data_commands.h"
 #include "commands/setting_commands.h"
 #include "commands/sound_slot_commands.h"
@@ -133,8 +134,8 @@ constexpr std::array<CommandEntry, kCommandCount + 1> kCommandTable{{
     {"KeyWaitNA", CommandPlaceholder, kSkipped},
     {"TextWindowInvisible", CommandPlaceholder, kSkipped},
     // History.
-    {"HistoryMode", CommandPlaceholder, kSkipped},
-    {"HistoryRecord", CommandPlaceholder, kSkipped},
+    {"HistoryMode", CommandHistoryMode, kSkipped},
+    {"HistoryRecord", CommandHistoryRecord, kSkipped},
     // Text-input box.
     {"TextBoxSet", CommandTextBoxSet, kSkipped},
     // Save commands and save-slot display.

@@ -13,8 +13,6 @@ namespace tarn {
 struct ScriptContext;
 
 // Entries of SystemEnvironment::history_voice_numbers.
-inline constexpr size_t kHistoryVoiceNumberOn = 0;
-inline constexpr size_t kHistoryVoiceNumber = 1;
 
 std::unique_ptr<ScriptValue> CommandTextSpeedSet(ScriptContext& context, ScriptArguments arguments);
 std::unique_ptr<ScriptValue> CommandTextSpeedGet(ScriptContext& context, ScriptArguments arguments);

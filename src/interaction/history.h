@@ -15,6 +15,10 @@ struct ScriptContext;
 
 // The text of the listed layers not yet recorded becomes one entry, with the pending voice.
 bool HistoryEntryRecord(ScriptContext& context, int32_t count, const int32_t* layer_numbers);
+// The viewer; on the GameThread.
+void HistoryModeRun(ScriptContext& context);
+// The pages the ring holds (at most 999).
+int32_t HistoryPageCount(const ScriptContext& context);
 
 inline constexpr uint32_t kHistoryCharRecordSize = 28;
 

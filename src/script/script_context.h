@@ -18,6 +18,7 @@
 
 #include "platform/sync.h"
 #include "savedata/interpreter_state_directory.h"
+#include "script/history_ring.h"
 #include "script/script_frame.h"
 #include "script/script_value.h"
 #include "sound/sound_manager.h"
@@ -98,6 +99,7 @@ struct ScriptContext {
   uint8_t already_no_wait = 0;
   // TAB-separated voice files played since the last page was recorded; empty: none.
   std::string pending_voice_text;
+  HistoryRing history;
   uint8_t history_window = 0;
   int32_t history_window_layer_number = 0;
   uint8_t history_colour_custom = 0;

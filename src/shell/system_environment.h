@@ -25,6 +25,8 @@ inline constexpr int kGlobalStringCount = 10000;
 inline constexpr int kDefaultTextWindowGroupCapacity = 16;
 inline constexpr int kTimerCount = 16;
 inline constexpr int kSelectSettingCount = 12;
+inline constexpr size_t kHistoryVoiceNumberOn = 0;
+inline constexpr size_t kHistoryVoiceNumber = 1;
 // Cursor names were fixed 260-byte buffers: at most this many bytes are kept.
 inline constexpr size_t kCursorNameMax = 259;
 
@@ -88,6 +90,7 @@ struct SystemEnvironment {
   int32_t default_border_color = 0;
   int32_t default_text_window_group_count = 0;
   std::array<int32_t, kDefaultTextWindowGroupCapacity> default_text_window_group{};
+  // The history viewer's replay sound: whether one is set, and its number.
   std::array<int32_t, 2> history_voice_numbers{};
   std::array<uint32_t, kTimerCount> timers{};
   std::array<int32_t, kSelectSettingCount> select_settings{};
