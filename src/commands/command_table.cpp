@@ -123,11 +123,11 @@ constexpr std::array<CommandEntry, kCommandCount + 1> kCommandTable{{
     {"MouseSelectTTE", CommandPlaceholder, kSkipped},
     {"MouseSelect", CommandPlaceholder, kSkipped},
     // Click wait and hiding the text window.
-    {"KeyWaitTTELoop", CommandPlaceholder, kSkipped},
-    {"KeyWaitTTE", CommandPlaceholder, kSkipped},
+    {"KeyWaitTTELoop", CommandKeyWaitTTELoop, kSkipped},
+    {"KeyWaitTTE", CommandKeyWaitTTE, kSkipped},
     {"KeyWait", CommandKeyWait, kSkipped},
-    {"KeyWaitNA", CommandPlaceholder, kSkipped},
-    {"TextWindowInvisible", CommandPlaceholder, kSkipped},
+    {"KeyWaitNA", CommandKeyWaitNA, kSkipped},
+    {"TextWindowInvisible", CommandTextWindowInvisible, kSkipped},
     // History.
     {"HistoryMode", CommandPlaceholder, kSkipped},
     {"HistoryRecord", CommandPlaceholder, kSkipped},

@@ -11,6 +11,8 @@ void HistoryClear(ScriptContext&) {}
 bool HistoryEntryRecord(ScriptContext&, int32_t, const int32_t*) {
   return true;
 }
+// An empty ring shows nothing.
+void HistoryModeRun(ScriptContext&) {}
 
 // Replaced by the game window's menus. Until then only what start-up and shut-down need: the
 // two screen-mode commands, Alt+Enter, and the end of the message loop when the window goes.

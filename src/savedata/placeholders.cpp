@@ -9,5 +9,9 @@ bool SaveDataSlotRead(int32_t, ScriptContext&) {
 bool SaveDataFileDelete(int32_t) {
   return false;
 }
+// Replaced by the save files; until then no snapshot is written.
+bool SaveDataNamedWrite(ScriptContext&, std::string_view) {
+  return false;
+}
 
 }  // namespace tarn

@@ -102,6 +102,10 @@ struct ScriptContext {
   // The system areas and the script areas (in creation order).
   std::array<AreaRecord, kAreaRecordCount> area_records{};
   std::list<ScriptArea> script_areas;
+  // Set by every click wait; the next voice play reads and clears it.
+  uint8_t wait_passed = 0;
+  // NowScriptStateGet: 0 once a script area's script was started from a click wait.
+  int32_t script_state = 0;
 
   // Reaction time (ms) of the last timed wait of the TTE kind, 0 none; `TTE` reads and clears it.
   uint32_t tte_value = 0;
