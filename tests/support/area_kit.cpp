@@ -16,7 +16,9 @@ namespace {
 constexpr int32_t kPatternSize = 20;
 constexpr int32_t kPatternCount = 3;
 
-void PatternsMake(Surface& picture) {
+}  // namespace
+
+void AreaKitPatternsMake(Surface& picture) {
   SurfaceCreate(picture, kPatternSize * kPatternCount, kPatternSize, 32);
   const uint32_t colours[kPatternCount] = {kAreaKitRed, kAreaKitGreen, kAreaKitBlue};
   AnimationTable& table = picture.animation;
@@ -33,8 +35,6 @@ void PatternsMake(Surface& picture) {
   table.patternCount = kPatternCount;
 }
 
-}  // namespace
-
 AreaKit::AreaKit() : window(GameWindowGet()) {
   UiThreadInit();
   SystemEnvironmentInitialize(SystemEnvironmentGet(), nullptr);
@@ -47,7 +47,7 @@ AreaKit::AreaKit() : window(GameWindowGet()) {
   display->visible = 1;
   source = GraphicLayerCreate(manager, kAreaKitSourceLayer);
   source->visible = 0;
-  PatternsMake(source->image);
+  AreaKitPatternsMake(source->image);
 }
 
 AreaKit::~AreaKit() {

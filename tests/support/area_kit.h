@@ -23,6 +23,9 @@ inline constexpr uint32_t kAreaKitRed = 0xFF0000;
 inline constexpr uint32_t kAreaKitGreen = 0x00FF00;
 inline constexpr uint32_t kAreaKitBlue = 0x0000FF;
 
+// A picture of the three patterns.
+void AreaKitPatternsMake(Surface& picture);
+
 struct AreaKit {
   AreaKit();
   ~AreaKit();
