@@ -397,8 +397,7 @@ TEST(TextOutputTest, AClickDuringALineShowsTheRestAtOnceAndTheClickWaitWantsAnot
   EXPECT_FALSE(done);
   SystemEnvironmentGet().text_speed = 0;
   while (!done && Clock::now() < deadline) {
-    window.left_button.ButtonDown();
-    window.left_button.Up();
+    ClickDelivered(window);
     std::this_thread::sleep_for(milliseconds(20));
   }
   game.join();
