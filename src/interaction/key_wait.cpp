@@ -17,6 +17,7 @@
 #include "interaction/input_area.h"
 #include "interaction/mode_icon.h"
 #include "interaction/reading_mode.h"
+#include "interaction/wait_system_areas.h"
 #include "platform/sync.h"
 #include "savedata/save_data.h"
 #include "script/script_context.h"
@@ -124,17 +125,6 @@ void VoicesFadeOut(ScriptContext& context) {
   }
 }
 
-struct KeyWaitIds {
-  int32_t history = -1;
-  int32_t hide = -1;
-  int32_t skip = -1;
-  int32_t auto_mode = -1;
-  int32_t read_skip = -1;
-  int32_t key_in_skip = -1;
-  int32_t sub_menu = -1;
-  int32_t script_first = -1;
-};
-
 class KeyWait {
  public:
   explicit KeyWait(ScriptContext& context)
@@ -152,9 +142,6 @@ class KeyWait {
   void KeyWaitIconShow();
   void KeyWaitIconRemove();
   void ListBuild();
-  void SystemAreasAdd(uint32_t mask);
-  void ScriptAreasAdd();
-  InputArea* RecordAdd(int record, int32_t id);
   void Loop();
   int32_t Pass();
   bool Cancel(int32_t& id);
@@ -174,7 +161,7 @@ class KeyWait {
   Sprite* icon_ = nullptr;
   // Layers the show and hide lists changed: number and the visibility they had.
   std::vector<std::pair<int32_t, uint8_t>> changed_layers_;
-  KeyWaitIds ids_;
+  WaitSystemIds ids_;
   InputArea* wheel_down_ = nullptr;
   uint32_t timeout_ = kInfinite;
   bool retry_ = false;
@@ -248,81 +235,16 @@ void KeyWait::KeyWaitIconRemove() {
   AreaSpritesRemove(context_, icon);
 }
 
-InputArea* KeyWait::RecordAdd(int record, int32_t id) {
-  return InputAreaAdd(context_.area_records[size_t(record)], id, 1, 0, context_, list_, sprites_,
-                      0);
-}
-
-// Step 8, the system functions in their id order.
-void KeyWait::SystemAreasAdd(uint32_t mask) {
-  int32_t next = kIdGoOn + 1;
-  if (mask & kFunctionHistory) ids_.history = next++;
-  if (mask & kFunctionHide) ids_.hide = next++;
-  if (mask & kFunctionSkip) ids_.skip = next++;
-  if (mask & kFunctionAuto) ids_.auto_mode = next++;
-  if (mask & kFunctionReadSkip) ids_.read_skip = next++;
-  ids_.key_in_skip = next++;
-  if (mask & kFunctionSubMenu) ids_.sub_menu = next++;
-  if (mask & kFunctionScriptAreas) ids_.script_first = next;
-
-  if (ids_.history >= 0) {
-    RecordAdd(kAreaHistoryMode, ids_.history);
-    if (mask & kFunctionHistoryKeys) {
-      InputAreaKeyListSet(*InputAreaCreate(list_, ids_.history),
-                          KeyListCopy(environment_.HistoryModeKeys));
-    }
-    if (mask & kFunctionHistoryWheel) {
-      InputAreaButtonSet(*InputAreaCreate(list_, ids_.history), kButtonWheelUp);
-    }
-  }
-  if (ids_.hide >= 0) {
-    RecordAdd(kAreaWindowErase, ids_.hide);
-    if (mask & kFunctionHideKeys) {
-      InputAreaKeyListSet(*InputAreaCreate(list_, ids_.hide),
-                          KeyListCopy(environment_.WindowEraseKeys));
-    }
-    InputAreaMessageSet(*InputAreaCreate(list_, ids_.hide), MsgTextWindowHide);
-  }
-  if (ids_.skip >= 0) RecordAdd(kAreaSkip, ids_.skip);
-  if (ids_.auto_mode >= 0) {
-    RecordAdd(environment_.auto_mode ? kAreaAutoModeExecute : kAreaAutoMode, ids_.auto_mode);
-  }
-  if (ids_.read_skip >= 0) RecordAdd(kAreaAlreadySkip, ids_.read_skip);
-  InputArea& key_in_skip = *InputAreaCreate(list_, ids_.key_in_skip);
-  InputAreaKeyListSet(key_in_skip, KeyListCopy(environment_.KeyInSkipKeys));
-  key_in_skip.held = 1;
-  const ScriptFrame* frame = context_.current_frame;
-  if (ids_.sub_menu >= 0 && context_.sub_menu_script_name.has_value() && frame != nullptr &&
-      frame->sub_menu_allowed == 1) {
-    InputAreaButtonSet(*InputAreaCreate(list_, ids_.sub_menu), kButtonRight);
-  }
-}
-
-void KeyWait::ScriptAreasAdd() {
-  if (ids_.script_first < 0) return;
-  int32_t id = ids_.script_first;
-  for (const ScriptArea& node : context_.script_areas) {
-    const int32_t node_id = id++;
-    // The history viewer's areas keep their id but are not offered here.
-    if (node.record.HistoryOnly()) continue;
-    if (!node.record.RectIsZero()) {
-      const bool indicator = node.script_name.has_value() && node.script_name->empty();
-      InputArea* area =
-          InputAreaAdd(node.record, node_id, 1, 0, context_, list_, sprites_, indicator ? 1 : 0);
-      if (area != nullptr) area->mouse_over = node.mouse_over;
-    }
-    if (node.keys.count > 0) {
-      InputAreaKeyListSet(*InputAreaCreate(list_, node_id), KeyListCopy(node.keys));
-    }
-  }
-}
-
 void KeyWait::ListBuild() {
   InputAreaRectSet(*InputAreaCreate(list_, kIdGoOn), kPlaneMin, kPlaneMin, kPlaneMax, kPlaneMax);
   wheel_down_ = InputAreaCreate(list_, kIdGoOn);
   InputAreaButtonSet(*wheel_down_, kButtonWheelDown);
-  SystemAreasAdd(context_.key_wait_function_mask);
-  ScriptAreasAdd();
+  WaitSystemOffer offer;
+  offer.mask = context_.key_wait_function_mask;
+  offer.first_id = kIdGoOn + 1;
+  offer.click_wait = true;
+  offer.sub_menu = true;
+  ids_ = WaitSystemAreasAdd(context_, list_, sprites_, offer);
 }
 
 // Steps 10.1 and 10.2: one wait of the list; -1 for a time-out or a wake-up.
@@ -375,7 +297,7 @@ void KeyWait::AutoSwitch() {
   environment_.auto_mode = environment_.auto_mode ? 0 : 1;
   retry_ = true;
   timeout_ = 0;
-  RecordAdd(environment_.auto_mode ? kAreaAutoModeExecute : kAreaAutoMode, ids_.auto_mode);
+  WaitAutoAreaAdd(context_, list_, sprites_, ids_.auto_mode);
 }
 
 void KeyWait::ScriptStarted(bool keep_voices) {
@@ -389,10 +311,7 @@ bool KeyWait::SubMenuStart() {
     return false;
   }
   ScriptFrame* frame = context_.current_frame;
-  if (!context_.sub_menu_script_name.has_value() || frame == nullptr ||
-      frame->sub_menu_allowed != 1) {
-    return false;
-  }
+  if (!WaitSubMenuAllowed(context_)) return false;
   // The wait runs again when the menu returns.
   frame->next_pc = frame->pc;
   SaveDataNamedWrite(context_, kSnapshotName);
@@ -403,14 +322,8 @@ bool KeyWait::SubMenuStart() {
 }
 
 bool KeyWait::ScriptAreaStart(int32_t id) {
-  const int32_t position = id - ids_.script_first;
-  auto node = context_.script_areas.begin();
-  for (int32_t i = 0; i < position && node != context_.script_areas.end(); ++i) ++node;
-  // No node, no name, or the empty name of an indicator: the wait goes on.
-  if (node == context_.script_areas.end() || !node->script_name.has_value() ||
-      node->script_name->empty()) {
-    return false;
-  }
+  const ScriptArea* node = WaitScriptAreaFor(context_, ids_, id);
+  if (node == nullptr) return false;
   ScriptFrame* frame = context_.current_frame;
   if (frame == nullptr) return false;
   frame->next_pc = frame->pc;

@@ -23,18 +23,6 @@ inline constexpr int32_t kKeyWaitIconModeAreaTopLeft = 2;
 inline constexpr int32_t kKeyWaitIconModeAreaBottomRight = 3;
 inline constexpr int32_t kKeyWaitIconModeCursor = 4;
 
-// Bits of the click wait's function mask.
-inline constexpr uint32_t kFunctionHistory = 0x001;
-inline constexpr uint32_t kFunctionHide = 0x002;
-inline constexpr uint32_t kFunctionSubMenu = 0x004;
-inline constexpr uint32_t kFunctionScriptAreas = 0x008;
-inline constexpr uint32_t kFunctionAuto = 0x010;
-inline constexpr uint32_t kFunctionSkip = 0x020;
-inline constexpr uint32_t kFunctionReadSkip = 0x040;
-inline constexpr uint32_t kFunctionHideKeys = 0x080;
-inline constexpr uint32_t kFunctionHistoryWheel = 0x100;
-inline constexpr uint32_t kFunctionHistoryKeys = 0x200;
-
 // Where the key-wait icon's top-left goes in the layer, by the layer's placement mode.
 void KeyWaitIconPosition(const GraphicLayer& layer, int32_t& x, int32_t& y);
 
