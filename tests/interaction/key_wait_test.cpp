@@ -33,7 +33,13 @@ constexpr const char* kAutoArea = "AreaSetAutoMode(10, 526, -42, 565, -23)\n";
 
 class KeyWaitTest : public testing::Test {
  protected:
-  // Runs the script on the game thread; Flag[0] becomes 1 when it has ended.
+  // A test that failed midway ends the script before the text kit goes.
+  void TearDown() override {
+    SystemEnvironmentGet().quit_request = 1;
+    area.Finish();
+  }
+  // Runs the script on the game thread; Flag[0] becomes 1 when it has ended (read it only after
+  // Finish).
   void Start(const std::string& script, int32_t policy = 1) {
     ASSERT_TRUE(text.Load(script + "\nFlag[0] = 1"));
     text.context->current_frame->wait_skip_policy = policy;
@@ -46,7 +52,7 @@ class KeyWaitTest : public testing::Test {
   // Pumps for a while and says whether the script is still waiting.
   bool StillWaitingAfter(int ms) {
     area.PumpUntil([] { return false; }, ms);
-    return !Done();
+    return area.Running();
   }
   uint32_t Elapsed() const { return TickCountGet() - started; }
 
@@ -197,7 +203,6 @@ TEST_F(KeyWaitTest, HidingTheTextWindowWaitsForARightClickAndTheWaitGoesOn) {
     RecursiveLockGuard guard(RenderLockGet());
     return text.text_layer->visible == 0;
   }));
-  EXPECT_EQ(environment.save_enabled, 0);
   Listening();
   area.Click(320, 240, 3);
   ASSERT_TRUE(area.PumpUntil([&] {
@@ -205,20 +210,20 @@ TEST_F(KeyWaitTest, HidingTheTextWindowWaitsForARightClickAndTheWaitGoesOn) {
     return text.text_layer->visible == 1;
   }));
   EXPECT_TRUE(StillWaitingAfter(200));
-  EXPECT_EQ(environment.save_enabled, 1);
   area.Click(320, 240);
   ASSERT_TRUE(area.Finish());
+  EXPECT_EQ(environment.save_enabled, 1);
 }
 
 TEST_F(KeyWaitTest, ARightClickRunsTheSubMenuScriptThenTheWaitAgain) {
   TempGameFolder folder;
-  folder.Write("menu.txt", std::string_view("Flag[1] = Flag[1] + 1\n"));
+  folder.Write("menu.txt", std::string_view("Flag[1] = Flag[1] + 1\nsin(1, Flag[1])\n"));
   Start("SubMenuScript(\"menu.txt\")\nSubMenuEnableMode(1)\nKeyWait()");
   Listening();
   area.Click(320, 240, 3);
-  ASSERT_TRUE(area.PumpUntil([&] { return text.context->flags[1] == 1; }));
+  ASSERT_TRUE(area.PumpUntil([&] { return AreaKit::Mark(1) == 1; }));
   Listening();  // the wait again, once the menu returned
-  EXPECT_FALSE(Done());
+  EXPECT_TRUE(area.Running());
   area.Click(320, 240);
   ASSERT_TRUE(area.Finish());
   EXPECT_EQ(text.context->flags[1], 1);

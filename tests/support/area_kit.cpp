@@ -35,7 +35,19 @@ void AreaKitPatternsMake(Surface& picture) {
   table.patternCount = kPatternCount;
 }
 
+std::array<std::atomic<int32_t>, 8> AreaKit::marks_{};
+
+std::unique_ptr<ScriptValue> AreaKit::MarkSet(ScriptContext&, ScriptArguments arguments) {
+  if (arguments.size() == 2) {
+    const int32_t slot = arguments[0].IntegerGet();
+    if (slot >= 0 && slot < int32_t(marks_.size()))
+      marks_[size_t(slot)] = arguments[1].IntegerGet();
+  }
+  return nullptr;
+}
+
 AreaKit::AreaKit() : window(GameWindowGet()) {
+  for (std::atomic<int32_t>& mark : marks_) mark = 0;
   UiThreadInit();
   SystemEnvironmentInitialize(SystemEnvironmentGet(), nullptr);
   KeyStateClear();
