@@ -104,8 +104,6 @@ struct ScriptContext {
   std::list<ScriptArea> script_areas;
   // Set by every click wait; the next voice play reads and clears it.
   uint8_t wait_passed = 0;
-  // NowScriptStateGet: 0 once a script area's script was started from a click wait.
-  int32_t script_state = 0;
 
   // 0 once a click wait began, 1 once a choice began (NowScriptStateGet).
   int32_t script_state = 0;
