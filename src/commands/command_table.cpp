@@ -9,6 +9,7 @@
 
 #include "commands/flow_commands.h"
 #include "commands/graphic_layer_commands.h"
+#include "commands/select_commands.h"
 #include "commands/setting_commands.h"
 #include "commands/system_area_commands.h"
 #include "commands/system_commands.h"
@@ -117,12 +118,12 @@ constexpr std::array<CommandEntry, kCommandCount + 1> kCommandTable{{
     {"AlreadyNoWaitModeSet", CommandAlreadyNoWaitModeSet, kSkipped},
     {"AlreadyNoWaitModeGet", CommandAlreadyNoWaitModeGet, kSkipped},
     // Choice engine.
-    {"SelectTTELoop", CommandPlaceholder, kSkipped},
-    {"SelectTTE", CommandPlaceholder, kSkipped},
-    {"Select", CommandPlaceholder, kSkipped},
-    {"MouseSelectTTELoop", CommandPlaceholder, kSkipped},
-    {"MouseSelectTTE", CommandPlaceholder, kSkipped},
-    {"MouseSelect", CommandPlaceholder, kSkipped},
+    {"SelectTTELoop", CommandSelectTTELoop, kSkipped},
+    {"SelectTTE", CommandSelectTTE, kSkipped},
+    {"Select", CommandSelect, kSkipped},
+    {"MouseSelectTTELoop", CommandMouseSelectTTELoop, kSkipped},
+    {"MouseSelectTTE", CommandMouseSelectTTE, kSkipped},
+    {"MouseSelect", CommandMouseSelect, kSkipped},
     // Click wait and hiding the text window.
     {"KeyWaitTTELoop", CommandKeyWaitTTELoop, kSkipped},
     {"KeyWaitTTE", CommandKeyWaitTTE, kSkipped},
@@ -309,11 +310,11 @@ constexpr std::array<CommandEntry, kCommandCount + 1> kCommandTable{{
     {"Restart", CommandRestart, kSkipped},
     {"KeyWaitFunctionSet", CommandKeyWaitFunctionSet, kSkipped},
     {"KeyWaitFunctionGet", CommandKeyWaitFunctionGet, kSkipped},
-    {"SelectMode", CommandPlaceholder, kSkipped},
-    {"SelectPosition", CommandPlaceholder, kSkipped},
+    {"SelectMode", CommandSelectMode, kSkipped},
+    {"SelectPosition", CommandSelectPosition, kSkipped},
     {"SelectFunctionSet", CommandSelectFunctionSet, kSkipped},
     {"SelectFunctionGet", CommandSelectFunctionGet, kSkipped},
-    {"SelectID", CommandPlaceholder, kSkipped},
+    {"SelectID", CommandSelectID, kSkipped},
     {"TTE", CommandTte, kSkipped},
     {"MouseSelectFunctionSet", CommandMouseSelectFunctionSet, kSkipped},
     {"MouseSelectFunctionGet", CommandMouseSelectFunctionGet, kSkipped},

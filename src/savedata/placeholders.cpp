@@ -9,7 +9,10 @@ bool SaveDataSlotRead(int32_t, ScriptContext&) {
 bool SaveDataFileDelete(int32_t) {
   return false;
 }
-// Replaced by the save files; until then no snapshot is written.
+// Replaced by the save files; until then nothing is written.
+bool SaveDataSlotWrite(int32_t, ScriptContext&) {
+  return false;
+}
 bool SaveDataNamedWrite(ScriptContext&, std::string_view) {
   return false;
 }
