@@ -7,6 +7,7 @@
 #include "interaction/select_execute.h"
 #include "platform/sync.h"
 #include "savedata/save_data.h"
+#include "savedata/save_folder.h"
 #include "script/script_context.h"
 #include "script/script_frame.h"
 #include "shell/system_environment.h"
@@ -17,7 +18,6 @@ namespace {
 
 constexpr int32_t kSelectMode0Hover = 0xF2D51F;
 constexpr uint32_t kTteLoop = 10000;
-constexpr const char* kSnapshotName = "savedata.---";
 
 enum class Tte { None, Plain, Loop };
 
@@ -48,7 +48,7 @@ std::unique_ptr<ScriptValue> MouseChoiceRun(ScriptContext& context, ScriptArgume
   const ScriptFrame* frame = context.current_frame;
   if (frame != nullptr && frame->system_script == 0 && SystemEnvironmentGet().save_enabled != 0) {
     SaveDataSlotWrite(0, context);
-    SaveDataNamedWrite(context, kSnapshotName);
+    SaveDataNamedWrite(kSnapshotFileName, context, nullptr);
   }
   return ChoiceRun(context, arguments, ChoiceRunning::MouseSelect, tte);
 }

@@ -20,6 +20,7 @@
 #include "interaction/wait_system_areas.h"
 #include "platform/sync.h"
 #include "savedata/save_data.h"
+#include "savedata/save_folder.h"
 #include "script/script_context.h"
 #include "script/script_file.h"
 #include "script/script_frame.h"
@@ -43,7 +44,6 @@ constexpr int32_t kVoiceFadeMs = 100;
 constexpr int64_t kTimeoutMax = 0x7FFFFFFF;
 constexpr int32_t kPlaneMin = INT32_MIN;
 constexpr int32_t kPlaneMax = INT32_MAX;
-constexpr const char* kSnapshotName = "savedata.---";
 constexpr int kWaitRecords[] = {kAreaHistoryMode,     kAreaSkip,
                                 kAreaAlreadySkip,     kAreaAutoMode,
                                 kAreaAutoModeExecute, kAreaWindowErase};
@@ -314,7 +314,7 @@ bool KeyWait::SubMenuStart() {
   if (!WaitSubMenuAllowed(context_)) return false;
   // The wait runs again when the menu returns.
   frame->next_pc = frame->pc;
-  SaveDataNamedWrite(context_, kSnapshotName);
+  SaveDataNamedWrite(kSnapshotFileName, context_, nullptr);
   const std::string name = *context_.sub_menu_script_name;
   ScriptFileCall(context_, name);
   ScriptStarted((context_.sub_menu & 1) != 0);
@@ -327,7 +327,7 @@ bool KeyWait::ScriptAreaStart(int32_t id) {
   ScriptFrame* frame = context_.current_frame;
   if (frame == nullptr) return false;
   frame->next_pc = frame->pc;
-  SaveDataNamedWrite(context_, kSnapshotName);
+  SaveDataNamedWrite(kSnapshotFileName, context_, nullptr);
   ScriptFrame* started = ScriptFramePush(context_);
   if (started == nullptr) return false;
   ScriptFileLoad(*started, *node->script_name);

@@ -13,6 +13,10 @@ bool HistoryEntryRecord(ScriptContext&, int32_t, const int32_t*) {
 }
 // An empty ring shows nothing.
 void HistoryModeRun(ScriptContext&) {}
+std::vector<HistoryEntryStored> HistoryRingEntriesGet(ScriptContext&) {
+  return {};
+}
+void HistoryRingRestore(ScriptContext&, std::vector<HistoryEntryStored>) {}
 
 // Replaced by the game window's menus. Until then only what start-up and shut-down need: the
 // two screen-mode commands, Alt+Enter, and the end of the message loop when the window goes.

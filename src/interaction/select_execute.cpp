@@ -20,6 +20,7 @@
 #include "interaction/wait_system_areas.h"
 #include "savedata/read_text_store.h"
 #include "savedata/save_data.h"
+#include "savedata/save_folder.h"
 #include "script/script_context.h"
 #include "script/script_executor.h"
 #include "script/script_file.h"
@@ -42,7 +43,6 @@ constexpr uint32_t kSelectHeaderSize = 4;
 constexpr uint32_t kSelectFlagsMinimum = 5;
 // A damaged "Already.dat" may name any size: larger records count as none.
 constexpr uint32_t kSelectFlagsMaximum = 65536;
-constexpr const char* kSnapshotName = "savedata.---";
 
 std::string SelectBlockName(int32_t select_id) {
   return ".SELECT:" + std::to_string(select_id);
@@ -259,7 +259,7 @@ bool Choice::MenuScriptStart(int32_t id) {
   frame_.next_pc = frame_.pc;
   build_.sprites.clear();
   if (sub_menu) window_.drawing_held = 1;
-  SaveDataNamedWrite(context_, kSnapshotName);
+  SaveDataNamedWrite(kSnapshotFileName, context_, nullptr);
   ScriptFileCall(context_, name);
   if (context_.current_frame != nullptr) context_.current_frame->system_script = 1;
   if (!sub_menu) context_.script_state = 1;

@@ -56,6 +56,8 @@ class KeyWaitTest : public testing::Test {
   }
   uint32_t Elapsed() const { return TickCountGet() - started; }
 
+  // The game folder: choices write their saves into it.
+  TempGameFolder folder;
   AreaKit area;
   TextWindowKit text;
   SystemEnvironment& environment = SystemEnvironmentGet();
@@ -216,7 +218,6 @@ TEST_F(KeyWaitTest, HidingTheTextWindowWaitsForARightClickAndTheWaitGoesOn) {
 }
 
 TEST_F(KeyWaitTest, ARightClickRunsTheSubMenuScriptThenTheWaitAgain) {
-  TempGameFolder folder;
   folder.Write("menu.txt", std::string_view("Flag[1] = Flag[1] + 1\nsin(1, Flag[1])\n"));
   Start("SubMenuScript(\"menu.txt\")\nSubMenuEnableMode(1)\nKeyWait()");
   Listening();

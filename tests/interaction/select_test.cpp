@@ -48,6 +48,8 @@ class SelectTest : public testing::Test {
   // Only once the game thread's work has ended.
   int32_t Flag(int i) { return text.context->flags[size_t(i)]; }
 
+  // The game folder: choices write their saves into it.
+  TempGameFolder folder;
   AreaKit area;
   TextWindowKit text;
   SystemEnvironment& environment = SystemEnvironmentGet();
@@ -344,7 +346,6 @@ TEST_F(ChoiceItemTest, ShortLinesAndMissingLayersShowTheirBoxes) {
 }
 
 TEST_F(SelectTest, ARightClickRunsTheSubMenuAndTheChoiceIsBuiltAgainAfterIt) {
-  TempGameFolder folder;
   folder.Write("menu.txt", std::string_view("Flag[7] = Flag[7] + 1\nsin(7, Flag[7])\n"));
   Start(
       "SubMenuScript(\"menu.txt\")\nSubMenuEnableMode(1)\n"
