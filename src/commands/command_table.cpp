@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "commands/graphic_layer_commands.h"
+#include "commands/sound_commands.h"
 #include "commands/text_commands.h"
 #include "commands/text_window_commands.h"
 #include "interaction/key_wait.h"
@@ -257,8 +258,8 @@ constexpr std::array<CommandEntry, kCommandCount + 1> kCommandTable{{
     {"SoundGroupAutomodeSkipSet", CommandPlaceholder, kRuns},
     {"SoundGroupAutomodeSkipGet", CommandPlaceholder, kRuns},
     {"SoundGroupRestrainTarget", CommandPlaceholder, kRuns},
-    {"MIDIPlay", CommandPlaceholder, kRuns},
-    {"MIDIStop", CommandPlaceholder, kRuns},
+    {"MIDIPlay", CommandMIDIPlay, kRuns},
+    {"MIDIStop", CommandMIDIStop, kRuns},
     {"MovieVolumeSet", CommandPlaceholder, kRuns},
     {"MovieVolumeGet", CommandPlaceholder, kRuns},  // as MovieVolumeSet
     {"SoundPlayWait", CommandPlaceholder, kSkipped},

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -47,6 +48,10 @@ struct Mixer {
   std::vector<AudioBuffer::Voice*> voices;
   std::vector<AudioSource*> sources;
   std::vector<int32_t> accumulator;
+  std::atomic<uint32_t> lines[2] = {kAudioMixerLineMax, kAudioMixerLineMax};
+  std::mutex listener_lock;
+  AudioMixerLineListener listener = nullptr;
+  void* listener_user = nullptr;
 };
 
 // Never destroyed: the device's thread may still call in while the process exits.
@@ -61,6 +66,12 @@ void MixerCallback(void*, Uint8* stream, int length) {
   uint32_t frames = uint32_t(length) / (kAudioMixChannels * sizeof(int16_t));
   mixer.accumulator.assign(size_t(frames) * kAudioMixChannels, 0);
   for (AudioBuffer::Voice* voice : mixer.voices) voice->Mix(mixer.accumulator.data(), frames);
+  const uint32_t wave = mixer.lines[int(AudioMixerLine::Wave)];
+  if (wave != kAudioMixerLineMax) {
+    for (int32_t& sample : mixer.accumulator) {
+      sample = int32_t(int64_t(sample) * wave / kAudioMixerLineMax);
+    }
+  }
   for (AudioSource* source : mixer.sources) source->Render(mixer.accumulator.data(), frames);
   auto* out = reinterpret_cast<int16_t*>(stream);
   for (size_t i = 0; i < mixer.accumulator.size(); ++i) {
@@ -176,6 +187,24 @@ void AudioMixerSourceRemove(AudioSource* source) {
   Mixer& mixer = TheMixer();
   std::lock_guard guard(mixer.lock);
   std::erase(mixer.sources, source);
+}
+
+uint32_t AudioMixerLineGet(AudioMixerLine line) {
+  return TheMixer().lines[int(line)];
+}
+
+void AudioMixerLineSet(AudioMixerLine line, uint32_t value) {
+  Mixer& mixer = TheMixer();
+  mixer.lines[int(line)] = std::min(value, kAudioMixerLineMax);
+  std::lock_guard guard(mixer.listener_lock);
+  if (mixer.listener != nullptr) mixer.listener(mixer.listener_user, line);
+}
+
+void AudioMixerLineListenerSet(AudioMixerLineListener listener, void* user) {
+  Mixer& mixer = TheMixer();
+  std::lock_guard guard(mixer.listener_lock);
+  mixer.listener = listener;
+  mixer.listener_user = user;
 }
 
 double AudioVolumeGain(int32_t hundredths_db) {

@@ -94,6 +94,18 @@ void AudioMixerSourceRemove(AudioSource* source);
 void AudioMixerLock();
 void AudioMixerUnlock();
 
+// The two mixer lines the volume dialog sets: wave output (every AudioBuffer, the PlaySound
+// voice among them) and CD audio (nothing plays on it here). MIDI sources are on neither.
+enum class AudioMixerLine { Wave, CompactDisc };
+inline constexpr uint32_t kAudioMixerLineMax = 65535;
+// value / kAudioMixerLineMax is the line's gain; both lines start at the maximum.
+uint32_t AudioMixerLineGet(AudioMixerLine line);
+void AudioMixerLineSet(AudioMixerLine line, uint32_t value);  // clamped to the maximum
+// Called after every change of either line, on the thread that made it; null: none. Setting
+// it waits for a call under way, so the old listener's data may be freed once this returns.
+using AudioMixerLineListener = void (*)(void* user, AudioMixerLine line);
+void AudioMixerLineListenerSet(AudioMixerLineListener listener, void* user);
+
 // The PlaySound service: one voice that plays PCM once or in a loop, replacing what it played.
 // Quietly does nothing while the device is not open.
 void PlaySoundPlay(const AudioFormat& format, std::span<const uint8_t> pcm, bool loop);

@@ -47,15 +47,48 @@ struct MidiSequence::Synth final : AudioSource {
   }
 };
 
-std::unique_ptr<MidiSequence> MidiSequence::Create(std::span<const uint8_t> midi) {
-  constexpr uint8_t kMidiMagic[4] = {'M', 'T', 'h', 'd'};
-  if (!AudioMixerIsOpen() || midi.size() < 4 || std::memcmp(midi.data(), kMidiMagic, 4) != 0) {
-    return nullptr;
+namespace {
+
+constexpr size_t kChunkHeaderSize = 8;
+constexpr uint32_t kHeaderLength = 6;
+constexpr uint16_t kFormatMax = 2;
+// FluidSynth's default of 0.2 leaves General MIDI music far below full-volume sounds.
+constexpr double kSynthGain = 1.0;
+
+uint32_t BigEndian32(const uint8_t* p) {
+  return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+uint16_t BigEndian16(const uint8_t* p) {
+  return uint16_t(p[0] << 8 | p[1]);
+}
+
+}  // namespace
+
+bool MidiFileCheck(std::span<const uint8_t> midi) {
+  const size_t size = midi.size();
+  const size_t header_end = kChunkHeaderSize + kHeaderLength;
+  if (size > kMidiFileSizeMax || size < header_end) return false;
+  const uint8_t* data = midi.data();
+  if (std::memcmp(data, "MThd", 4) != 0 || BigEndian32(data + 4) != kHeaderLength) return false;
+  if (BigEndian16(data + 8) > kFormatMax || BigEndian16(data + 12) == 0) return false;
+  bool track = false;
+  // A few trailing bytes that cannot hold a chunk header are ignored, as players do.
+  for (size_t at = header_end; size - at >= kChunkHeaderSize;) {
+    const uint64_t length = BigEndian32(data + at + 4);
+    if (length > size - at - kChunkHeaderSize) return false;
+    track = track || std::memcmp(data + at, "MTrk", 4) == 0;
+    at += kChunkHeaderSize + size_t(length);
   }
+  return track;
+}
+
+std::unique_ptr<MidiSequence> MidiSequence::Create(std::span<const uint8_t> midi, bool mixed) {
+  if ((mixed && !AudioMixerIsOpen()) || !MidiFileCheck(midi)) return nullptr;
   auto synth = std::make_unique<Synth>();
   synth->settings = new_fluid_settings();
   if (!synth->settings) return nullptr;
   fluid_settings_setnum(synth->settings, "synth.sample-rate", double(kAudioMixRate));
+  fluid_settings_setnum(synth->settings, "synth.gain", kSynthGain);
   // The player advances with the samples we render, not with a timer of its own.
   fluid_settings_setstr(synth->settings, "player.timing-source", "sample");
   synth->synth = new_fluid_synth(synth->settings);
@@ -64,8 +97,14 @@ std::unique_ptr<MidiSequence> MidiSequence::Create(std::span<const uint8_t> midi
   }
   synth->midi.assign(midi.begin(), midi.end());
   auto sequence = std::unique_ptr<MidiSequence>(new MidiSequence(std::move(synth)));
-  AudioMixerSourceAdd(sequence->synth_.get());
+  if (mixed) AudioMixerSourceAdd(sequence->synth_.get());
   return sequence;
+}
+
+void MidiSequence::Render(int32_t* mix, uint32_t frames) {
+  AudioMixerLock();
+  synth_->Render(mix, frames);
+  AudioMixerUnlock();
 }
 
 MidiSequence::MidiSequence(std::unique_ptr<Synth> synth) : synth_(std::move(synth)) {}

@@ -23,6 +23,8 @@
 #include "shell/global_objects.h"
 #include "shell/system_config_dialog.h"
 #include "shell/system_environment.h"
+#include "sound/cd_player.h"
+#include "sound/midi_player.h"
 #include "sound/sound_system.h"
 
 namespace tarn {
@@ -212,6 +214,10 @@ int WinMain(int argc, char** argv) {
   environment.desktop_bits_per_pixel = desktop.bits_per_pixel;
   environment.desktop_height = desktop.height;
   environment.desktop_width = desktop.width;
+  if (environment.cd_mode == kCdModeDriveAtStart && !environment.cd_drive_name.empty()) {
+    CdDriveSet(environment.cd_drive_name);
+  }
+  CdPlayerStart();
   GameThread& game_thread = GameThreadGet();
   GameThreadStart(game_thread);
   MessageLoopRun();
@@ -229,7 +235,9 @@ int WinMain(int argc, char** argv) {
     std::fflush(stderr);
     _exit(exit_code);
   }
+  CdPlayerShutdown();
   SoundSystemStop();
+  MidiShutdown();
   DisplayShutdown();
   UiThreadShutdown();
   environment.application_window = nullptr;

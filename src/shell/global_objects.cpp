@@ -8,6 +8,7 @@
 #include "shell/game_thread.h"
 #include "shell/game_window.h"
 #include "shell/system_environment.h"
+#include "sound/cd_player.h"
 #include "sound/sound_stream_thread.h"
 #include "sound/sound_timer_thread.h"
 
@@ -29,6 +30,7 @@ std::mutex& SystemDataLockGet() {
 }
 
 void GlobalObjectsConstruct() {
+  CdPlayerGet();
   FrameClockGet();
   SoundStreamThreadGet();
   SoundTimerThreadGet();

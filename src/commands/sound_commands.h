@@ -1,0 +1,17 @@
+#pragma once
+
+// Sound, CD, MIDI and movie commands.
+
+#include <memory>
+
+#include "script/script_argument.h"
+#include "script/script_value.h"
+
+namespace tarn {
+
+struct ScriptContext;
+
+std::unique_ptr<ScriptValue> CommandMIDIPlay(ScriptContext& context, ScriptArguments arguments);
+std::unique_ptr<ScriptValue> CommandMIDIStop(ScriptContext& context, ScriptArguments arguments);
+
+}  // namespace tarn
