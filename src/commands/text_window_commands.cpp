@@ -182,9 +182,7 @@ std::unique_ptr<ScriptValue> CommandHistoryWindowSet(ScriptContext& context,
 
 std::unique_ptr<ScriptValue> CommandWindowNameSet(ScriptContext&, ScriptArguments arguments) {
   if (arguments.size() != 1 || !arguments[0].HasText()) return nullptr;
-  GameWindow& window = GameWindowGet();
-  window.title = arguments[0].TextGet();
-  if (window.handle != kNoWindow) WindowTitleSet(window.handle, window.title);
+  GameWindowGet().TitleSet(arguments[0].TextGet());
   return nullptr;
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/cp932.h"
+#include "platform/game_path.h"
 #include "platform/message_box.h"
 #include "shell/archive.h"
 #include "shell/cursor_file.h"
@@ -32,6 +33,9 @@ constexpr std::string_view kFolderMissingFormat =
     "\x83\x5F\x82\xF0\x8D\xEC\x90\xAC\x82\xB5\x82\xDC\x82\xB7\x82\xA9\x81\x48";
 // "確認"
 constexpr std::string_view kConfirmCaption = "\x8A\x6D\x94\x46";
+constexpr std::string_view kFolderRefusedFormat =
+    "SaveDataDirectory [%s]\nThe folder is outside the game folder; saves are kept in the game "
+    "folder.";
 
 struct ConfigurationLine {
   std::string key;
@@ -115,6 +119,14 @@ void SaveFolderSet(SystemEnvironment& env, const std::string& value) {
   if (!EndsWithBackslash(folder)) {
     folder = CutAt(folder, kFolderNameMax - 1);
     folder.push_back('\\');
+  }
+  // Saves never leave the game folder: an absolute name or one through ".." is not used.
+  if (!GamePathForCreate(folder)) {
+    std::string text(kFolderRefusedFormat);
+    text.replace(text.find("%s"), 2, folder);
+    MessageBoxShow("Error", text, MessageBoxButtons::Ok);
+    env.save_folder.clear();
+    return;
   }
   env.save_folder = folder;
   if (DirectoryExists(folder)) return;

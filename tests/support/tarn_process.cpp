@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,8 +18,8 @@ extern char** environ;
 
 namespace tarn {
 
-TarnProcess::TarnProcess(const std::vector<std::string>& args,
-                         const std::vector<std::string>& env) {
+TarnProcess::TarnProcess(const std::vector<std::string>& args, const std::vector<std::string>& env,
+                         uint64_t file_size_limit) {
   char path[] = "/tmp/tarn-stderr-XXXXXX";
   const int fd = mkstemp(path);
   stderr_path_ = path;
@@ -38,6 +39,11 @@ TarnProcess::TarnProcess(const std::vector<std::string>& args,
   pid_ = fork();
   if (pid_ == 0) {
     dup2(fd, 2);
+    if (file_size_limit > 0) {
+      signal(SIGXFSZ, SIG_IGN);
+      const rlimit limit{file_size_limit, file_size_limit};
+      setrlimit(RLIMIT_FSIZE, &limit);
+    }
     std::vector<char*> argv{const_cast<char*>(binary.c_str())};
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);

@@ -2,6 +2,8 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
+
 #include <string>
 #include <vector>
 
@@ -11,8 +13,10 @@ namespace tarn {
 class TarnProcess {
  public:
   // env: "NAME=value" entries added to (or replacing in) the test's environment; a bare "NAME"
-  // removes that variable.
-  TarnProcess(const std::vector<std::string>& args, const std::vector<std::string>& env = {});
+  // removes that variable. A file size limit above 0 is set on the child (files written past it
+  // fail with EFBIG, as on a full disk).
+  TarnProcess(const std::vector<std::string>& args, const std::vector<std::string>& env = {},
+              uint64_t file_size_limit = 0);
   ~TarnProcess();
   TarnProcess(const TarnProcess&) = delete;
   TarnProcess& operator=(const TarnProcess&) = delete;
