@@ -14,8 +14,11 @@ inline constexpr const char* kMidiSoundFontPath = "/usr/share/sounds/sf2/TimGM6m
 inline constexpr size_t kMidiFileSizeMax = 16 * 1024 * 1024;
 
 // Our own check of a standard MIDI file before the synthesiser sees it: at most
-// kMidiFileSizeMax bytes, a "MThd" chunk of length 6 with format 0 to 2 and a non-zero
-// division, then chunks that each lie inside the file, at least one of them "MTrk".
+// kMidiFileSizeMax bytes, a "MThd" chunk of length 6 with format 0 to 2 and a division in
+// ticks per beat, then chunks that each lie inside the file, among them at least as many
+// "MTrk" chunks as the header names (one or more);
+// every track's events well formed and inside it, ending with an end-of-track event; music of
+// some length.
 bool MidiFileCheck(std::span<const uint8_t> midi);
 
 class MidiSequence {

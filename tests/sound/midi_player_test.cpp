@@ -63,16 +63,30 @@ TEST(MidiPlayer, RefusesBadFilesAndNamesWithSilence) {
   zero_division[12] = zero_division[13] = 0;
   std::string long_track = good;
   long_track[21] = char(long_track[21] + 1);
+  std::string smpte = good;
+  smpte[12] = char(0xE7);
+  std::string no_end = good;
+  no_end[no_end.size() - 2] = 0x01;  // a text event in place of the end of the track
+  std::string data_byte = good;
+  data_byte[25] = char(0xFF);  // the first note's velocity
   std::string huge = good;
   huge.resize(kMidiFileSizeMax + 1);
   const std::pair<std::string, std::string> bad[] = {
-      {"short.mid", good.substr(0, 13)},   {"riff.mid", "RIFF" + good.substr(4)},
-      {"length.mid", wrong_length},        {"format.mid", format3},
-      {"division.mid", zero_division},     {"track.mid", long_track},
-      {"notrack.mid", good.substr(0, 14)}, {"huge.mid", huge},
+      {"short.mid", good.substr(0, 13)},
+      {"riff.mid", "RIFF" + good.substr(4)},
+      {"length.mid", wrong_length},
+      {"format.mid", format3},
+      {"division.mid", zero_division},
+      {"track.mid", long_track},
+      {"notrack.mid", good.substr(0, 14)},
+      {"huge.mid", huge},
+      {"smpte.mid", smpte},
+      {"noend.mid", no_end},
+      {"data.mid", data_byte},
   };
   folder.Write("../outside.mid", good);
   DiskAudioCapture capture;
+  capture.Sync();
   std::vector<std::string> names = {"../outside.mid", "missing.mid"};
   for (const auto& [name, bytes] : bad) {
     folder.Write(name, bytes);
