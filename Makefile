@@ -3,10 +3,11 @@ JOBS ?= $(shell nproc)
 BUILD ?= build
 FUZZ_BUILD ?= build-fuzz
 BENCH_BUILD ?= build-bench
-GAME ?= $(BUILD)/examples/demo
+RELEASE_BUILD ?= build-release
+GAME ?= $(RELEASE_BUILD)/examples/demo
 FUZZ_SECONDS ?= 20
 
-.PHONY: all deps configure build run test check-format format fuzz fuzz-run bench clean
+.PHONY: all deps configure build release run test check-format format fuzz fuzz-run bench clean
 
 all: build
 
@@ -21,8 +22,15 @@ configure: deps $(BUILD)/CMakeCache.txt
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
-	./$(BUILD)/tarn $(GAME)
+# The optimised program without sanitizers: the player's build, which the end-to-end tests
+# also play.
+release: deps
+	@[ -f $(RELEASE_BUILD)/CMakeCache.txt ] || cmake -S . -B $(RELEASE_BUILD) \
+	  -DCMAKE_BUILD_TYPE=Release -DTARN_SANITIZE=OFF -DTARN_TESTS=OFF
+	cmake --build $(RELEASE_BUILD) -j $(JOBS)
+
+run: release
+	./$(RELEASE_BUILD)/tarn $(GAME)
 
 fuzz: deps
 	@[ -f $(FUZZ_BUILD)/CMakeCache.txt ] || CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) \
@@ -38,8 +46,8 @@ check-format: deps
 format:
 	./scripts/check-format --fix
 
-test: check-format build fuzz-run
-	./scripts/run-tests $(BUILD) $(JOBS)
+test: check-format build release fuzz-run
+	TARN_RELEASE_BINARY=$(abspath $(RELEASE_BUILD))/tarn ./scripts/run-tests $(BUILD) $(JOBS)
 
 bench: deps
 	@[ -f $(BENCH_BUILD)/CMakeCache.txt ] || cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release \
@@ -48,4 +56,4 @@ bench: deps
 	for b in $(BENCH_BUILD)/bench_*; do [ -x "$$b" ] && "$$b" || exit 1; done
 
 clean:
-	rm -rf $(BUILD) $(FUZZ_BUILD) $(BENCH_BUILD)
+	rm -rf $(BUILD) $(FUZZ_BUILD) $(BENCH_BUILD) $(RELEASE_BUILD)

@@ -1,13 +1,21 @@
 #include "commands/command_table.h"
 
 #include <array>
+#include <cstdio>
+#include <mutex>
+#include <set>
+#include <string>
 #include <unordered_map>
 
+#include "commands/flow_commands.h"
 #include "commands/graphic_layer_commands.h"
+#include "commands/setting_commands.h"
 #include "commands/sound_commands.h"
 #include "commands/text_commands.h"
 #include "commands/text_window_commands.h"
+#include "commands/transition_commands.h"
 #include "interaction/key_wait.h"
+#include "script/script_context.h"
 #include "script/script_evaluator.h"
 #include "script/script_flow_commands.h"
 
@@ -210,8 +218,8 @@ constexpr std::array<CommandEntry, kCommandCount + 1> kCommandTable{{
     {"GraphicRotateCenter", CommandPlaceholder, kRuns},
     {"GraphicRotateScroll", CommandPlaceholder, kRuns},
     {"GraphicRotateScrollLoop", CommandPlaceholder, kRuns},
-    {"DrawStop", CommandPlaceholder, kRuns},
-    {"DrawStart", CommandPlaceholder, kRuns},
+    {"DrawStop", CommandDrawStop, kRuns},
+    {"DrawStart", CommandDrawStart, kRuns},
     {"SnowEffect", CommandPlaceholder, kRuns},
     {"Snow", CommandPlaceholder, kRuns},  // as SnowEffect
     {"SakuraEffect", CommandPlaceholder, kRuns},
@@ -223,7 +231,7 @@ constexpr std::array<CommandEntry, kCommandCount + 1> kCommandTable{{
     {"SpriteDelete", CommandPlaceholder, kRuns},
     {"GraphicScrollWait", CommandPlaceholder, kSkipped},
     {"GraphicTransmittanceScrollWait", CommandPlaceholder, kSkipped},
-    {"Transition", CommandPlaceholder, kSkipped},
+    {"Transition", CommandTransition, kSkipped},
     {"UserTransition", CommandPlaceholder, kSkipped},
     {"Effect", CommandPlaceholder, kSkipped},
     {"SpriteMotionWait", CommandPlaceholder, kSkipped},
@@ -269,50 +277,50 @@ constexpr std::array<CommandEntry, kCommandCount + 1> kCommandTable{{
     {"SoundGroupSilentSetToFade", CommandPlaceholder, kSkipped},
     {"MoviePlay", CommandPlaceholder, kSkipped},
     // Flow, timer, arithmetic and setting commands.
-    {"Random", CommandPlaceholder, kRuns},
-    {"TimerStart", CommandPlaceholder, kRuns},
-    {"TimerGet", CommandPlaceholder, kRuns},
-    {"sin", CommandPlaceholder, kRuns},
-    {"cos", CommandPlaceholder, kRuns},
-    {"tan", CommandPlaceholder, kRuns},
-    {"SelectTransitionSet", CommandPlaceholder, kRuns},
-    {"StringLength", CommandPlaceholder, kRuns},
-    {"FlagReset", CommandPlaceholder, kRuns},
-    {"TextSpeedSet", CommandPlaceholder, kRuns},
-    {"TextSpeedGet", CommandPlaceholder, kRuns},
-    {"AutoSpeedSet", CommandPlaceholder, kRuns},
-    {"AutoSpeedGet", CommandPlaceholder, kRuns},
-    {"AutoModeCharactorWaitSet", CommandPlaceholder, kRuns},
-    {"AutoModeCharactorWaitGet", CommandPlaceholder, kRuns},
-    {"TransitionMode", CommandPlaceholder, kRuns},
-    {"TransitionModeSet", CommandPlaceholder, kRuns},  // as TransitionMode
-    {"TransitionModeGet", CommandPlaceholder, kRuns},
-    {"TransitionSkip", CommandPlaceholder, kRuns},
-    {"TransitionSkipSet", CommandPlaceholder, kRuns},  // as TransitionSkip
-    {"TransitionSkipGet", CommandPlaceholder, kRuns},
-    {"FullScreenMode", CommandPlaceholder, kRuns},
-    {"FullScreenModeSet", CommandPlaceholder, kRuns},  // as FullScreenMode
-    {"FullScreenModeGet", CommandPlaceholder, kRuns},
-    {"TimerWait", CommandPlaceholder, kSkipped},
-    {"Return", CommandPlaceholder, kSkipped},
-    {"Restart", CommandPlaceholder, kSkipped},
-    {"KeyWaitFunctionSet", CommandPlaceholder, kSkipped},
-    {"KeyWaitFunctionGet", CommandPlaceholder, kSkipped},
+    {"Random", CommandRandom, kRuns},
+    {"TimerStart", CommandTimerStart, kRuns},
+    {"TimerGet", CommandTimerGet, kRuns},
+    {"sin", CommandSin, kRuns},
+    {"cos", CommandCos, kRuns},
+    {"tan", CommandTan, kRuns},
+    {"SelectTransitionSet", CommandSelectTransitionSet, kRuns},
+    {"StringLength", CommandStringLength, kRuns},
+    {"FlagReset", CommandFlagReset, kRuns},
+    {"TextSpeedSet", CommandTextSpeedSet, kRuns},
+    {"TextSpeedGet", CommandTextSpeedGet, kRuns},
+    {"AutoSpeedSet", CommandAutoSpeedSet, kRuns},
+    {"AutoSpeedGet", CommandAutoSpeedGet, kRuns},
+    {"AutoModeCharactorWaitSet", CommandAutoModeCharactorWaitSet, kRuns},
+    {"AutoModeCharactorWaitGet", CommandAutoModeCharactorWaitGet, kRuns},
+    {"TransitionMode", CommandTransitionMode, kRuns},
+    {"TransitionModeSet", CommandTransitionMode, kRuns},  // as TransitionMode
+    {"TransitionModeGet", CommandTransitionModeGet, kRuns},
+    {"TransitionSkip", CommandTransitionSkip, kRuns},
+    {"TransitionSkipSet", CommandTransitionSkip, kRuns},  // as TransitionSkip
+    {"TransitionSkipGet", CommandTransitionSkipGet, kRuns},
+    {"FullScreenMode", CommandFullScreenMode, kRuns},
+    {"FullScreenModeSet", CommandFullScreenMode, kRuns},  // as FullScreenMode
+    {"FullScreenModeGet", CommandFullScreenModeGet, kRuns},
+    {"TimerWait", CommandTimerWait, kSkipped},
+    {"Return", CommandReturn, kSkipped},
+    {"Restart", CommandRestart, kSkipped},
+    {"KeyWaitFunctionSet", CommandKeyWaitFunctionSet, kSkipped},
+    {"KeyWaitFunctionGet", CommandKeyWaitFunctionGet, kSkipped},
     {"SelectMode", CommandPlaceholder, kSkipped},
     {"SelectPosition", CommandPlaceholder, kSkipped},
-    {"SelectFunctionSet", CommandPlaceholder, kSkipped},
-    {"SelectFunctionGet", CommandPlaceholder, kSkipped},
+    {"SelectFunctionSet", CommandSelectFunctionSet, kSkipped},
+    {"SelectFunctionGet", CommandSelectFunctionGet, kSkipped},
     {"SelectID", CommandPlaceholder, kSkipped},
-    {"TTE", CommandPlaceholder, kSkipped},
-    {"MouseSelectFunctionSet", CommandPlaceholder, kSkipped},
-    {"MouseSelectFunctionGet", CommandPlaceholder, kSkipped},
-    {"Wait", CommandPlaceholder, kSkipped},
-    {"ScriptExit", CommandPlaceholder, kSkipped},
-    {"HistoryReset", CommandPlaceholder, kSkipped},
-    {"HistorySoundGroupSet", CommandPlaceholder, kSkipped},
-    {"HistorySoundIconSet", CommandPlaceholder, kSkipped},
-    {"HistorySoundNumberSet", CommandPlaceholder, kSkipped},
-    {"HistoryExitToNext", CommandPlaceholder, kSkipped},
+    {"TTE", CommandTte, kSkipped},
+    {"MouseSelectFunctionSet", CommandMouseSelectFunctionSet, kSkipped},
+    {"MouseSelectFunctionGet", CommandMouseSelectFunctionGet, kSkipped},
+    {"Wait", CommandWait, kSkipped},
+    {"ScriptExit", CommandScriptExit, kSkipped},
+    {"HistoryReset", CommandHistoryReset, kSkipped},
+    {"HistorySoundGroupSet", CommandHistorySoundGroupSet, kSkipped},
+    {"HistorySoundIconSet", CommandHistorySoundIconSet, kSkipped},
+    {"HistorySoundNumberSet", CommandHistorySoundNumberSet, kSkipped},
+    {"HistoryExitToNext", CommandHistoryExitToNext, kSkipped},
     // System service commands.
     {"MouseXPointGet", CommandPlaceholder, kRuns},
     {"MouseYPointGet", CommandPlaceholder, kRuns},
@@ -386,7 +394,17 @@ bool CommandNameCheck(std::string_view name) {
   return CommandTableFind(name) != kCommandCount;
 }
 
-std::unique_ptr<ScriptValue> CommandPlaceholder(ScriptContext&, ScriptArguments) {
+std::unique_ptr<ScriptValue> CommandPlaceholder(ScriptContext& context, ScriptArguments) {
+  // Said once per name, so that a game maker sees why a script misbehaves without a flood.
+  static std::mutex lock;
+  static std::set<std::string, std::less<>> said;
+  const ScriptFrame* frame = context.current_frame;
+  const ScriptToken* token = frame != nullptr ? frame->CodeTokenAt(frame->pc) : nullptr;
+  if (token == nullptr || token->kind != ScriptTokenKind::Command) return nullptr;
+  const char* name = frame->TokenNameGet(*token);
+  if (name == nullptr) return nullptr;
+  std::lock_guard guard(lock);
+  if (said.insert(name).second) std::fprintf(stderr, "tarn: command %s is not built\n", name);
   return nullptr;
 }
 

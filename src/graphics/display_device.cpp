@@ -51,6 +51,8 @@ bool DisplayShutdown() {
   FrameClockStop();
   RecursiveLockGuard guard(RenderLockGet());
   Direct3DRelease();
+  // Here, on the thread that ends the program, while the window and its context still exist.
+  PresenterRelease(DisplayStateGet().gameWindow);
   DisplayStateGet().direct3D = false;
   return false;
 }
@@ -68,7 +70,8 @@ bool Direct3DDeviceCreate(WindowHandle window, int32_t width, int32_t height, bo
   if (!state.direct3D) return true;
   switch (PresenterDeviceCreate(window)) {
     case PresenterDeviceResult::NoShaders:
-      MessageBoxShow(kDeviceErrorCaption, kDeviceErrorText, MessageBoxButtons::Ok);
+      MessageBoxShow(kDeviceErrorCaption, kDeviceErrorText, MessageBoxButtons::Ok,
+                     MessageBoxIcon::Warning);
       return false;
     case PresenterDeviceResult::NoContext:
       return true;

@@ -23,8 +23,9 @@ void Event::Set() {
   {
     std::lock_guard lock(mutex_);
     set_ = true;
+    // Under the lock: a waiter that returns may destroy the event at once.
+    changed_.notify_all();
   }
-  changed_.notify_all();
   {
     std::lock_guard lock(any_mutex);
     ++any_generation;

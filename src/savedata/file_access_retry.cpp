@@ -26,13 +26,14 @@ int FileAccessWithRetries(const std::string& cp932_path, bool give_up_at_once,
     for (int i = 0; i < kTries; ++i) {
       error = attempt();
       if (error == 0 || give_up_at_once) return error;
+      // A full disk or a missing folder stays so: the box at once.
+      if (!FileErrorMayPass(error)) break;
       Sleep(kRetryMs);
     }
-    const int answer = MessageBoxShow(
-        kFileAccessErrorCaption,
-        FileAccessErrorText(cp932_path, error, FileErrorText(error)) + "\n", buttons);
-    if (answer == IDABORT) std::_Exit(EXIT_FAILURE);
-    if (answer != IDRETRY) return error;
+    if (FileAccessErrorAsk(cp932_path, error, FileErrorText(error) + "\n", buttons,
+                           MessageBoxIcon::Warning) != IDRETRY) {
+      return error;
+    }
   }
 }
 

@@ -10,7 +10,8 @@
 
 namespace tarn {
 
-// Runs `attempt` (0 or an errno value) up to ten times 100 ms apart; after a failed round the
+// Runs `attempt` (0 or an errno value) up to ten times 100 ms apart while its failure may pass
+// by itself (FileErrorMayPass); after a failed round the
 // "File Access Error" box decides: Retry runs another round, Abort ends the process at once,
 // anything else gives up. With `give_up_at_once` the first failure ends it without a box.
 // Returns 0 or the last error.

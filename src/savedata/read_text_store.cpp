@@ -11,8 +11,8 @@
 #include "platform/file_io.h"
 #include "platform/game_path.h"
 #include "savedata/file_access_retry.h"
+#include "shell/byte_reader.h"
 #include "shell/file_system.h"
-#include "shell/little_endian.h"
 
 namespace tarn {
 

@@ -8,15 +8,14 @@
 #include <optional>
 #include <system_error>
 
-#include "graphics/byte_reader.h"
 #include "graphics/text_font.h"
 #include "platform/file_io.h"
 #include "platform/game_path.h"
 #include "platform/sync.h"
 #include "savedata/file_access_retry.h"
+#include "shell/byte_reader.h"
 #include "shell/file_system.h"
 #include "shell/global_objects.h"
-#include "shell/little_endian.h"
 #include "shell/system_environment.h"
 
 namespace tarn {

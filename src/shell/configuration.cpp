@@ -17,6 +17,7 @@
 #include "shell/archive.h"
 #include "shell/cursor_file.h"
 #include "shell/file_system.h"
+#include "shell/text_scan.h"
 #include "sound/sound_system.h"
 
 namespace tarn {
@@ -80,14 +81,6 @@ bool LineParse(std::string_view line, ConfigurationLine& parsed) {
   return true;
 }
 
-// strtol with base detection, saturated to 32 bits: every setting is a 32-bit value.
-int32_t NumberParse(const std::string& word) {
-  long value = std::strtol(word.c_str(), nullptr, 0);
-  if (value > INT32_MAX) return INT32_MAX;
-  if (value < INT32_MIN) return INT32_MIN;
-  return int32_t(value);
-}
-
 // At most `limit` bytes, never splitting a double-byte character.
 std::string CutAt(std::string_view text, size_t limit) {
   size_t end = 0;
@@ -122,8 +115,10 @@ void SaveFolderSet(SystemEnvironment& env, const std::string& value) {
   }
   // Saves never leave the game folder: an absolute name or one through ".." is not used.
   if (!GamePathForCreate(folder)) {
-    std::string text(kFolderRefusedFormat);
-    text.replace(text.find("%s"), 2, folder);
+    const std::string_view format = kFolderRefusedFormat;
+    const size_t at = format.find("%s");
+    std::string text;
+    text.append(format.substr(0, at)).append(folder).append(format.substr(at + 2));
     MessageBoxShow("Error", text, MessageBoxButtons::Ok);
     env.save_folder.clear();
     return;
@@ -131,9 +126,13 @@ void SaveFolderSet(SystemEnvironment& env, const std::string& value) {
   env.save_folder = folder;
   if (DirectoryExists(folder)) return;
   const std::string question = folder + std::string(kFolderMissingFormat);
-  if (MessageBoxShow(kConfirmCaption, question, MessageBoxButtons::OkCancel) != IDOK) return;
+  if (MessageBoxShow(kConfirmCaption, question, MessageBoxButtons::OkCancel,
+                     MessageBoxIcon::Information) != IDOK) {
+    return;
+  }
   if (!DirectoryTreeCreate(folder)) {
-    MessageBoxShow("Error", "Directory Create Error [" + folder + "]", MessageBoxButtons::Ok);
+    MessageBoxShow("Error", "Directory Create Error [" + folder + "]", MessageBoxButtons::Ok,
+                   MessageBoxIcon::Error);
   }
 }
 

@@ -23,6 +23,7 @@
 #include "shell/global_objects.h"
 #include "shell/system_config_dialog.h"
 #include "shell/system_environment.h"
+#include "shell/window_messages.h"
 #include "sound/cd_player.h"
 #include "sound/midi_player.h"
 #include "sound/sound_system.h"
@@ -131,7 +132,7 @@ bool DisplayModeLargeEnough(const SystemEnvironment& environment) {
 void SystemDataEndWrite(SystemEnvironment& environment) {
   while (!SystemDataFileWrite(environment) && !environment.file_write_false_continue) {
     if (MessageBoxShow(kFileAccessErrorCaption, kSystemDataEndWriteText,
-                       MessageBoxButtons::RetryCancel) != IDRETRY) {
+                       MessageBoxButtons::RetryCancel, MessageBoxIcon::Warning) != IDRETRY) {
       return;
     }
   }
@@ -142,18 +143,35 @@ void SnapshotFileDelete(const SystemEnvironment& environment) {
   if (path) unlink(path->c_str());
 }
 
+// Ends a running wait and asks the GameThread to return. The window stays: it goes only after
+// the threads that draw into it have stopped.
+void GameThreadWake() {
+  SystemEnvironmentGet().quit_request = 1;
+  GameWindow& window = GameWindowGet();
+  const WindowHandle handle = window.handle;
+  if (handle != kNoWindow) window.waiters.Forward(handle, kWaiterWakeMessage, 0, 0);
+}
+
 // A termination signal ends the game as the close box does, without asking.
 void TerminationHandle() {
-  SystemEnvironmentGet().quit_request = 1;
-  const WindowHandle window = GameWindowGet().handle;
-  if (window != kNoWindow) WindowHandleDestroy(window);
+  GameThreadWake();
   QuitMessagePost(0);
+}
+
+// Once the GameThread has stopped, so that nothing changes what is written.
+void EndFilesWrite(SystemEnvironment& environment) {
+  SystemDataEndWrite(environment);
+  ReadTextStoreWrite(ReadTextStoreGet());
+  SaveDataFileDelete(0);
+  SnapshotFileDelete(environment);
+  environment.single_instance_mutex.Release();
 }
 
 // Before the display and sound systems start; false ends the program.
 bool StartUp(SystemEnvironment& environment, const CommandLine& line) {
   if (!environment.single_instance_mutex.Acquire(InstanceName())) {
-    MessageBoxShow(kAlreadyRunningCaption, kAlreadyRunningText, MessageBoxButtons::Ok);
+    MessageBoxShow(kAlreadyRunningCaption, kAlreadyRunningText, MessageBoxButtons::Ok,
+                   MessageBoxIcon::Warning);
     return false;
   }
   ConfigurationLoad(environment);
@@ -170,11 +188,13 @@ bool StartUp(SystemEnvironment& environment, const CommandLine& line) {
   environment.renderer_in_use = environment.configured_renderer;
   if (!SystemDataFileWrite(environment) && !environment.file_write_false_continue) {
     environment.single_instance_mutex.Release();
-    MessageBoxShow(kSystemFileWriteErrorCaption, kSystemFileWriteErrorText, MessageBoxButtons::Ok);
+    MessageBoxShow(kSystemFileWriteErrorCaption, kSystemFileWriteErrorText, MessageBoxButtons::Ok,
+                   MessageBoxIcon::Error);
     return false;
   }
   if (!DisplayModeLargeEnough(environment)) {
-    MessageBoxShow(kDisplayErrorCaption, kDisplayErrorText, MessageBoxButtons::Ok);
+    MessageBoxShow(kDisplayErrorCaption, kDisplayErrorText, MessageBoxButtons::Ok,
+                   MessageBoxIcon::Warning);
     return false;
   }
   return true;
@@ -208,7 +228,8 @@ int WinMain(int argc, char** argv) {
   environment.application_window = application.get();
   SoundSystemStartWithNotice();
   if (!DisplayInit(application->handle, environment.renderer_in_use)) {
-    MessageBoxShow(kDirectDrawErrorCaption, kDirectDrawErrorText, MessageBoxButtons::Ok);
+    MessageBoxShow(kDirectDrawErrorCaption, kDirectDrawErrorText, MessageBoxButtons::Ok,
+                   MessageBoxIcon::Warning);
   }
   const DisplayMode desktop = DesktopModeGet();
   environment.desktop_bits_per_pixel = desktop.bits_per_pixel;
@@ -222,13 +243,9 @@ int WinMain(int argc, char** argv) {
   GameThreadStart(game_thread);
   MessageLoopRun();
   const int exit_code = QuitCodeGet();
-  game_thread.stop_flag = true;
-  SystemDataEndWrite(environment);
-  ReadTextStoreWrite(ReadTextStoreGet());
-  SaveDataFileDelete(0);
-  SnapshotFileDelete(environment);
-  environment.single_instance_mutex.Release();
+  GameThreadWake();
   WorkerThreadStopWait(game_thread, kWorkerThreadStopTimeout);
+  EndFilesWrite(environment);
   if (WorkerThreadAnyAbandoned()) {
     // That thread may still use any global object: end without destroying them.
     std::fflush(stdout);
@@ -238,6 +255,7 @@ int WinMain(int argc, char** argv) {
   CdPlayerShutdown();
   SoundSystemStop();
   MidiShutdown();
+  // The frame clock stops and the GL objects go before the windows do.
   DisplayShutdown();
   UiThreadShutdown();
   environment.application_window = nullptr;

@@ -10,7 +10,7 @@
 
 #include "graphics/text_font.h"
 #include "platform/file_io.h"
-#include "shell/little_endian.h"
+#include "shell/byte_reader.h"
 #include "shell/system_environment.h"
 #include "support/byte_builder.h"
 #include "support/message_box_capture.h"
