@@ -1,12 +1,12 @@
-// Draws the sample game's pictures as 24-bit BMP files into the folder given: "back.bmp", the
-// scene behind everything, "night.bmp" and "morning.bmp", the scenes the transitions turn to,
-// and "window.bmp", the panel behind the text; and writes its music, "music.mid", a standard
-// MIDI file of a melody over a bass line.
+// Draws the sample game's pictures into the folder given: "back.bmp", the scene behind
+// everything, "night.bmp" and "morning.bmp", the scenes the transitions turn to, "window.bmp",
+// the panel behind the text (24-bit BMP files), and "buttons.tng", the Skip and Auto buttons and
+// the mode icons (a BMP with an animation block, one pattern each).
 
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -27,8 +27,7 @@ void Put32(std::vector<uint8_t>& out, uint32_t v) {
   Put16(out, v >> 16);
 }
 
-bool BmpWrite(const std::string& path, int width, int height,
-              const std::function<Rgb(int, int)>& pixel) {
+std::vector<uint8_t> BmpBytes(int width, int height, const std::function<Rgb(int, int)>& pixel) {
   const uint32_t row_bytes = (uint32_t(width) * 3 + 3) & ~3u;
   const uint32_t image_bytes = row_bytes * uint32_t(height);
   std::vector<uint8_t> out;
@@ -58,9 +57,18 @@ bool BmpWrite(const std::string& path, int width, int height,
     }
     out.resize(start + row_bytes, 0);
   }
+  return out;
+}
+
+bool FileWrite(const std::string& path, const std::vector<uint8_t>& out) {
   std::ofstream file(path, std::ios::binary);
   file.write(reinterpret_cast<const char*>(out.data()), std::streamsize(out.size()));
   return bool(file);
+}
+
+bool BmpWrite(const std::string& path, int width, int height,
+              const std::function<Rgb(int, int)>& pixel) {
+  return FileWrite(path, BmpBytes(width, height, pixel));
 }
 
 uint8_t Mix(double a, double b, double t) {
@@ -103,69 +111,70 @@ Rgb Panel(int x, int y, int width, int height) {
   return frame ? Rgb{180, 190, 220} : Rgb{16, 24, 56};
 }
 
-// MIDI numbers are big-endian; delta times are variable-length.
-void MidiPut32(std::vector<uint8_t>& out, uint32_t v) {
-  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(uint8_t(v >> shift));
-}
-void MidiPutDelta(std::vector<uint8_t>& out, uint32_t delta) {
-  std::vector<uint8_t> groups{uint8_t(delta & 0x7F)};
-  for (delta >>= 7; delta != 0; delta >>= 7) groups.push_back(uint8_t(0x80 | (delta & 0x7F)));
-  out.insert(out.end(), groups.rbegin(), groups.rend());
+// The buttons picture: one 64 x 24 cell per pattern, stacked.
+constexpr int kCellWidth = 64;
+constexpr int kCellHeight = 24;
+enum ButtonPattern {
+  kSkipNormal,
+  kSkipHover,
+  kAutoNormal,
+  kAutoHover,
+  kAutoOnNormal,
+  kAutoOnHover,
+  kSkipIcon,
+  kAutoIcon,
+  kButtonPatterns
+};
+
+// A right-pointing triangle with its tip at x0 + 8, 7 pixels either side of the middle row.
+bool Triangle(int x, int y, int x0) {
+  return x >= x0 && x <= x0 + 8 && std::abs(y - kCellHeight / 2) <= (x0 + 8 - x) * 7 / 8;
 }
 
-// Eight bars at 100 beats a minute: a flute melody in eighths and quarters over a bass that
-// walks the chords C, A minor, F and G.
-bool MidiWrite(const std::string& path) {
-  constexpr uint32_t kBeat = 480;
-  constexpr uint8_t kFlute = 73, kBass = 33;
-  struct Note {
-    uint32_t start, length;
-    uint8_t channel, key;
-  };
-  std::vector<Note> notes;
-  const uint8_t melody[] = {76, 74, 72, 74, 76, 76, 76, 0,  74, 74, 74, 0,  76, 79, 79, 0,
-                            76, 74, 72, 74, 76, 76, 76, 76, 74, 74, 76, 74, 72, 0,  0,  0};
-  for (uint32_t i = 0; i < sizeof melody; ++i) {
-    if (melody[i] != 0) notes.push_back({i * kBeat, kBeat - 40, 0, melody[i]});
+Rgb Button(int x, int cell_y, int pattern) {
+  const bool skip = pattern == kSkipNormal || pattern == kSkipHover || pattern == kSkipIcon;
+  const bool hover = pattern == kSkipHover || pattern == kAutoHover || pattern == kAutoOnHover;
+  Rgb back = hover ? Rgb{70, 90, 150} : Rgb{30, 40, 80};
+  if (pattern == kAutoOnNormal || pattern == kAutoOnHover)
+    back = hover ? Rgb{240, 150, 60} : Rgb{190, 100, 30};
+  if (pattern == kSkipIcon) back = {230, 200, 40};
+  if (pattern == kAutoIcon) back = {60, 190, 90};
+  const bool frame = x < 1 || cell_y < 1 || x >= kCellWidth - 1 || cell_y >= kCellHeight - 1;
+  if (frame) return {200, 210, 235};
+  const bool mark =
+      skip ? Triangle(x, cell_y, 22) || Triangle(x, cell_y, 32) : Triangle(x, cell_y, 27);
+  return mark ? Rgb{245, 245, 250} : back;
+}
+
+void Put32At(std::vector<uint8_t>& out, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) out[at + size_t(i)] = uint8_t(v >> (8 * i));
+}
+
+// "TNG", the header size at 8, the colour image's offset and size at 40, the animation
+// block's at 56: a pattern of one frame per cell, each closed by an all-zero record.
+bool ButtonsWrite(const std::string& path) {
+  const std::vector<uint8_t> colour =
+      BmpBytes(kCellWidth, kCellHeight * kButtonPatterns,
+               [](int x, int y) { return Button(x, y % kCellHeight, y / kCellHeight); });
+  std::vector<uint8_t> animation;
+  for (int p = 0; p < kButtonPatterns; ++p) {
+    const uint32_t frame[8] = {
+        0, uint32_t(p * kCellHeight), kCellWidth, kCellHeight, 0x7FFFFFFF, 0, 0, 0};
+    for (uint32_t v : frame) Put32(animation, v);
+    for (int i = 0; i < 8; ++i) Put32(animation, 0);
   }
-  const uint8_t roots[] = {36, 33, 41, 43};
-  for (uint32_t bar = 0; bar < 8; ++bar) {
-    for (uint32_t beat = 0; beat < 4; ++beat) {
-      const uint8_t key = uint8_t(roots[bar % 4] + (beat % 2 == 1 ? 7 : 0));
-      notes.push_back({(bar * 4 + beat) * kBeat, kBeat - 60, 1, key});
-    }
-  }
-  struct Event {
-    uint32_t tick;
-    std::vector<uint8_t> bytes;
-  };
-  std::vector<Event> events = {{0, {0xFF, 0x51, 3, 0x09, 0x27, 0xC0}},  // 600000 us a beat
-                               {0, {0xC0, kFlute}},
-                               {0, {0xC1, kBass}}};
-  for (const Note& n : notes) {
-    events.push_back({n.start, {uint8_t(0x90 | n.channel), n.key, 96}});
-    events.push_back({n.start + n.length, {uint8_t(0x80 | n.channel), n.key, 0}});
-  }
-  std::stable_sort(events.begin(), events.end(),
-                   [](const Event& a, const Event& b) { return a.tick < b.tick; });
-  std::vector<uint8_t> track;
-  uint32_t tick = 0;
-  for (const Event& e : events) {
-    MidiPutDelta(track, e.tick - tick);
-    tick = e.tick;
-    track.insert(track.end(), e.bytes.begin(), e.bytes.end());
-  }
-  MidiPutDelta(track, 32 * kBeat - tick);
-  track.insert(track.end(), {0xFF, 0x2F, 0});
-  std::vector<uint8_t> out = {'M', 'T', 'h', 'd'};
-  MidiPut32(out, 6);
-  out.insert(out.end(),
-             {0, 0, 0, 1, uint8_t(kBeat >> 8), uint8_t(kBeat & 0xFF), 'M', 'T', 'r', 'k'});
-  MidiPut32(out, uint32_t(track.size()));
-  out.insert(out.end(), track.begin(), track.end());
-  std::ofstream file(path, std::ios::binary);
-  file.write(reinterpret_cast<const char*>(out.data()), std::streamsize(out.size()));
-  return bool(file);
+  std::vector<uint8_t> out(64, 0);
+  out[0] = 'T';
+  out[1] = 'N';
+  out[2] = 'G';
+  Put32At(out, 8, 64);
+  Put32At(out, 40, uint32_t(out.size()));
+  Put32At(out, 44, uint32_t(colour.size()));
+  out.insert(out.end(), colour.begin(), colour.end());
+  Put32At(out, 56, uint32_t(out.size()));
+  Put32At(out, 60, uint32_t(animation.size()));
+  out.insert(out.end(), animation.begin(), animation.end());
+  return FileWrite(path, out);
 }
 
 }  // namespace
@@ -183,6 +192,6 @@ int main(int argc, char** argv) {
                   BmpWrite(folder + "/morning.bmp", 640, 480, Morning) &&
                   BmpWrite(folder + "/window.bmp", kPanelWidth, kPanelHeight,
                            [](int x, int y) { return Panel(x, y, kPanelWidth, kPanelHeight); }) &&
-                  MidiWrite(folder + "/music.mid");
+                  ButtonsWrite(folder + "/buttons.tng");
   return ok ? 0 : 1;
 }
