@@ -186,7 +186,7 @@ int main(int argc, char** argv) {
   }
   const std::string folder = argv[1];
   constexpr int kPanelWidth = 592;
-  constexpr int kPanelHeight = 92;
+  constexpr int kPanelHeight = 98;  // from the text window's top (382) to the screen's foot
   const bool ok = BmpWrite(folder + "/back.bmp", 640, 480, Scene) &&
                   BmpWrite(folder + "/night.bmp", 640, 480, Night) &&
                   BmpWrite(folder + "/morning.bmp", 640, 480, Morning) &&
