@@ -36,15 +36,19 @@ TEST(MidiPlayer, RepeatsAtItsLengthUntilStopped) {
   capture.Sync();
   // Music is on neither mixer line.
   AudioMixerLineSet(AudioMixerLine::Wave, 0);
-  const uint64_t start = capture.At([] { EXPECT_TRUE(MidiPlay("one.mid")); });
-  std::vector<int16_t> output = capture.Output(start + 2 * kSecond);
-  EXPECT_GT(DiskAudioCapture::Peak(output, start, start + kSecond / 10), kHeard);
+  // The mixer's lock is never held around MidiPlay: the music's own lock comes first.
+  const uint64_t mark = capture.At([] {});
+  EXPECT_TRUE(MidiPlay("one.mid"));
+  std::vector<int16_t> output = capture.Output(mark + 3 * kSecond);
+  const uint64_t start = FirstLoud(output, mark);
+  ASSERT_LT(start, mark + kSecond);
   EXPECT_LT(DiskAudioCapture::Peak(output, start + kSecond * 85 / 100, start + kSecond * 99 / 100),
             kQuiet);
   const uint64_t repeat = FirstLoud(output, start + kSecond / 2);
   EXPECT_NEAR(double(repeat), double(start + kSecond), double(kPeriod));
   // Stopped: no later pass comes.
-  const uint64_t stop = capture.At([] { EXPECT_TRUE(MidiStop()); });
+  EXPECT_TRUE(MidiStop());
+  const uint64_t stop = capture.At([] {});
   output = capture.Output(stop + kSecond + kSecond / 2);
   EXPECT_LE(DiskAudioCapture::Peak(output, stop + kPeriod, stop + kSecond + kSecond / 2), 8);
   AudioMixerLineSet(AudioMixerLine::Wave, kAudioMixerLineMax);
@@ -94,7 +98,8 @@ TEST(MidiPlayer, RefusesBadFilesAndNamesWithSilence) {
   }
   for (const std::string& name : names) {
     ASSERT_TRUE(MidiPlay("good.mid"));
-    const uint64_t at = capture.At([&] { EXPECT_FALSE(MidiPlay(name)) << name; });
+    EXPECT_FALSE(MidiPlay(name)) << name;
+    const uint64_t at = capture.At([] {});
     std::vector<int16_t> output = capture.Output(at + kSecond / 2);
     EXPECT_LE(DiskAudioCapture::Peak(output, at + kPeriod, at + kSecond / 2), 8) << name;
   }
