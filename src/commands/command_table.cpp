@@ -272,14 +272,14 @@ constexpr std::array<CommandEntry, kCommandCount + 1> kCommandTable{{
     {"SoundGroupRestrainTarget", CommandPlaceholder, kRuns},
     {"MIDIPlay", CommandMIDIPlay, kRuns},
     {"MIDIStop", CommandMIDIStop, kRuns},
-    {"MovieVolumeSet", CommandPlaceholder, kRuns},
-    {"MovieVolumeGet", CommandPlaceholder, kRuns},  // as MovieVolumeSet
+    {"MovieVolumeSet", CommandMovieVolumeSet, kRuns},
+    {"MovieVolumeGet", CommandMovieVolumeSet, kRuns},  // as MovieVolumeSet
     {"SoundPlayWait", CommandPlaceholder, kSkipped},
     {"CDNameSet", CommandPlaceholder, kSkipped},
     {"CDWait", CommandPlaceholder, kSkipped},
     {"SoundGroupVolumeSetToFade", CommandPlaceholder, kSkipped},
     {"SoundGroupSilentSetToFade", CommandPlaceholder, kSkipped},
-    {"MoviePlay", CommandPlaceholder, kSkipped},
+    {"MoviePlay", CommandMoviePlay, kSkipped},
     // Flow, timer, arithmetic and setting commands.
     {"Random", CommandRandom, kRuns},
     {"TimerStart", CommandTimerStart, kRuns},
