@@ -159,14 +159,8 @@ namespace {
 TEST(AudioMixer, PlayLimitHoldsTheBufferAndItsPlayedCount) {
   DiskAudioCapture capture;
   constexpr int16_t kLevel = 1000;
-  auto buffer = AudioBuffer::Create({}, 4096);
+  auto buffer = DiskAudioCapture::ConstantBuffer(kLevel, 4096);
   ASSERT_NE(buffer, nullptr);
-  std::vector<uint8_t> pcm(4096);
-  for (size_t i = 0; i < pcm.size(); i += 2) {
-    pcm[i] = uint8_t(kLevel & 0xFF);
-    pcm[i + 1] = uint8_t(kLevel >> 8);
-  }
-  buffer->Write(0, pcm);
   buffer->PlayLimitSet(300);
   const uint64_t start = capture.At([&] { buffer->Play(true); });
   const std::vector<int16_t> output = capture.Output(start + 3000);
