@@ -4,6 +4,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/samplefmt.h>
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
@@ -98,6 +99,10 @@ struct MovieDecoder::State {
   AVCodecContext* audio = nullptr;
   SwsContext* scaler = nullptr;
   SwrContext* resampler = nullptr;
+  // What the resampler was made for: the decoder may report another layout later.
+  AVChannelLayout resampler_layout{};
+  AVSampleFormat resampler_format = AV_SAMPLE_FMT_NONE;
+  int resampler_rate = 0;
   AVPacket* packet = nullptr;
   AVFrame* frame = nullptr;
   int32_t width = 0;
@@ -128,6 +133,7 @@ struct MovieDecoder::State {
     sound.reset();
     sws_freeContext(scaler);
     swr_free(&resampler);
+    av_channel_layout_uninit(&resampler_layout);
     av_frame_free(&frame);
     av_packet_free(&packet);
     avcodec_free_context(&video);
@@ -176,6 +182,9 @@ struct MovieDecoder::State {
       av_channel_layout_uninit(&audio->ch_layout);
       av_channel_layout_default(&audio->ch_layout, channels);
     }
+    if (av_channel_layout_copy(&resampler_layout, &audio->ch_layout) < 0) return false;
+    resampler_format = audio->sample_fmt;
+    resampler_rate = audio->sample_rate;
     AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
     return swr_alloc_set_opts2(&resampler, &stereo, AV_SAMPLE_FMT_S16, int(kAudioMixRate),
                                &audio->ch_layout, audio->sample_fmt, audio->sample_rate, 0,
@@ -229,9 +238,22 @@ struct MovieDecoder::State {
 
   bool AudioFrameTake(const AVFrame* decoded) {
     // A frame of another layout than the resampler was made for would be read wrongly.
-    if (decoded->format != audio->sample_fmt || decoded->sample_rate != audio->sample_rate ||
-        decoded->ch_layout.nb_channels != audio->ch_layout.nb_channels) {
+    if (decoded->format != resampler_format || decoded->sample_rate != resampler_rate ||
+        av_channel_layout_compare(&decoded->ch_layout, &resampler_layout) != 0) {
       return false;
+    }
+    // Every plane there and long enough for the samples it claims.
+    const AVSampleFormat sample_format = AVSampleFormat(decoded->format);
+    const int channels = decoded->ch_layout.nb_channels;
+    const int planes = av_sample_fmt_is_planar(sample_format) ? channels : 1;
+    int line = 0;
+    if (decoded->nb_samples <= 0 || decoded->extended_data == nullptr ||
+        av_samples_get_buffer_size(&line, channels, decoded->nb_samples, sample_format, 1) < 0 ||
+        decoded->linesize[0] < line) {
+      return false;
+    }
+    for (int plane = 0; plane < planes; ++plane) {
+      if (decoded->extended_data[plane] == nullptr) return false;
     }
     const int room = swr_get_out_samples(resampler, decoded->nb_samples);
     if (room < 0) return false;
