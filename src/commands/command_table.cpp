@@ -274,14 +274,14 @@ constexpr std::array<CommandEntry, kCommandCount + 1> kCommandTable{{
     {"SoundGroupRestrainTarget", CommandSoundGroupRestrainTarget, kRuns},
     {"MIDIPlay", CommandMIDIPlay, kRuns},
     {"MIDIStop", CommandMIDIStop, kRuns},
-    {"MovieVolumeSet", CommandPlaceholder, kRuns},
-    {"MovieVolumeGet", CommandPlaceholder, kRuns},  // as MovieVolumeSet
+    {"MovieVolumeSet", CommandMovieVolumeSet, kRuns},
+    {"MovieVolumeGet", CommandMovieVolumeSet, kRuns},  // as MovieVolumeSet
     {"SoundPlayWait", CommandSoundPlayWait, kSkipped},
     {"CDNameSet", CommandPlaceholder, kSkipped},
     {"CDWait", CommandPlaceholder, kSkipped},
     {"SoundGroupVolumeSetToFade", CommandSoundGroupVolumeSetToFade, kSkipped},
     {"SoundGroupSilentSetToFade", CommandSoundGroupSilentSetToFade, kSkipped},
-    {"MoviePlay", CommandPlaceholder, kSkipped},
+    {"MoviePlay", CommandMoviePlay, kSkipped},
     // Flow, timer, arithmetic and setting commands.
     {"Random", CommandRandom, kRuns},
     {"TimerStart", CommandTimerStart, kRuns},

@@ -13,5 +13,9 @@ struct ScriptContext;
 
 std::unique_ptr<ScriptValue> CommandMIDIPlay(ScriptContext& context, ScriptArguments arguments);
 std::unique_ptr<ScriptValue> CommandMIDIStop(ScriptContext& context, ScriptArguments arguments);
+std::unique_ptr<ScriptValue> CommandMoviePlay(ScriptContext& context, ScriptArguments arguments);
+// MovieVolumeSet and MovieVolumeGet: with exactly one argument the volume is set; both answer it.
+std::unique_ptr<ScriptValue> CommandMovieVolumeSet(ScriptContext& context,
+                                                   ScriptArguments arguments);
 
 }  // namespace tarn

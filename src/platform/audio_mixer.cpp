@@ -29,6 +29,8 @@ struct AudioBuffer::Voice {
   uint32_t frequency = 0;  // 0: the format's own rate
   uint64_t step = kOneFrame;
   uint64_t position = 0;
+  uint64_t played = 0;  // 32.32 fixed point, like position
+  uint64_t play_limit = UINT64_MAX;
 
   int32_t SampleAt(uint32_t frame, uint32_t channel) const {
     uint32_t ch = format.channels == 1 ? 0 : channel;
@@ -89,6 +91,7 @@ uint64_t StepFor(uint32_t frequency) {
 void AudioBuffer::Voice::Mix(int32_t* mix, uint32_t frames) {
   if (!playing) return;
   for (uint32_t i = 0; i < frames; ++i) {
+    if ((played >> kFractionBits) >= play_limit) return;
     uint32_t frame = uint32_t(position >> kFractionBits);
     if (frame >= frame_count) {
       if (!looping) {
@@ -109,6 +112,7 @@ void AudioBuffer::Voice::Mix(int32_t* mix, uint32_t frames) {
       mix[i * kAudioMixChannels + ch] += int32_t((sample * gain) >> kGainBits);
     }
     position += step;
+    played += step;
   }
 }
 
@@ -304,6 +308,16 @@ void AudioBuffer::PositionGet(uint32_t* play, uint32_t* write) const {
   uint32_t at = std::min(frame, voice_->frame_count - 1) * voice_->format.BlockAlign();
   if (play) *play = at;
   if (write) *write = at;
+}
+
+uint64_t AudioBuffer::PlayedFramesGet() const {
+  std::lock_guard guard(TheMixer().lock);
+  return voice_->played >> kFractionBits;
+}
+
+void AudioBuffer::PlayLimitSet(uint64_t played_frames) {
+  std::lock_guard guard(TheMixer().lock);
+  voice_->play_limit = played_frames;
 }
 
 void AudioBuffer::PositionSet(uint32_t play) {

@@ -73,6 +73,12 @@ class AudioBuffer {
   // still be rewritten: the write cursor is the play cursor.
   void PositionGet(uint32_t* play, uint32_t* write) const;
   void PositionSet(uint32_t play);
+  // Frames taken from the buffer since it was made (a stream's clock).
+  uint64_t PlayedFramesGet() const;
+  // The buffer plays no further than this count of played frames: silence meanwhile, the count
+  // waits. A stream's writer keeps it at what it has written, so a late writer is heard as a
+  // gap, never as old data. UINT64_MAX (the start): no limit.
+  void PlayLimitSet(uint64_t played_frames);
 
   struct Voice;
 

@@ -28,6 +28,7 @@
 #include "shell/window_messages.h"
 #include "sound/cd_player.h"
 #include "sound/midi_player.h"
+#include "sound/movie_player.h"
 #include "sound/sound_system.h"
 
 namespace tarn {
@@ -271,6 +272,7 @@ int WinMain(int argc, char** argv) {
   MidiShutdown();
   // The frame clock stops and the GL objects go before the windows do.
   DisplayShutdown();
+  MovieSystemClose();
   UiThreadShutdown();
   environment.application_window = nullptr;
   return exit_code;

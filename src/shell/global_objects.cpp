@@ -9,6 +9,7 @@
 #include "shell/game_window.h"
 #include "shell/system_environment.h"
 #include "sound/cd_player.h"
+#include "sound/movie_player.h"
 #include "sound/sound_stream_thread.h"
 #include "sound/sound_timer_thread.h"
 
@@ -32,6 +33,7 @@ std::mutex& SystemDataLockGet() {
 void GlobalObjectsConstruct() {
   CdPlayerGet();
   FrameClockGet();
+  MoviePlayerGet();
   SoundStreamThreadGet();
   SoundTimerThreadGet();
   GameWindowGet();

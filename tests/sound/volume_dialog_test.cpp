@@ -47,14 +47,8 @@ TEST(MixerLine, VolumeIsTheShareOfTheRangeInThousandths) {
 TEST(VolumeDialog, WaveTrackbarSetsTheWaveLine) {
   DiskAudioCapture capture;
   constexpr int16_t kLevel = 16000;
-  auto sound = AudioBuffer::Create({}, 4096);
+  auto sound = DiskAudioCapture::ConstantBuffer(kLevel, 4096);
   ASSERT_NE(sound, nullptr);
-  std::vector<uint8_t> pcm(4096);
-  for (size_t i = 0; i < pcm.size(); i += 2) {
-    pcm[i] = uint8_t(kLevel & 0xFF);
-    pcm[i + 1] = uint8_t(kLevel >> 8);
-  }
-  sound->Write(0, pcm);
   const uint64_t full = capture.At([&] { sound->Play(true); });
   EXPECT_EQ(capture.Output(full + 2048)[(full + 2047) * 2], kLevel);
   setenv("TARN_DIALOG", ("1001=250," + std::to_string(IDOK)).c_str(), 1);
