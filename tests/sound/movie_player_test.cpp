@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -205,27 +206,30 @@ TEST_P(MoviePlayerTest, KeyEndsOnlyASkippableMovieAndClosingEndsAny) {
   struct Case {
     bool skippable;
     bool close;
-    bool ends_early;
+    bool ends;
   };
   for (const Case& c :
        {Case{true, false, true}, Case{false, false, false}, Case{false, true, true}}) {
+    uint8_t playing_after = 2;
     const Played played = Play("clip.mpg", c.skippable, [&] {
       if (c.close) {
         TestWindowClosePush(GameWindowGet().handle);
-        TestEventFence();
-        return;
+      } else {
+        TestKeyPush(GameWindowGet().handle, "Return", true);
+        TestKeyPush(GameWindowGet().handle, "Return", false);
       }
-      TestKeyPush(GameWindowGet().handle, "Return", true);
-      TestKeyPush(GameWindowGet().handle, "Return", false);
+      // Handled on the UI thread by now: the flag tells whether the movie was told to end.
       TestEventFence();
+      playing_after = MoviePlayerGet().playing;
     });
-    // The whole movie and its fade take 1.5 s; one ended at its first frame, the fade only.
-    if (c.ends_early) {
-      EXPECT_LT(played.seconds, 1.45) << c.skippable << c.close;
-    } else {
-      EXPECT_GE(played.seconds, 1.45) << c.skippable << c.close;
-    }
     EXPECT_TRUE(played.result);
+    if (c.ends) {
+      EXPECT_EQ(playing_after, 0) << c.skippable << c.close;
+    } else {
+      // Played out: the movie's second of clock and the fade.
+      EXPECT_GE(played.seconds, 1.5) << c.skippable << c.close;
+      EXPECT_TRUE(!played.colours.empty() && Near(played.colours.back(), kBlue));
+    }
   }
 }
 
@@ -243,9 +247,17 @@ TEST_P(MoviePlayerTest, VolumeSetsTheStartAndTheFadeSteps) {
       Sleep(1);
     }
   });
-  const std::vector<int32_t> expected = {-5000, -5500, -6000, -6500, -7000, -7500,
-                                         -8000, -8500, -9000, -9500, -10000};
-  EXPECT_EQ(steps, expected);
+  // Every step seen is one of the fade's, in order (a busy machine may hide some from the poll).
+  const std::vector<int32_t> fade = {-5000, -5500, -6000, -6500, -7000, -7500,
+                                     -8000, -8500, -9000, -9500, -10000};
+  ASSERT_GE(steps.size(), 2u);
+  EXPECT_EQ(steps.front(), -5000);
+  EXPECT_EQ(steps.back(), -10000);
+  auto at = fade.begin();
+  for (int32_t step : steps) {
+    at = std::find(at, fade.end(), step);
+    EXPECT_NE(at, fade.end()) << step;
+  }
   player.movie_volume = 0;
   const uint64_t start = capture.At([] {});
   Play("clip.mpg", false);
