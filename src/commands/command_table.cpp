@@ -12,6 +12,7 @@
 #include "commands/save_data_commands.h"
 #include "commands/select_commands.h"
 #include "commands/setting_commands.h"
+#include "commands/sound_commands.h"
 #include "commands/sound_slot_commands.h"
 #include "commands/system_area_commands.h"
 #include "commands/system_commands.h"
@@ -272,16 +273,16 @@ constexpr std::array<CommandEntry, kCommandCount + 1> kCommandTable{{
     {"SoundGroupAutomodeSkipSet", CommandSoundGroupAutomodeSkipSet, kRuns},
     {"SoundGroupAutomodeSkipGet", CommandSoundGroupAutomodeSkipGet, kRuns},
     {"SoundGroupRestrainTarget", CommandSoundGroupRestrainTarget, kRuns},
-    {"MIDIPlay", CommandPlaceholder, kRuns},
-    {"MIDIStop", CommandPlaceholder, kRuns},
-    {"MovieVolumeSet", CommandPlaceholder, kRuns},
-    {"MovieVolumeGet", CommandPlaceholder, kRuns},  // as MovieVolumeSet
+    {"MIDIPlay", CommandMIDIPlay, kRuns},
+    {"MIDIStop", CommandMIDIStop, kRuns},
+    {"MovieVolumeSet", CommandMovieVolumeSet, kRuns},
+    {"MovieVolumeGet", CommandMovieVolumeSet, kRuns},  // as MovieVolumeSet
     {"SoundPlayWait", CommandSoundPlayWait, kSkipped},
     {"CDNameSet", CommandPlaceholder, kSkipped},
     {"CDWait", CommandPlaceholder, kSkipped},
     {"SoundGroupVolumeSetToFade", CommandSoundGroupVolumeSetToFade, kSkipped},
     {"SoundGroupSilentSetToFade", CommandSoundGroupSilentSetToFade, kSkipped},
-    {"MoviePlay", CommandPlaceholder, kSkipped},
+    {"MoviePlay", CommandMoviePlay, kSkipped},
     // Flow, timer, arithmetic and setting commands.
     {"Random", CommandRandom, kRuns},
     {"TimerStart", CommandTimerStart, kRuns},
