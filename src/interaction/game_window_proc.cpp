@@ -22,6 +22,7 @@
 #include "shell/game_window.h"
 #include "shell/system_environment.h"
 #include "shell/window_messages.h"
+#include "sound/volume_dialog.h"
 
 namespace tarn {
 
@@ -350,6 +351,9 @@ intptr_t GameWindowProc(GameWindow& window, WindowHandle handle, uint32_t messag
       break;
     case MsgFontMenuPop:
       SlotPopupTrack(menus.fonts, handle, wparam, lparam);
+      break;
+    case MsgVolumeDialog:
+      VolumeDialogRun();
       break;
     default:
       break;

@@ -65,6 +65,7 @@ void HistoryClear(ScriptContext& context) {
   context.history.start = 0;
   context.history.end = 0;
   context.pending_voice_text.clear();
+  context.wait_passed = 0;
 }
 
 bool HistoryEntryRecord(ScriptContext& context, int32_t count, const int32_t* layer_numbers) {
