@@ -39,4 +39,19 @@ bool CompiledScriptFileRead(std::span<const uint8_t> file, CompiledScript& out);
 std::vector<uint8_t> CompiledScriptFileWrite(const CompiledScript& script, bool scrambled = false,
                                              uint32_t header_size = kCompiledScriptHeaderMax);
 
+// Where the code words, the token table and the pool of a script lie in a file.
+struct CompiledScriptSections {
+  uint32_t code_offset = 0;
+  uint32_t code_count = 0;
+  uint32_t token_offset = 0;
+  uint32_t token_count = 0;
+  uint32_t pool_offset = 0;
+  uint32_t pool_size = 0;
+  uint32_t value_cell_count = 0;
+};
+// The checks and the copy of a ".tns" load, for any file that holds a script's sections (save
+// files do): false when a section leaves the file or a count cannot be right.
+bool CompiledScriptSectionsRead(std::span<const uint8_t> file, const CompiledScriptSections& at,
+                                CompiledScript& out);
+
 }  // namespace tarn
