@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <vector>
 
 #include "graphics/pixel_kernels.h"
@@ -255,6 +256,27 @@ void FastShrink4(PixelPlane target, PixelPlane source, int32_t rows, int32_t col
   }
 }
 
+// floor(x / n) as one multiply and shift: with M = floor(2^55 / n) + 1 the error M n - 2^55 is at
+// most n, so the quotient is exact while x n < 2^55, that is for every sum x < 256 n below kExactN.
+constexpr int kReciprocalShift = 55;
+constexpr uint32_t kReciprocalExactN = 1u << 23;
+
+inline uint64_t Reciprocal(uint32_t n) {
+  return (uint64_t{1} << kReciprocalShift) / n + 1;
+}
+
+inline uint32_t DivideBy(uint64_t x, uint32_t n, uint64_t reciprocal) {
+  return n < kReciprocalExactN ? static_cast<uint32_t>((x * reciprocal) >> kReciprocalShift)
+                               : static_cast<uint32_t>(x / n);
+}
+
+// Reused by every stretch of a thread: a zoom stretches every frame.
+struct StretchBuffers {
+  std::vector<int32_t> lefts, rights;
+  std::vector<uint32_t> sums;
+  std::vector<uint64_t> reciprocals;  // by span width, for the current span height
+};
+
 // Sums each destination row's source rows column by column, then each destination pixel's
 // source columns: integer sums, so the result equals the plain per-pixel average.
 void FastStretch(PixelPlane target, int32_t x, int32_t y, int32_t width, int32_t height,
@@ -265,17 +287,26 @@ void FastStretch(PixelPlane target, int32_t x, int32_t y, int32_t width, int32_t
   const int32_t i1 =
       static_cast<int32_t>(std::min<int64_t>(width, static_cast<int64_t>(target.width) - x));
   if (i0 >= i1) return;
-  std::vector<int32_t> lefts(i1 - i0), rights(i1 - i0);
-  int32_t columnMin = INT32_MAX, columnMax = INT32_MIN;
+  thread_local StretchBuffers buffers;
+  buffers.lefts.resize(i1 - i0);
+  buffers.rights.resize(i1 - i0);
+  int32_t* lefts = buffers.lefts.data();
+  int32_t* rights = buffers.rights.data();
+  int32_t columnMin = INT32_MAX, columnMax = INT32_MIN, spanMax = 0;
   for (int32_t i = i0; i < i1; ++i) {
     PixelStretchSpan(i, width, sourceX, sourceWidth, source.width, lefts[i - i0], rights[i - i0]);
     if (lefts[i - i0] < rights[i - i0]) {
       columnMin = std::min(columnMin, lefts[i - i0]);
       columnMax = std::max(columnMax, rights[i - i0]);
+      spanMax = std::max(spanMax, rights[i - i0] - lefts[i - i0]);
     }
   }
   if (columnMin >= columnMax) return;
-  std::vector<uint32_t> sums(static_cast<size_t>(columnMax - columnMin) * 4);
+  buffers.sums.resize(static_cast<size_t>(columnMax - columnMin) * 4);
+  buffers.reciprocals.resize(static_cast<size_t>(spanMax) + 1);
+  uint32_t* sums = buffers.sums.data();
+  uint64_t* reciprocals = buffers.reciprocals.data();
+  int32_t reciprocalsHeight = 0;
   const __m128i zero = _mm_setzero_si128();
   // Bottom rows first: upwards through the bottom-up planes' memory.
   for (int32_t j = height - 1; j >= 0; --j) {
@@ -284,7 +315,14 @@ void FastStretch(PixelPlane target, int32_t x, int32_t y, int32_t width, int32_t
     int32_t top, bottom;
     PixelStretchSpan(j, height, sourceY, sourceHeight, source.height, top, bottom);
     if (top >= bottom) continue;
-    std::fill(sums.begin(), sums.end(), 0);
+    // Span heights take two or three values, so the table is rarely remade.
+    if (bottom - top != reciprocalsHeight) {
+      reciprocalsHeight = bottom - top;
+      for (int32_t w = 1; w <= spanMax; ++w) {
+        reciprocals[w] = Reciprocal(static_cast<uint32_t>(w * reciprocalsHeight));
+      }
+    }
+    std::fill_n(sums, buffers.sums.size(), 0);
     for (int32_t sy = bottom - 1; sy >= top; --sy) {
       const uint32_t* row =
           source.pixels + static_cast<size_t>(source.height - 1 - sy) * source.width + columnMin;
@@ -299,14 +337,18 @@ void FastStretch(PixelPlane target, int32_t x, int32_t y, int32_t width, int32_t
     for (int32_t i = i0; i < i1; ++i) {
       const int32_t left = lefts[i - i0], right = rights[i - i0];
       if (left >= right) continue;
-      uint32_t total[4] = {0, 0, 0, 0};
+      __m128i total = zero;
       for (int32_t c = left; c < right; ++c) {
-        for (int ch = 0; ch < 4; ++ch)
-          total[ch] += sums[4 * static_cast<size_t>(c - columnMin) + ch];
+        total = _mm_add_epi32(total, _mm_loadu_si128(reinterpret_cast<const __m128i*>(
+                                         &sums[4 * static_cast<size_t>(c - columnMin)])));
       }
+      alignas(16) uint32_t t[4];
+      _mm_store_si128(reinterpret_cast<__m128i*>(t), total);
       const uint32_t n = static_cast<uint32_t>((right - left) * (bottom - top));
+      const uint64_t reciprocal = reciprocals[right - left];
       uint32_t p = 0;
-      for (int ch = 0; ch < 4; ++ch) p |= ((total[ch] + n / 2) / n) << (8 * ch);
+      // The sum wraps in 32 bits as the plain form's does.
+      for (int ch = 0; ch < 4; ++ch) p |= DivideBy(t[ch] + n / 2, n, reciprocal) << (8 * ch);
       out[x + i] = p;
     }
   }
