@@ -171,61 +171,94 @@ void FastSubtractive(uint32_t* target, const uint32_t* source, const uint32_t* m
   FastAddSub<true>(target, source, mask, count);
 }
 
-// floor(x / 10) == (x * 6554) >> 16 for every x up to 2550, the largest 3R + 6G + B.
-void FastGrey(uint32_t* pixels, int32_t count) {
+// Blue, green and red of four pixels, one to each 32-bit lane.
+inline void Channels(__m128i p, __m128i& b, __m128i& g, __m128i& r) {
   const __m128i byte = _mm_set1_epi32(0xFF);
-  const __m128i tenth = _mm_set1_epi32(6554);
+  b = _mm_and_si128(p, byte);
+  g = _mm_and_si128(_mm_srli_epi32(p, 8), byte);
+  r = _mm_and_si128(_mm_srli_epi32(p, 16), byte);
+}
+
+// A filter of four pixels at a time from their channels; the fourth bytes are kept, and the
+// rest of the row takes the per-pixel rule.
+template <typename Tone>
+void FilterRow(uint32_t* pixels, int32_t count, Tone tone, uint32_t (*one)(uint32_t)) {
   const __m128i fourth = _mm_set1_epi32(static_cast<int32_t>(0xFF000000u));
   int32_t i = 0;
   for (; i + 4 <= count; i += 4) {
     const __m128i p = Load(pixels + i);
-    const __m128i b = _mm_and_si128(p, byte);
-    const __m128i g = _mm_and_si128(_mm_srli_epi32(p, 8), byte);
-    const __m128i r = _mm_and_si128(_mm_srli_epi32(p, 16), byte);
+    __m128i b, g, r;
+    Channels(p, b, g, r);
+    Store(pixels + i, _mm_or_si128(tone(b, g, r), _mm_and_si128(p, fourth)));
+  }
+  for (; i < count; ++i) pixels[i] = one(pixels[i]);
+}
+
+uint32_t GreyOne(uint32_t p) {
+  const uint32_t v = (3 * ((p >> 16) & 0xFF) + 6 * ((p >> 8) & 0xFF) + (p & 0xFF)) / 10;
+  return (p & 0xFF000000) | v * 0x010101u;
+}
+
+// floor(x / 10) == (x * 6554) >> 16 for every x up to 2550, the largest 3R + 6G + B.
+void FastGrey(uint32_t* pixels, int32_t count) {
+  const __m128i tenth = _mm_set1_epi32(6554);
+  auto tone = [tenth](__m128i b, __m128i g, __m128i r) {
     const __m128i x =
         _mm_add_epi32(_mm_add_epi32(_mm_add_epi32(r, _mm_slli_epi32(r, 1)),
                                     _mm_add_epi32(_mm_slli_epi32(g, 2), _mm_slli_epi32(g, 1))),
                       b);
     const __m128i v = _mm_mulhi_epu16(x, tenth);
-    const __m128i grey = _mm_or_si128(v, _mm_or_si128(_mm_slli_epi32(v, 8), _mm_slli_epi32(v, 16)));
-    Store(pixels + i, _mm_or_si128(grey, _mm_and_si128(p, fourth)));
-  }
-  for (; i < count; ++i) {
-    const uint32_t p = pixels[i];
-    const uint32_t v = (3 * ((p >> 16) & 0xFF) + 6 * ((p >> 8) & 0xFF) + (p & 0xFF)) / 10;
-    pixels[i] = (p & 0xFF000000) | v * 0x010101u;
-  }
+    return _mm_or_si128(v, _mm_or_si128(_mm_slli_epi32(v, 8), _mm_slli_epi32(v, 16)));
+  };
+  FilterRow(pixels, count, tone, GreyOne);
 }
 
-// The sepia sum takes its three products from tables: the same double operations in the same
-// order, without the conversions and multiplications.
-struct SepiaTables {
-  std::array<double, 256> blue, red, green;
-  SepiaTables() {
-    constexpr double k = 0.003921569f;
-    for (int v = 0; v < 256; ++v) {
-      blue[v] = v * k * static_cast<double>(0.114f);
-      red[v] = v * k * static_cast<double>(0.299f);
-      green[v] = v * k * static_cast<double>(0.587f);
-    }
-  }
+// The plain form's double operations in the same order, two pixels to a register: the products
+// v x k x weight, their sum, and the two rounding trips through float.
+struct SepiaConstants {
+  __m128d k = _mm_set1_pd(static_cast<double>(0.003921569f));
+  __m128d blue = _mm_set1_pd(static_cast<double>(0.114f));
+  __m128d red = _mm_set1_pd(static_cast<double>(0.299f));
+  __m128d green = _mm_set1_pd(static_cast<double>(0.587f));
+  __m128d redOffset = _mm_set1_pd(0.078512);
+  __m128d greenOffset = _mm_set1_pd(0.00868);
+  __m128d blueOffset = _mm_set1_pd(0.16125199);
+  __m128d zero = _mm_setzero_pd();
+  __m128d one = _mm_set1_pd(1.0);
+  __m128d full = _mm_set1_pd(255.0);
 };
 
-inline uint32_t SepiaByte(double v) {
-  return static_cast<uint32_t>(std::clamp(v, 0.0, 1.0) * 255);
+inline __m128i SepiaBytes(__m128d v, const SepiaConstants& c) {
+  return _mm_cvttpd_epi32(_mm_mul_pd(_mm_min_pd(_mm_max_pd(v, c.zero), c.one), c.full));
+}
+
+inline __m128d ThroughFloat(__m128d v) {
+  return _mm_cvtps_pd(_mm_cvtpd_ps(v));
+}
+
+// The red, green and blue bytes of two pixels, each in the low two 32-bit lanes.
+inline void SepiaTwo(__m128i b, __m128i g, __m128i r, const SepiaConstants& c, __m128i& outR,
+                     __m128i& outG, __m128i& outB) {
+  const __m128d l = _mm_add_pd(_mm_add_pd(_mm_mul_pd(_mm_mul_pd(_mm_cvtepi32_pd(b), c.k), c.blue),
+                                          _mm_mul_pd(_mm_mul_pd(_mm_cvtepi32_pd(r), c.k), c.red)),
+                               _mm_mul_pd(_mm_mul_pd(_mm_cvtepi32_pd(g), c.k), c.green));
+  outR = SepiaBytes(ThroughFloat(_mm_add_pd(l, c.redOffset)), c);
+  outG = SepiaBytes(ThroughFloat(_mm_sub_pd(l, c.greenOffset)), c);
+  outB = SepiaBytes(_mm_sub_pd(l, c.blueOffset), c);
 }
 
 void FastSepia(uint32_t* pixels, int32_t count) {
-  static const SepiaTables tables;
-  for (int32_t i = 0; i < count; ++i) {
-    const uint32_t p = pixels[i];
-    const double l =
-        tables.blue[p & 0xFF] + tables.red[(p >> 16) & 0xFF] + tables.green[(p >> 8) & 0xFF];
-    const double r = static_cast<float>(l + 0.078512);
-    const double g = static_cast<float>(l - 0.00868);
-    const double b = l - 0.16125199;
-    pixels[i] = (p & 0xFF000000) | (SepiaByte(r) << 16) | (SepiaByte(g) << 8) | SepiaByte(b);
-  }
+  const SepiaConstants c;
+  auto tone = [&c](__m128i b, __m128i g, __m128i r) {
+    __m128i r0, g0, b0, r1, g1, b1;
+    SepiaTwo(b, g, r, c, r0, g0, b0);
+    SepiaTwo(_mm_srli_si128(b, 8), _mm_srli_si128(g, 8), _mm_srli_si128(r, 8), c, r1, g1, b1);
+    const __m128i red = _mm_unpacklo_epi64(r0, r1);
+    const __m128i green = _mm_unpacklo_epi64(g0, g1);
+    const __m128i blue = _mm_unpacklo_epi64(b0, b1);
+    return _mm_or_si128(_mm_or_si128(_mm_slli_epi32(red, 16), _mm_slli_epi32(green, 8)), blue);
+  };
+  FilterRow(pixels, count, tone, PixelSepia);
 }
 
 void FastNegative(uint32_t* pixels, int32_t count) {
@@ -422,7 +455,7 @@ void FastRuleBlend(uint32_t* target, const uint32_t* old, const uint32_t* fresh,
 
 }  // namespace
 
-const PixelKernels& PixelKernelsFast() {
+const PixelKernels& PixelKernelsSse2() {
   static const PixelKernels kernels = {
       FastOpacityMix, FastMaskedMix,   FastKeyedCopy,  FastAdditive, FastSubtractive,
       FastGrey,       FastSepia,       FastNegative,   FastShrink4,  FastStretch,
