@@ -307,8 +307,80 @@ inline uint32_t DivideBy(uint64_t x, uint32_t n, uint64_t reciprocal) {
 struct StretchBuffers {
   std::vector<int32_t> lefts, rights;
   std::vector<uint32_t> sums;
+  std::vector<uint16_t> shortSums;
   std::vector<uint64_t> reciprocals;  // by span width, for the current span height
 };
+
+// Up to this many rows, a channel's column sum fits in 16 bits (255 x 257 < 65536), and the
+// rows are summed eight channels to an instruction.
+constexpr int32_t kShortSumRows = 257;
+
+inline __m128i ColumnSum(const uint32_t* sums) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums));
+}
+inline __m128i ColumnSum(const uint16_t* sums) {
+  return _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(sums)),
+                            _mm_setzero_si128());
+}
+
+// One source row added to the column sums, sums[4 c + channel].
+void RowAdd(const uint32_t* row, int32_t columns, uint16_t* sums) {
+  const __m128i zero = _mm_setzero_si128();
+  int32_t c = 0;
+  for (; c + 4 <= columns; c += 4) {
+    const __m128i p = Load(row + c);
+    __m128i* acc = reinterpret_cast<__m128i*>(sums + 4 * static_cast<size_t>(c));
+    _mm_storeu_si128(acc, _mm_add_epi16(_mm_loadu_si128(acc), _mm_unpacklo_epi8(p, zero)));
+    _mm_storeu_si128(acc + 1, _mm_add_epi16(_mm_loadu_si128(acc + 1), _mm_unpackhi_epi8(p, zero)));
+  }
+  for (; c < columns; ++c) {
+    for (int ch = 0; ch < 4; ++ch)
+      sums[4 * static_cast<size_t>(c) + ch] += (row[c] >> (8 * ch)) & 0xFF;
+  }
+}
+
+void RowAdd(const uint32_t* row, int32_t columns, uint32_t* sums) {
+  const __m128i zero = _mm_setzero_si128();
+  for (int32_t c = 0; c < columns; ++c) {
+    const __m128i p = _mm_unpacklo_epi16(
+        _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int32_t>(row[c])), zero), zero);
+    __m128i* acc = reinterpret_cast<__m128i*>(&sums[4 * static_cast<size_t>(c)]);
+    _mm_storeu_si128(acc, _mm_add_epi32(_mm_loadu_si128(acc), p));
+  }
+}
+
+// The source rows [top, bottom) summed per column and channel.
+template <typename Sum>
+void RowsSum(PixelPlane source, int32_t top, int32_t bottom, int32_t columnMin, int32_t columns,
+             Sum* sums) {
+  std::fill_n(sums, 4 * static_cast<size_t>(columns), 0);
+  for (int32_t sy = bottom - 1; sy >= top; --sy) {
+    RowAdd(source.pixels + static_cast<size_t>(source.height - 1 - sy) * source.width + columnMin,
+           columns, sums);
+  }
+}
+
+// One destination row from the column sums of its source rows.
+template <typename Sum>
+void RowOut(uint32_t* out, const Sum* sums, const int32_t* lefts, const int32_t* rights,
+            int32_t count, int32_t columnMin, int32_t rows, const uint64_t* reciprocals) {
+  for (int32_t i = 0; i < count; ++i) {
+    const int32_t left = lefts[i], right = rights[i];
+    if (left >= right) continue;
+    __m128i total = _mm_setzero_si128();
+    for (int32_t c = left; c < right; ++c) {
+      total = _mm_add_epi32(total, ColumnSum(sums + 4 * static_cast<size_t>(c - columnMin)));
+    }
+    alignas(16) uint32_t t[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(t), total);
+    const uint32_t n = static_cast<uint32_t>((right - left) * rows);
+    const uint64_t reciprocal = reciprocals[right - left];
+    uint32_t p = 0;
+    // The sum wraps in 32 bits as the plain form's does.
+    for (int ch = 0; ch < 4; ++ch) p |= DivideBy(t[ch] + n / 2, n, reciprocal) << (8 * ch);
+    out[i] = p;
+  }
+}
 
 // Sums each destination row's source rows column by column, then each destination pixel's
 // source columns: integer sums, so the result equals the plain per-pixel average.
@@ -336,11 +408,12 @@ void FastStretch(PixelPlane target, int32_t x, int32_t y, int32_t width, int32_t
   }
   if (columnMin >= columnMax) return;
   buffers.sums.resize(static_cast<size_t>(columnMax - columnMin) * 4);
+  buffers.shortSums.resize(buffers.sums.size());
   buffers.reciprocals.resize(static_cast<size_t>(spanMax) + 1);
   uint32_t* sums = buffers.sums.data();
+  uint16_t* shortSums = buffers.shortSums.data();
   uint64_t* reciprocals = buffers.reciprocals.data();
   int32_t reciprocalsHeight = 0;
-  const __m128i zero = _mm_setzero_si128();
   // Bottom rows first: upwards through the bottom-up planes' memory.
   for (int32_t j = height - 1; j >= 0; --j) {
     const int64_t ty = static_cast<int64_t>(y) + j;
@@ -355,34 +428,14 @@ void FastStretch(PixelPlane target, int32_t x, int32_t y, int32_t width, int32_t
         reciprocals[w] = Reciprocal(static_cast<uint32_t>(w * reciprocalsHeight));
       }
     }
-    std::fill_n(sums, buffers.sums.size(), 0);
-    for (int32_t sy = bottom - 1; sy >= top; --sy) {
-      const uint32_t* row =
-          source.pixels + static_cast<size_t>(source.height - 1 - sy) * source.width + columnMin;
-      for (int32_t c = 0; c < columnMax - columnMin; ++c) {
-        const __m128i p = _mm_unpacklo_epi16(
-            _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int32_t>(row[c])), zero), zero);
-        __m128i* acc = reinterpret_cast<__m128i*>(&sums[4 * static_cast<size_t>(c)]);
-        _mm_storeu_si128(acc, _mm_add_epi32(_mm_loadu_si128(acc), p));
-      }
-    }
+    const int32_t columns = columnMax - columnMin;
     uint32_t* out = target.pixels + static_cast<size_t>(target.height - 1 - ty) * target.width;
-    for (int32_t i = i0; i < i1; ++i) {
-      const int32_t left = lefts[i - i0], right = rights[i - i0];
-      if (left >= right) continue;
-      __m128i total = zero;
-      for (int32_t c = left; c < right; ++c) {
-        total = _mm_add_epi32(total, _mm_loadu_si128(reinterpret_cast<const __m128i*>(
-                                         &sums[4 * static_cast<size_t>(c - columnMin)])));
-      }
-      alignas(16) uint32_t t[4];
-      _mm_store_si128(reinterpret_cast<__m128i*>(t), total);
-      const uint32_t n = static_cast<uint32_t>((right - left) * (bottom - top));
-      const uint64_t reciprocal = reciprocals[right - left];
-      uint32_t p = 0;
-      // The sum wraps in 32 bits as the plain form's does.
-      for (int ch = 0; ch < 4; ++ch) p |= DivideBy(t[ch] + n / 2, n, reciprocal) << (8 * ch);
-      out[x + i] = p;
+    if (bottom - top <= kShortSumRows) {
+      RowsSum(source, top, bottom, columnMin, columns, shortSums);
+      RowOut(out + x + i0, shortSums, lefts, rights, i1 - i0, columnMin, bottom - top, reciprocals);
+    } else {
+      RowsSum(source, top, bottom, columnMin, columns, sums);
+      RowOut(out + x + i0, sums, lefts, rights, i1 - i0, columnMin, bottom - top, reciprocals);
     }
   }
 }
