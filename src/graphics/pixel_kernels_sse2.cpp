@@ -289,18 +289,39 @@ void FastShrink4(PixelPlane target, PixelPlane source, int32_t rows, int32_t col
   }
 }
 
-// floor(x / n) as one multiply and shift: with M = floor(2^55 / n) + 1 the error M n - 2^55 is at
-// most n, so the quotient is exact while x n < 2^55, that is for every sum x < 256 n below kExactN.
-constexpr int kReciprocalShift = 55;
-constexpr uint32_t kReciprocalExactN = 1u << 23;
+// floor(x / n) as a 32-bit multiply and a shift: with 2^L <= n < 2^(L+1), k = 31 + L and
+// M = floor(2^k / n) + 1 < 2^32, the error M n - 2^k is at most n, so the quotient is exact while
+// x n < 2^k, which holds for every sum x < 256 n while L <= 21. Larger spans divide.
+struct Reciprocal {
+  uint32_t multiplier = 0;
+  int32_t shift = 0;  // 0: divide
+};
+constexpr uint32_t kReciprocalExactN = 1u << 22;
 
-inline uint64_t Reciprocal(uint32_t n) {
-  return (uint64_t{1} << kReciprocalShift) / n + 1;
+Reciprocal ReciprocalOf(uint32_t n) {
+  if (n >= kReciprocalExactN) return {};
+  const int32_t shift = 31 + (31 - __builtin_clz(n));
+  return {static_cast<uint32_t>((uint64_t{1} << shift) / n + 1), shift};
 }
 
-inline uint32_t DivideBy(uint64_t x, uint32_t n, uint64_t reciprocal) {
-  return n < kReciprocalExactN ? static_cast<uint32_t>((x * reciprocal) >> kReciprocalShift)
-                               : static_cast<uint32_t>(x / n);
+// The four channel averages of a pixel from its sums, rounded to nearest as the plain form does;
+// the sums wrap in 32 bits as the plain form's do.
+inline uint32_t Averages(__m128i total, uint32_t n, const Reciprocal& r) {
+  const __m128i x = _mm_add_epi32(total, _mm_set1_epi32(static_cast<int32_t>(n / 2)));
+  if (r.shift == 0) {
+    alignas(16) uint32_t t[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(t), x);
+    uint32_t p = 0;
+    for (int ch = 0; ch < 4; ++ch) p |= (t[ch] / n) << (8 * ch);
+    return p;
+  }
+  const __m128i m = _mm_set1_epi32(static_cast<int32_t>(r.multiplier));
+  const __m128i shift = _mm_cvtsi32_si128(r.shift);
+  const __m128i even = _mm_srl_epi64(_mm_mul_epu32(x, m), shift);
+  const __m128i odd = _mm_srl_epi64(_mm_mul_epu32(_mm_srli_epi64(x, 32), m), shift);
+  const __m128i q = _mm_or_si128(even, _mm_slli_epi64(odd, 32));
+  return static_cast<uint32_t>(
+      _mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(q, q), _mm_setzero_si128())));
 }
 
 // Reused by every stretch of a thread: a zoom stretches every frame.
@@ -308,7 +329,7 @@ struct StretchBuffers {
   std::vector<int32_t> lefts, rights;
   std::vector<uint32_t> sums;
   std::vector<uint16_t> shortSums;
-  std::vector<uint64_t> reciprocals;  // by span width, for the current span height
+  std::vector<Reciprocal> reciprocals;  // by span width, for the current span height
 };
 
 // Up to this many rows, a channel's column sum fits in 16 bits (255 x 257 < 65536), and the
@@ -363,7 +384,7 @@ void RowsSum(PixelPlane source, int32_t top, int32_t bottom, int32_t columnMin, 
 // One destination row from the column sums of its source rows.
 template <typename Sum>
 void RowOut(uint32_t* out, const Sum* sums, const int32_t* lefts, const int32_t* rights,
-            int32_t count, int32_t columnMin, int32_t rows, const uint64_t* reciprocals) {
+            int32_t count, int32_t columnMin, int32_t rows, const Reciprocal* reciprocals) {
   for (int32_t i = 0; i < count; ++i) {
     const int32_t left = lefts[i], right = rights[i];
     if (left >= right) continue;
@@ -371,14 +392,8 @@ void RowOut(uint32_t* out, const Sum* sums, const int32_t* lefts, const int32_t*
     for (int32_t c = left; c < right; ++c) {
       total = _mm_add_epi32(total, ColumnSum(sums + 4 * static_cast<size_t>(c - columnMin)));
     }
-    alignas(16) uint32_t t[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(t), total);
-    const uint32_t n = static_cast<uint32_t>((right - left) * rows);
-    const uint64_t reciprocal = reciprocals[right - left];
-    uint32_t p = 0;
-    // The sum wraps in 32 bits as the plain form's does.
-    for (int ch = 0; ch < 4; ++ch) p |= DivideBy(t[ch] + n / 2, n, reciprocal) << (8 * ch);
-    out[i] = p;
+    out[i] =
+        Averages(total, static_cast<uint32_t>((right - left) * rows), reciprocals[right - left]);
   }
 }
 
@@ -412,7 +427,7 @@ void FastStretch(PixelPlane target, int32_t x, int32_t y, int32_t width, int32_t
   buffers.reciprocals.resize(static_cast<size_t>(spanMax) + 1);
   uint32_t* sums = buffers.sums.data();
   uint16_t* shortSums = buffers.shortSums.data();
-  uint64_t* reciprocals = buffers.reciprocals.data();
+  Reciprocal* reciprocals = buffers.reciprocals.data();
   int32_t reciprocalsHeight = 0;
   // Bottom rows first: upwards through the bottom-up planes' memory.
   for (int32_t j = height - 1; j >= 0; --j) {
@@ -425,7 +440,7 @@ void FastStretch(PixelPlane target, int32_t x, int32_t y, int32_t width, int32_t
     if (bottom - top != reciprocalsHeight) {
       reciprocalsHeight = bottom - top;
       for (int32_t w = 1; w <= spanMax; ++w) {
-        reciprocals[w] = Reciprocal(static_cast<uint32_t>(w * reciprocalsHeight));
+        reciprocals[w] = ReciprocalOf(static_cast<uint32_t>(w * reciprocalsHeight));
       }
     }
     const int32_t columns = columnMax - columnMin;
