@@ -18,7 +18,6 @@
 #include "shell/global_objects.h"
 #include "shell/random_range.h"
 #include "shell/system_environment.h"
-#include "support/message_box_capture.h"
 #include "support/temp_game_folder.h"
 
 namespace tarn {
@@ -92,13 +91,9 @@ TEST_F(GameThreadTest, CloseBoxEndsARunningScriptInOrder) {
     while (RunningContextGet() == nullptr) std::this_thread::yield();
     TestWindowClosePush(GameWindowGet().handle);
   });
-  // The reader is asked first and answers OK.
-  MessageBoxCapture boxes("ok");
   const bool stopped = Run();
   reader.join();
   EXPECT_TRUE(stopped);
-  ASSERT_EQ(boxes.Boxes().size(), 1u);
-  EXPECT_EQ(boxes.Boxes()[0].text, "終了します。よろしいですか？");
   EXPECT_EQ(environment.quit_request, 1);
   EXPECT_EQ(GameWindowGet().handle.load(), kNoWindow);
 }

@@ -52,6 +52,8 @@ AreaKit::AreaKit() : window(GameWindowGet()) {
   SystemEnvironmentInitialize(SystemEnvironmentGet(), nullptr);
   KeyStateClear();
   window.WindowCreate();
+  // Right clicks go to the waits, not to the game window's menu.
+  window.popup_menu = nullptr;
   RecursiveLockGuard guard(RenderLockGet());
   GraphicLayerManager& manager = *window.layer_manager;
   context->layer_manager = &manager;
