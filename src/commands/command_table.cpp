@@ -7,6 +7,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "commands/cd_commands.h"
 #include "commands/flow_commands.h"
 #include "commands/graphic_layer_commands.h"
 #include "commands/history_commands.h"
@@ -262,11 +263,11 @@ constexpr std::array<CommandEntry, kCommandCount + 1> kCommandTable{{
     {"SoundPlayCheck", CommandSoundPlayCheck, kRuns},
     {"SoundSilentSet", CommandSoundSilentSet, kRuns},
     {"SoundSilentGet", CommandSoundSilentGet, kRuns},
-    {"CDPlayMode", CommandPlaceholder, kRuns},
-    {"CD", CommandPlaceholder, kRuns},
-    {"CDPlayTime", CommandPlaceholder, kRuns},
-    {"CDSilentSet", CommandPlaceholder, kRuns},
-    {"CDSilentGet", CommandPlaceholder, kRuns},
+    {"CDPlayMode", CommandCDPlayMode, kRuns},
+    {"CD", CommandCD, kRuns},
+    {"CDPlayTime", CommandCDPlayTime, kRuns},
+    {"CDSilentSet", CommandCDSilentSet, kRuns},
+    {"CDSilentGet", CommandCDSilentGet, kRuns},
     {"SoundGroupSet", CommandSoundGroupSet, kRuns},
     {"SoundGroupVolumeSet", CommandSoundGroupVolumeSet, kRuns},
     {"SoundGroupVolumeGet", CommandSoundGroupVolumeGet, kRuns},
@@ -280,8 +281,8 @@ constexpr std::array<CommandEntry, kCommandCount + 1> kCommandTable{{
     {"MovieVolumeSet", CommandMovieVolumeSet, kRuns},
     {"MovieVolumeGet", CommandMovieVolumeSet, kRuns},  // as MovieVolumeSet
     {"SoundPlayWait", CommandSoundPlayWait, kSkipped},
-    {"CDNameSet", CommandPlaceholder, kSkipped},
-    {"CDWait", CommandPlaceholder, kSkipped},
+    {"CDNameSet", CommandCDNameSet, kSkipped},
+    {"CDWait", CommandCDWait, kSkipped},
     {"SoundGroupVolumeSetToFade", CommandSoundGroupVolumeSetToFade, kSkipped},
     {"SoundGroupSilentSetToFade", CommandSoundGroupSilentSetToFade, kSkipped},
     {"MoviePlay", CommandMoviePlay, kSkipped},
