@@ -1,7 +1,10 @@
-// Draws the sample game's pictures as 24-bit BMP files into the folder given: "back.bmp", the
-// scene behind everything, and "window.bmp", the panel behind the text.
+// Draws the sample game's pictures into the folder given: "back.bmp", the scene behind
+// everything, "window.bmp", the panel behind the text, "cloud.bmp", a cloud on a key colour, and
+// "petal.tng", three sakura petals with their mask and one animation pattern each.
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -24,8 +27,7 @@ void Put32(std::vector<uint8_t>& out, uint32_t v) {
   Put16(out, v >> 16);
 }
 
-bool BmpWrite(const std::string& path, int width, int height,
-              const std::function<Rgb(int, int)>& pixel) {
+std::vector<uint8_t> Bmp(int width, int height, const std::function<Rgb(int, int)>& pixel) {
   const uint32_t row_bytes = (uint32_t(width) * 3 + 3) & ~3u;
   const uint32_t image_bytes = row_bytes * uint32_t(height);
   std::vector<uint8_t> out;
@@ -55,9 +57,18 @@ bool BmpWrite(const std::string& path, int width, int height,
     }
     out.resize(start + row_bytes, 0);
   }
+  return out;
+}
+
+bool FileWrite(const std::string& path, const std::vector<uint8_t>& bytes) {
   std::ofstream file(path, std::ios::binary);
-  file.write(reinterpret_cast<const char*>(out.data()), std::streamsize(out.size()));
+  file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
   return bool(file);
+}
+
+bool BmpWrite(const std::string& path, int width, int height,
+              const std::function<Rgb(int, int)>& pixel) {
+  return FileWrite(path, Bmp(width, height, pixel));
 }
 
 uint8_t Mix(double a, double b, double t) {
@@ -83,6 +94,85 @@ Rgb Panel(int x, int y, int width, int height) {
   return frame ? Rgb{180, 190, 220} : Rgb{16, 24, 56};
 }
 
+// A soft white cloud of three puffs on magenta, the key colour of its first pixel.
+Rgb Cloud(int x, int y) {
+  const double puffs =
+      std::min({std::hypot(x - 50.0, y - 44.0) / 30.0, std::hypot(x - 90.0, y - 34.0) / 32.0,
+                std::hypot(x - 130.0, y - 46.0) / 26.0});
+  if (puffs >= 1.0) return {255, 0, 255};
+  return {Mix(255, 215, puffs), Mix(255, 220, puffs), Mix(255, 235, puffs)};
+}
+
+// Three petals side by side, one per effect layer: 12, 9 and 6 pixels wide.
+constexpr int kPetalCount = 3;
+constexpr int kPetalWidths[kPetalCount] = {12, 9, 6};
+constexpr int kPetalSheetWidth = 27;
+constexpr int kPetalSheetHeight = 10;
+
+// Where petal x lies in the sheet and how far (x, y) is from its middle, 1 at its edge.
+double PetalDistance(int x, int y, int& left, int& width) {
+  left = 0;
+  for (int i = 0; i < kPetalCount; ++i) {
+    width = kPetalWidths[i];
+    if (x < left + width) break;
+    left += width;
+  }
+  const double height = width * 0.8;
+  return std::hypot((x - left - width / 2.0) / (width / 2.0), (y - height / 2.0) / (height / 2.0));
+}
+
+Rgb PetalColour(int x, int y) {
+  int left = 0;
+  int width = 0;
+  const double d = PetalDistance(x, y, left, width);
+  return {255, Mix(200, 150, std::min(d, 1.0)), Mix(220, 190, std::min(d, 1.0))};
+}
+
+// Black shows the petal, white hides the sheet around it.
+Rgb PetalMask(int x, int y) {
+  int left = 0;
+  int width = 0;
+  const uint8_t v = PetalDistance(x, y, left, width) < 1.0 ? 0 : 255;
+  return {v, v, v};
+}
+
+// The ".tng" container: header, colour image, mask image and animation block, each placed by
+// an offset and size pair in the header.
+std::vector<uint8_t> Tng(const std::vector<uint8_t>& colour, const std::vector<uint8_t>& mask,
+                         const std::vector<uint8_t>& animation) {
+  std::vector<uint8_t> out(64, 0);
+  out[0] = 'T';
+  out[1] = 'N';
+  out[2] = 'G';
+  out[8] = 64;  // header size
+  auto append = [&out](const std::vector<uint8_t>& part, size_t field) {
+    std::vector<uint8_t> place;
+    Put32(place, uint32_t(out.size()));
+    Put32(place, uint32_t(part.size()));
+    std::copy(place.begin(), place.end(), out.begin() + std::ptrdiff_t(field));
+    out.insert(out.end(), part.begin(), part.end());
+  };
+  append(colour, 40);
+  append(mask, 48);
+  append(animation, 56);
+  return out;
+}
+
+// One still frame per petal, each pattern ended by an all-zero record.
+std::vector<uint8_t> PetalPatterns() {
+  std::vector<uint8_t> out;
+  int left = 0;
+  for (int width : kPetalWidths) {
+    const uint32_t height = uint32_t(width * 0.8) + 1;
+    for (uint32_t word : {uint32_t(left), 0u, uint32_t(width), height, 1000u, 0u, 0u, 0u}) {
+      Put32(out, word);
+    }
+    out.resize(out.size() + 32, 0);
+    left += width;
+  }
+  return out;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -93,8 +183,13 @@ int main(int argc, char** argv) {
   const std::string folder = argv[1];
   constexpr int kPanelWidth = 592;
   constexpr int kPanelHeight = 92;
-  const bool ok = BmpWrite(folder + "/back.bmp", 640, 480, Scene) &&
-                  BmpWrite(folder + "/window.bmp", kPanelWidth, kPanelHeight,
-                           [](int x, int y) { return Panel(x, y, kPanelWidth, kPanelHeight); });
+  const bool ok =
+      BmpWrite(folder + "/back.bmp", 640, 480, Scene) &&
+      BmpWrite(folder + "/window.bmp", kPanelWidth, kPanelHeight,
+               [](int x, int y) { return Panel(x, y, kPanelWidth, kPanelHeight); }) &&
+      BmpWrite(folder + "/cloud.bmp", 170, 80, Cloud) &&
+      FileWrite(folder + "/petal.tng",
+                Tng(Bmp(kPetalSheetWidth, kPetalSheetHeight, PetalColour),
+                    Bmp(kPetalSheetWidth, kPetalSheetHeight, PetalMask), PetalPatterns()));
   return ok ? 0 : 1;
 }

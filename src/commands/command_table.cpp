@@ -3,6 +3,7 @@
 #include <array>
 #include <unordered_map>
 
+#include "commands/graphic_animation_commands.h"
 #include "commands/graphic_layer_commands.h"
 #include "commands/text_commands.h"
 #include "commands/text_window_commands.h"
@@ -180,8 +181,8 @@ constexpr std::array<CommandEntry, kCommandCount + 1> kCommandTable{{
     {"DefaultTextShadowColor", CommandDefaultTextShadowColor, kSkipped},
     {"DefaultTextBorderColor", CommandDefaultTextBorderColor, kSkipped},
     // Graphic layer and sprite commands.
-    {"GraphicScroll", CommandPlaceholder, kRuns},
-    {"GraphicScrollLoop", CommandPlaceholder, kRuns},
+    {"GraphicScroll", CommandGraphicScroll, kRuns},
+    {"GraphicScrollLoop", CommandGraphicScrollLoop, kRuns},
     {"GraphicCopy", CommandPlaceholder, kRuns},
     {"GraphicCopy2", CommandPlaceholder, kRuns},
     {"GraphicLoadHide", CommandPlaceholder, kRuns},
@@ -193,7 +194,7 @@ constexpr std::array<CommandEntry, kCommandCount + 1> kCommandTable{{
     {"GraphicMove", CommandPlaceholder, kRuns},
     {"GraphicFilter", CommandPlaceholder, kRuns},
     {"GraphicTransmittance", CommandPlaceholder, kRuns},
-    {"GraphicTransmittanceScroll", CommandPlaceholder, kRuns},
+    {"GraphicTransmittanceScroll", CommandGraphicTransmittanceScroll, kRuns},
     {"GraphicDelete", CommandPlaceholder, kRuns},
     {"GraphicShow", CommandPlaceholder, kRuns},
     {"GraphicHide", CommandPlaceholder, kRuns},
@@ -204,16 +205,16 @@ constexpr std::array<CommandEntry, kCommandCount + 1> kCommandTable{{
     {"GraphicRefresh", CommandPlaceholder, kRuns},
     {"GraphicScale", CommandPlaceholder, kRuns},
     {"GraphicScaleCenter", CommandPlaceholder, kRuns},
-    {"GraphicScaleScroll", CommandPlaceholder, kRuns},
+    {"GraphicScaleScroll", CommandGraphicScaleScroll, kRuns},
     {"GraphicRotate", CommandPlaceholder, kRuns},
     {"GraphicRotateCenter", CommandPlaceholder, kRuns},
-    {"GraphicRotateScroll", CommandPlaceholder, kRuns},
-    {"GraphicRotateScrollLoop", CommandPlaceholder, kRuns},
+    {"GraphicRotateScroll", CommandGraphicRotateScroll, kRuns},
+    {"GraphicRotateScrollLoop", CommandGraphicRotateScrollLoop, kRuns},
     {"DrawStop", CommandPlaceholder, kRuns},
     {"DrawStart", CommandPlaceholder, kRuns},
-    {"SnowEffect", CommandPlaceholder, kRuns},
-    {"Snow", CommandPlaceholder, kRuns},  // as SnowEffect
-    {"SakuraEffect", CommandPlaceholder, kRuns},
+    {"SnowEffect", CommandSnowEffect, kRuns},
+    {"Snow", CommandSnowEffect, kRuns},  // as SnowEffect
+    {"SakuraEffect", CommandSakuraEffect, kRuns},
     {"SpriteCreate", CommandPlaceholder, kRuns},
     {"SpriteCreateHide", CommandPlaceholder, kRuns},
     {"SpriteShow", CommandPlaceholder, kRuns},

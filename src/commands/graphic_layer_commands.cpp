@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "commands/graphic_command_support.h"
 #include "graphics/frame_clock.h"
 #include "graphics/graphic_layer.h"
 #include "graphics/graphic_layer_manager.h"
@@ -11,21 +12,6 @@
 #include "shell/system_environment.h"
 
 namespace tarn {
-
-namespace {
-
-const char* TextAt(ScriptArguments arguments, size_t index) {
-  const char* text = index < arguments.size() ? arguments[index].TextGet() : nullptr;
-  return text != nullptr ? text : "";
-}
-
-// Shown at once, unless skipping with smooth skip drawing, when the next frame shows it.
-void Present(ScriptContext& context) {
-  if (WaitSkipCheck(context) && SystemEnvironmentGet().skip_draw_smooth) return;
-  WindowUpdateLocked(GameWindowGet());
-}
-
-}  // namespace
 
 std::unique_ptr<ScriptValue> CommandGraphicLoad(ScriptContext& context, ScriptArguments arguments) {
   const size_t n = arguments.size();
@@ -37,9 +23,12 @@ std::unique_ptr<ScriptValue> CommandGraphicLoad(ScriptContext& context, ScriptAr
   // The mask comes third in the three- and five-argument forms; x and y come last.
   const bool with_mask = n == 3 || n == 5;
   if (with_mask) {
-    GraphicLayerImageMaskLoad(*layer, TextAt(arguments, 1), TextAt(arguments, 2));
+    const char* mask = ArgumentText(arguments, 2);
+    GraphicLayerImageMaskLoad(*layer, ArgumentText(arguments, 1), mask);
+    // No mask name: the first pixel's colour is transparent.
+    if (*mask == '\0' && layer->image.colourPixels != nullptr) layer->image.type = kSurfaceKeyed;
   } else {
-    GraphicLayerImageLoad(*layer, TextAt(arguments, 1));
+    GraphicLayerImageLoad(*layer, ArgumentText(arguments, 1));
   }
   if (n >= 4)
     GraphicLayerMove(*layer, arguments[n - 2].IntegerGet(), arguments[n - 1].IntegerGet());
@@ -47,7 +36,7 @@ std::unique_ptr<ScriptValue> CommandGraphicLoad(ScriptContext& context, ScriptAr
   GraphicLayerVisibleSet(*layer, 1);
   const std::vector<int32_t>& opaque = SystemEnvironmentGet().sprites_without_graphic_attribute;
   if (std::find(opaque.begin(), opaque.end(), number) != opaque.end()) layer->spritesOpaque = 1;
-  Present(context);
+  GraphicPresent(context);
   return nullptr;
 }
 

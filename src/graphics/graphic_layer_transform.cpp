@@ -128,14 +128,14 @@ bool RotatedCopyMake(GraphicLayer& layer, const Surface& source, int32_t side) {
     for (int32_t i = 0; i < side; ++i) {
       const double fx = cosX[i] - sinY + halfW;
       const double fy = sinX[i] + cosY + halfH;
-      // Both lie within the square's reach of the picture, far inside 32 bits.
-      const int32_t sx = static_cast<int32_t>(fx);
-      const int32_t sy = static_cast<int32_t>(fy);
-      if (sx < 0 || sy < 0 || sx >= source.width || sy >= source.height) {
+      // Tested before the conversion: an angle that is not finite gives NaN here.
+      if (!(fx > -1.0 && fy > -1.0 && fx < source.width && fy < source.height)) {
         colour[i] = 0;
         mask[i] = kMaskTransparent;
         continue;
       }
+      const int32_t sx = static_cast<int32_t>(fx);
+      const int32_t sy = static_cast<int32_t>(fy);
       const size_t index = static_cast<size_t>(sy) * source.width + sx;
       colour[i] = source.colourPixels[index];
       mask[i] = RotatedMask(source, index, key);
