@@ -3,10 +3,11 @@ JOBS ?= $(shell nproc)
 BUILD ?= build
 FUZZ_BUILD ?= build-fuzz
 BENCH_BUILD ?= build-bench
+RELEASE_BUILD ?= build-release
 GAME ?= $(BUILD)/examples/demo
 FUZZ_SECONDS ?= 20
 
-.PHONY: all deps configure build run test check-format format fuzz fuzz-run bench clean
+.PHONY: all deps configure build release run test check-format format fuzz fuzz-run bench clean
 
 all: build
 
@@ -20,6 +21,12 @@ configure: deps $(BUILD)/CMakeCache.txt
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
+
+# The optimised program without sanitizers, which the end-to-end tests also play.
+release: deps
+	@[ -f $(RELEASE_BUILD)/CMakeCache.txt ] || cmake -S . -B $(RELEASE_BUILD) \
+	  -DCMAKE_BUILD_TYPE=Release -DTARN_SANITIZE=OFF -DTARN_TESTS=OFF
+	cmake --build $(RELEASE_BUILD) -j $(JOBS)
 
 run: build
 	./$(BUILD)/tarn $(GAME)
@@ -38,8 +45,8 @@ check-format: deps
 format:
 	./scripts/check-format --fix
 
-test: check-format build fuzz-run
-	./scripts/run-tests $(BUILD) $(JOBS)
+test: check-format build release fuzz-run
+	TARN_RELEASE_BINARY=$(abspath $(RELEASE_BUILD))/tarn ./scripts/run-tests $(BUILD) $(JOBS)
 
 bench: deps
 	@[ -f $(BENCH_BUILD)/CMakeCache.txt ] || cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release \
@@ -48,4 +55,4 @@ bench: deps
 	for b in $(BENCH_BUILD)/bench_*; do [ -x "$$b" ] && "$$b" || exit 1; done
 
 clean:
-	rm -rf $(BUILD) $(FUZZ_BUILD) $(BENCH_BUILD)
+	rm -rf $(BUILD) $(FUZZ_BUILD) $(BENCH_BUILD) $(RELEASE_BUILD)

@@ -1,6 +1,7 @@
 // Draws the sample game's pictures into the folder given: "back.bmp", the scene behind
-// everything, "window.bmp", the panel behind the text, "cloud.bmp", a cloud on a key colour, and
-// "petal.tng", three sakura petals with their mask and one animation pattern each.
+// everything, "night.bmp" and "morning.bmp", the scenes the transitions turn to, "window.bmp",
+// the panel behind the text, "cloud.bmp", a cloud on a key colour, and "petal.tng", three sakura
+// petals with their mask and one animation pattern each.
 
 #include <algorithm>
 #include <cmath>
@@ -85,6 +86,23 @@ Rgb Scene(int x, int y) {
   const double hill2 = 380 + 25 * std::sin(x / 60.0 + 2.0);
   if (y > hill1) c = {40, 60, 50};
   if (y > hill2) c = {25, 40, 35};
+  return c;
+}
+
+// Night: the same hills under a dark sky with a moon and a few stars.
+Rgb Night(int x, int y) {
+  Rgb c = Scene(x, y);
+  if (y < 330 + 40 * std::sin(x / 90.0)) c = {Mix(5, 30, y / 479.0), 10, Mix(40, 70, y / 479.0)};
+  if (std::hypot(x - 150.0, y - 110.0) < 30) c = {240, 240, 210};
+  if ((x * 7919 + y * 104729) % 997 == 0) c = {255, 255, 255};
+  return c;
+}
+
+// Morning: a pale sky and green hills, in stripes of light.
+Rgb Morning(int x, int y) {
+  Rgb c{Mix(150, 230, y / 479.0), Mix(200, 240, y / 479.0), 250};
+  if (y > 330 + 40 * std::sin(x / 90.0)) c = {70, Mix(120, 170, (x % 64) / 63.0), 60};
+  if (y > 380 + 25 * std::sin(x / 60.0 + 2.0)) c = {50, 100, 45};
   return c;
 }
 
@@ -185,6 +203,8 @@ int main(int argc, char** argv) {
   constexpr int kPanelHeight = 92;
   const bool ok =
       BmpWrite(folder + "/back.bmp", 640, 480, Scene) &&
+      BmpWrite(folder + "/night.bmp", 640, 480, Night) &&
+      BmpWrite(folder + "/morning.bmp", 640, 480, Morning) &&
       BmpWrite(folder + "/window.bmp", kPanelWidth, kPanelHeight,
                [](int x, int y) { return Panel(x, y, kPanelWidth, kPanelHeight); }) &&
       BmpWrite(folder + "/cloud.bmp", 170, 80, Cloud) &&

@@ -1,13 +1,19 @@
 #include "commands/command_table.h"
 
 #include <array>
+#include <cstdio>
+#include <mutex>
+#include <set>
+#include <string>
 #include <unordered_map>
 
 #include "commands/graphic_animation_commands.h"
 #include "commands/graphic_layer_commands.h"
 #include "commands/text_commands.h"
 #include "commands/text_window_commands.h"
+#include "commands/transition_commands.h"
 #include "interaction/key_wait.h"
+#include "script/script_context.h"
 #include "script/script_evaluator.h"
 #include "script/script_flow_commands.h"
 
@@ -210,8 +216,8 @@ constexpr std::array<CommandEntry, kCommandCount + 1> kCommandTable{{
     {"GraphicRotateCenter", CommandPlaceholder, kRuns},
     {"GraphicRotateScroll", CommandGraphicRotateScroll, kRuns},
     {"GraphicRotateScrollLoop", CommandGraphicRotateScrollLoop, kRuns},
-    {"DrawStop", CommandPlaceholder, kRuns},
-    {"DrawStart", CommandPlaceholder, kRuns},
+    {"DrawStop", CommandDrawStop, kRuns},
+    {"DrawStart", CommandDrawStart, kRuns},
     {"SnowEffect", CommandSnowEffect, kRuns},
     {"Snow", CommandSnowEffect, kRuns},  // as SnowEffect
     {"SakuraEffect", CommandSakuraEffect, kRuns},
@@ -223,7 +229,7 @@ constexpr std::array<CommandEntry, kCommandCount + 1> kCommandTable{{
     {"SpriteDelete", CommandPlaceholder, kRuns},
     {"GraphicScrollWait", CommandPlaceholder, kSkipped},
     {"GraphicTransmittanceScrollWait", CommandPlaceholder, kSkipped},
-    {"Transition", CommandPlaceholder, kSkipped},
+    {"Transition", CommandTransition, kSkipped},
     {"UserTransition", CommandPlaceholder, kSkipped},
     {"Effect", CommandPlaceholder, kSkipped},
     {"SpriteMotionWait", CommandPlaceholder, kSkipped},
@@ -386,7 +392,17 @@ bool CommandNameCheck(std::string_view name) {
   return CommandTableFind(name) != kCommandCount;
 }
 
-std::unique_ptr<ScriptValue> CommandPlaceholder(ScriptContext&, ScriptArguments) {
+std::unique_ptr<ScriptValue> CommandPlaceholder(ScriptContext& context, ScriptArguments) {
+  // Said once per name, so that a game maker sees why a script misbehaves without a flood.
+  static std::mutex lock;
+  static std::set<std::string, std::less<>> said;
+  const ScriptFrame* frame = context.current_frame;
+  const ScriptToken* token = frame != nullptr ? frame->CodeTokenAt(frame->pc) : nullptr;
+  if (token == nullptr || token->kind != ScriptTokenKind::Command) return nullptr;
+  const char* name = frame->TokenNameGet(*token);
+  if (name == nullptr) return nullptr;
+  std::lock_guard guard(lock);
+  if (said.insert(name).second) std::fprintf(stderr, "tarn: command %s is not built\n", name);
   return nullptr;
 }
 

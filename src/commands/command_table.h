@@ -9,7 +9,8 @@
 
 namespace tarn {
 
-// The handler of every command whose subsystem is not built yet: does nothing, returns none.
+// The handler of every command whose subsystem is not built yet: returns none, and says on
+// stderr, the first time a name runs, that the command is not built.
 std::unique_ptr<ScriptValue> CommandPlaceholder(ScriptContext& context, ScriptArguments arguments);
 
 }  // namespace tarn

@@ -23,6 +23,7 @@
 #include "script/script_frame.h"
 #include "shell/game_window.h"
 #include "shell/system_environment.h"
+#include "shell/text_scan.h"
 
 namespace tarn {
 
@@ -65,11 +66,6 @@ TextTag TagRead(const char* text, size_t name_length) {
   if (tag.parameter.size() > kTextTagParameterMax) tag.parameter.resize(kTextTagParameterMax);
   tag.length = text[i] == ')' ? i + 1 : i;
   return tag;
-}
-
-// Like the script's number literals: decimal, hexadecimal after 0x, octal after a leading 0.
-int32_t TagNumber(const std::string& text) {
-  return int32_t(std::strtol(text.c_str(), nullptr, 0));
 }
 
 bool TagAt(const char* text, std::string_view name) {
@@ -220,7 +216,7 @@ size_t TextRubyMarkupDraw(GraphicLayer& layer, const char* text, ScriptContext&)
   const size_t comma = tag.parameter.find(',');
   // Without a comma there is no ruby text, so nothing is drawn.
   if (comma == std::string::npos) return tag.length;
-  const int32_t cells = TagNumber(tag.parameter.substr(0, comma));
+  const int32_t cells = NumberParse(tag.parameter.substr(0, comma));
   const std::string ruby = tag.parameter.substr(comma + 1);
   const int32_t ruby_slot = TextFontGet(SystemEnvironmentGet().ruby_font) != nullptr
                                 ? SystemEnvironmentGet().ruby_font
@@ -250,7 +246,7 @@ size_t TextRubyMarkupDraw(GraphicLayer& layer, const char* text, ScriptContext&)
 size_t TextKeepTogetherMarkup(GraphicLayer& layer, const char* text, ScriptContext&) {
   if (!TagAt(text, kKeepTogetherTag)) return 0;
   const TextTag tag = TagRead(text, kKeepTogetherTag.size());
-  const int32_t count = TagNumber(tag.parameter);
+  const int32_t count = NumberParse(tag.parameter);
   FontExtent size;
   if (count > 0) {
     const char* rest = text + tag.length;
@@ -271,7 +267,7 @@ size_t TextGraphicFontMarkup(GraphicLayer& layer, const char* text, ScriptContex
   if (!TagAt(text, kGraphicFontTag)) return 0;
   const TextTag tag = TagRead(text, kGraphicFontTag.size());
   if (tag.length <= kGraphicFontTagBare) return tag.length;
-  const int32_t glyph = TagNumber(tag.parameter);
+  const int32_t glyph = NumberParse(tag.parameter);
   if (glyph >= 0) TextGraphicFontPut(layer, glyph);
   return tag.length;
 }

@@ -81,19 +81,6 @@ std::string FaceNameCut(const char* face) {
 
 }  // namespace
 
-GraphicLayer* ContextLayerFind(ScriptContext& context, int32_t layer_number) {
-  return context.layer_manager == nullptr ? nullptr
-                                          : GraphicLayerFind(*context.layer_manager, layer_number);
-}
-
-bool TextWindowSelect(ScriptContext& context, int32_t layer_number) {
-  context.text_window_layer_number = layer_number;
-  GraphicLayer* layer = ContextLayerFind(context, layer_number);
-  if (layer == nullptr) return false;
-  context.text_window_layer = layer;
-  return true;
-}
-
 void KeyWaitIconPosition(const GraphicLayer& layer, int32_t& x, int32_t& y) {
   const SurfaceRect& area = layer.textArea;
   switch (layer.keyWaitIconMode) {
@@ -182,9 +169,7 @@ std::unique_ptr<ScriptValue> CommandHistoryWindowSet(ScriptContext& context,
 
 std::unique_ptr<ScriptValue> CommandWindowNameSet(ScriptContext&, ScriptArguments arguments) {
   if (arguments.size() != 1 || !arguments[0].HasText()) return nullptr;
-  GameWindow& window = GameWindowGet();
-  window.title = arguments[0].TextGet();
-  if (window.handle != kNoWindow) WindowTitleSet(window.handle, window.title);
+  GameWindowGet().TitleSet(arguments[0].TextGet());
   return nullptr;
 }
 

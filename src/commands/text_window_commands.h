@@ -8,11 +8,11 @@
 #include <memory>
 
 #include "script/script_argument.h"
+#include "script/script_context.h"
 #include "script/script_value.h"
 
 namespace tarn {
 
-struct ScriptContext;
 class GraphicLayer;
 
 // Key-wait icon placement modes.
@@ -24,13 +24,6 @@ inline constexpr int32_t kKeyWaitIconModeCursor = 4;
 
 // Font face names were 32-byte buffers.
 inline constexpr size_t kFontFaceNameMax = 31;
-
-// Makes the layer of that number the context's text window. The number is taken in any case,
-// the layer only when it exists; true when it exists.
-bool TextWindowSelect(ScriptContext& context, int32_t layer_number);
-
-// The layer with that number in the context's manager, or null.
-GraphicLayer* ContextLayerFind(ScriptContext& context, int32_t layer_number);
 
 // Where the key-wait icon's top-left goes in the layer, by the layer's placement mode.
 void KeyWaitIconPosition(const GraphicLayer& layer, int32_t& x, int32_t& y);

@@ -1,6 +1,6 @@
 #include "graphics/animation_table.h"
 
-#include "graphics/byte_reader.h"
+#include "shell/byte_reader.h"
 
 namespace tarn {
 

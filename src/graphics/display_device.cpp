@@ -51,6 +51,8 @@ bool DisplayShutdown() {
   FrameClockStop();
   RecursiveLockGuard guard(RenderLockGet());
   Direct3DRelease();
+  // Here, on the thread that ends the program, while the window and its context still exist.
+  PresenterRelease(DisplayStateGet().gameWindow);
   DisplayStateGet().direct3D = false;
   return false;
 }

@@ -118,7 +118,7 @@ int32_t LayerAlpha(double transmittance) {
 bool GraphicLayersCompose(GraphicLayerManager& manager, Surface& target, SurfaceRect clip,
                           int32_t high, int32_t low, uint32_t flags) {
   if (flags & kComposeDirect3D) return GraphicLayersCompose3D(manager, high, low, flags);
-  if (Direct3DRendering()) return false;
+  if (Direct3DRendering() && !(flags & kComposeSoftware)) return false;
   if (DirtyRectEmpty(clip)) return false;
   GraphicLayer* layer = manager.first;
   while (layer != nullptr && layer->number < low) layer = layer->next;

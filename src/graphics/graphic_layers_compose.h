@@ -16,6 +16,7 @@ namespace tarn {
 inline constexpr uint32_t kComposeShadow = 1;               // darken in the shape of each picture
 inline constexpr uint32_t kComposeWithoutEffectLayers = 2;  // leave out the weather layers
 inline constexpr uint32_t kComposeDirect3D = 4;             // draw the layers as tiles
+inline constexpr uint32_t kComposeSoftware = 8;  // in software also while Direct3D renders
 
 // The effect layers of the weather particles: entry n is a layer number, or kEffectLayerNone.
 // The weather commands fill it.
@@ -28,8 +29,8 @@ bool EffectLayerIs(int32_t number);
 int32_t LayerAlpha(double transmittance);
 
 // Composes the layers numbered low to high. False when nothing could be composed: Direct3D
-// renders and the flags do not ask for tiles, or the clip of a software composition is empty.
-// Tiles are drawn whole, whatever the clip.
+// renders and the flags ask neither for tiles nor for software, or the clip of a software
+// composition is empty. Tiles are drawn whole, whatever the clip.
 bool GraphicLayersCompose(GraphicLayerManager& manager, Surface& target, SurfaceRect clip,
                           int32_t high, int32_t low, uint32_t flags);
 // Draws one sprite of the layer, clipped.

@@ -135,6 +135,40 @@ void PlainStretch(PixelPlane target, int32_t x, int32_t y, int32_t width, int32_
   }
 }
 
+uint32_t MixOne(uint32_t old, uint32_t fresh, int32_t w) {
+  const uint32_t weight = static_cast<uint32_t>(std::clamp(w, 0, 256));
+  return MixPixel(old, fresh, weight, weight, weight);
+}
+
+void PlainLevelBlend(uint32_t* target, const uint32_t* old, const uint32_t* fresh, int32_t count,
+                     uint32_t k, uint32_t n) {
+  for (int32_t i = 0; i < count; ++i) {
+    uint32_t out = 0;
+    for (int c = 0; c < 3; ++c) {
+      const int32_t o = static_cast<int32_t>(Channel(old[i], c));
+      const int32_t difference = static_cast<int32_t>(Channel(fresh[i], c)) - o;
+      out |= static_cast<uint32_t>(o + ((difference * static_cast<int32_t>(k)) >> n)) << (8 * c);
+    }
+    target[i] = out;
+  }
+}
+
+void PlainGradientMix(uint32_t* target, const uint32_t* old, const uint32_t* fresh, int32_t count,
+                      int32_t weight, int32_t step) {
+  for (int32_t i = 0; i < count; ++i) target[i] = MixOne(old[i], fresh[i], weight + i * step);
+}
+
+void PlainRuleSelect(uint32_t* target, const uint32_t* old, const uint32_t* fresh,
+                     const uint8_t* rule, int32_t count, int32_t k) {
+  for (int32_t i = 0; i < count; ++i) target[i] = rule[i] + k >= 255 ? fresh[i] : old[i];
+}
+
+void PlainRuleBlend(uint32_t* target, const uint32_t* old, const uint32_t* fresh,
+                    const uint8_t* rule, int32_t count, int32_t j) {
+  // The clamp gives the old pixel below 1 and the new one from 256.
+  for (int32_t i = 0; i < count; ++i) target[i] = MixOne(old[i], fresh[i], rule[i] + 2 * j - 255);
+}
+
 std::atomic<const PixelKernels*> active_kernels{nullptr};
 
 }  // namespace
@@ -194,8 +228,9 @@ uint32_t PixelSepia(uint32_t pixel) {
 
 const PixelKernels& PixelKernelsPlain() {
   static const PixelKernels kernels = {
-      PlainOpacityMix, PlainMaskedMix, PlainKeyedCopy, PlainAdditive, PlainSubtractive,
-      PlainGrey,       PlainSepia,     PlainNegative,  PlainShrink4,  PlainStretch};
+      PlainOpacityMix, PlainMaskedMix,   PlainKeyedCopy,  PlainAdditive, PlainSubtractive,
+      PlainGrey,       PlainSepia,       PlainNegative,   PlainShrink4,  PlainStretch,
+      PlainLevelBlend, PlainGradientMix, PlainRuleSelect, PlainRuleBlend};
   return kernels;
 }
 

@@ -39,6 +39,20 @@ struct PixelKernels {
   void (*stretch)(PixelPlane target, int32_t x, int32_t y, int32_t width, int32_t height,
                   PixelPlane source, int32_t sourceX, int32_t sourceY, int32_t sourceWidth,
                   int32_t sourceHeight);
+  // Transition blends, each channel old + floor((new - old) x w / 256) with the weight below;
+  // the fourth byte of the result is 0.
+  // w = 256 k / 2^n: level k of 2^n (n 0..8, k 0..2^n).
+  void (*levelBlend)(uint32_t* target, const uint32_t* old, const uint32_t* fresh, int32_t count,
+                     uint32_t k, uint32_t n);
+  // w = weight + i x step for pixel i (each 0..256).
+  void (*gradientMix)(uint32_t* target, const uint32_t* old, const uint32_t* fresh, int32_t count,
+                      int32_t weight, int32_t step);
+  // New where rule + k >= 255, else old.
+  void (*ruleSelect)(uint32_t* target, const uint32_t* old, const uint32_t* fresh,
+                     const uint8_t* rule, int32_t count, int32_t k);
+  // w = rule + 2j - 255, clamped to 0..256.
+  void (*ruleBlend)(uint32_t* target, const uint32_t* old, const uint32_t* fresh,
+                    const uint8_t* rule, int32_t count, int32_t j);
 };
 
 const PixelKernels& PixelKernelsPlain();

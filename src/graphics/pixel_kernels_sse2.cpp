@@ -312,12 +312,71 @@ void FastStretch(PixelPlane target, int32_t x, int32_t y, int32_t width, int32_t
   }
 }
 
+uint32_t ScalarMixOne(uint32_t s, uint32_t d, int32_t w) {
+  const uint32_t weight = static_cast<uint32_t>(std::clamp(w, 0, 256));
+  return ScalarMix(s, d, weight, weight, weight);
+}
+
+// Four pixels with one weight each (0..256).
+inline __m128i MixFour(const uint32_t* old, const uint32_t* fresh, const int32_t* w) {
+  const __m128i wlo = _mm_set_epi16(int16_t(w[1]), int16_t(w[1]), int16_t(w[1]), int16_t(w[1]),
+                                    int16_t(w[0]), int16_t(w[0]), int16_t(w[0]), int16_t(w[0]));
+  const __m128i whi = _mm_set_epi16(int16_t(w[3]), int16_t(w[3]), int16_t(w[3]), int16_t(w[3]),
+                                    int16_t(w[2]), int16_t(w[2]), int16_t(w[2]), int16_t(w[2]));
+  return MixPixels(Load(old), Load(fresh), wlo, whi);
+}
+
+void FastLevelBlend(uint32_t* target, const uint32_t* old, const uint32_t* fresh, int32_t count,
+                    uint32_t k, uint32_t n) {
+  // floor(x k / 2^n) == floor(x (k << (8 - n)) / 256).
+  const uint32_t weight = k << (8 - n);
+  const __m128i w = _mm_set1_epi16(static_cast<int16_t>(weight));
+  int32_t i = 0;
+  for (; i + 4 <= count; i += 4) Store(target + i, MixPixels(Load(old + i), Load(fresh + i), w, w));
+  for (; i < count; ++i) target[i] = ScalarMix(old[i], fresh[i], weight, weight, weight);
+}
+
+void FastGradientMix(uint32_t* target, const uint32_t* old, const uint32_t* fresh, int32_t count,
+                     int32_t weight, int32_t step) {
+  int32_t i = 0;
+  for (; i + 4 <= count; i += 4) {
+    int32_t w[4];
+    for (int q = 0; q < 4; ++q) w[q] = std::clamp(weight + (i + q) * step, 0, 256);
+    Store(target + i, MixFour(old + i, fresh + i, w));
+  }
+  for (; i < count; ++i) target[i] = ScalarMixOne(old[i], fresh[i], weight + i * step);
+}
+
+void FastRuleSelect(uint32_t* target, const uint32_t* old, const uint32_t* fresh,
+                    const uint8_t* rule, int32_t count, int32_t k) {
+  const __m128i threshold = _mm_set1_epi32(254 - k);  // rule > 254 - k: rule + k >= 255
+  int32_t i = 0;
+  for (; i + 4 <= count; i += 4) {
+    const __m128i r = _mm_set_epi32(rule[i + 3], rule[i + 2], rule[i + 1], rule[i]);
+    Store(target + i, Select(_mm_cmpgt_epi32(r, threshold), Load(fresh + i), Load(old + i)));
+  }
+  for (; i < count; ++i) target[i] = rule[i] + k >= 255 ? fresh[i] : old[i];
+}
+
+void FastRuleBlend(uint32_t* target, const uint32_t* old, const uint32_t* fresh,
+                   const uint8_t* rule, int32_t count, int32_t j) {
+  const int32_t offset = 2 * j - 255;
+  int32_t i = 0;
+  for (; i + 4 <= count; i += 4) {
+    int32_t w[4];
+    for (int q = 0; q < 4; ++q) w[q] = std::clamp(rule[i + q] + offset, 0, 256);
+    Store(target + i, MixFour(old + i, fresh + i, w));
+  }
+  for (; i < count; ++i) target[i] = ScalarMixOne(old[i], fresh[i], rule[i] + offset);
+}
+
 }  // namespace
 
 const PixelKernels& PixelKernelsFast() {
-  static const PixelKernels kernels = {FastOpacityMix,  FastMaskedMix, FastKeyedCopy, FastAdditive,
-                                       FastSubtractive, FastGrey,      FastSepia,     FastNegative,
-                                       FastShrink4,     FastStretch};
+  static const PixelKernels kernels = {
+      FastOpacityMix, FastMaskedMix,   FastKeyedCopy,  FastAdditive, FastSubtractive,
+      FastGrey,       FastSepia,       FastNegative,   FastShrink4,  FastStretch,
+      FastLevelBlend, FastGradientMix, FastRuleSelect, FastRuleBlend};
   return kernels;
 }
 

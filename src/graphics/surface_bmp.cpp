@@ -6,8 +6,7 @@
 #include <cstring>
 #include <optional>
 
-#include "graphics/byte_reader.h"
-#include "shell/little_endian.h"
+#include "shell/byte_reader.h"
 
 namespace tarn {
 

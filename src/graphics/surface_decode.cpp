@@ -4,9 +4,9 @@
 #include <array>
 #include <vector>
 
-#include "graphics/byte_reader.h"
 #include "graphics/surface_bmp.h"
 #include "graphics/surface_png.h"
+#include "shell/byte_reader.h"
 
 namespace tarn {
 

@@ -4,12 +4,12 @@
 
 #include <cstdint>
 
+#include "script/script_hooks.h"
+
 namespace tarn {
 
 struct ScriptContext;
 
-// Frees every entry, empties the ring and drops the pending voice text.
-void HistoryClear(ScriptContext& context);
 // The text of the listed layers not yet recorded becomes one entry, with the pending voice.
 bool HistoryEntryRecord(ScriptContext& context, int32_t count, const int32_t* layer_numbers);
 

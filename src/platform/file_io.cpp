@@ -2,12 +2,14 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 
 #include "platform/cp932.h"
 #include "platform/game_path.h"
@@ -125,11 +127,23 @@ int FileWriteAtomic(std::string_view cp932_name, std::span<const uint8_t> data) 
   return FileWriteAtomicHostPath(*path, data);
 }
 
-int FileWriteAtomicHostPath(const std::string& host_path, std::span<const uint8_t> data) {
+int FileWriteAtomicHostPath(const std::string& host_path, std::span<const uint8_t> data,
+                            std::optional<uint64_t> last_write) {
+  // Past a file-size limit a write then fails with EFBIG instead of ending the process.
+  static std::once_flag size_signal_ignored;
+  std::call_once(size_signal_ignored, [] { ::signal(SIGXFSZ, SIG_IGN); });
   std::string temp_path;
   FileDescriptor fd(TempCreate(host_path, temp_path));
   if (fd.get() < 0) return errno;
   int error = WriteAll(fd.get(), data);
+  if (error == 0 && last_write) {
+    const int64_t ticks =
+        int64_t(*last_write) - kFileTimeUnixEpochSeconds * kFileTimeTicksPerSecond;
+    const timespec times[2] = {
+        {0, UTIME_OMIT},
+        {time_t(ticks / kFileTimeTicksPerSecond), long(ticks % kFileTimeTicksPerSecond) * 100}};
+    if (::futimens(fd.get(), times) != 0) error = errno;
+  }
   if (error == 0 && ::fsync(fd.get()) != 0) error = errno;
   if (error == 0) error = fd.Close();
   if (error == 0 && fail_before_rename) return EIO;
@@ -162,6 +176,20 @@ bool FileTimesGetHostPath(const std::string& host_path, FileTimes& times) {
 std::string FileErrorText(int error) {
   char buffer[256];
   return Utf8ToCp932(strerror_r(error, buffer, sizeof buffer));
+}
+
+bool FileErrorMayPass(int error) {
+  switch (error) {
+    case EAGAIN:
+    case EBUSY:
+    case EINTR:
+    case ETXTBSY:
+    case EMFILE:
+    case ENFILE:
+      return true;
+    default:
+      return false;
+  }
 }
 
 std::string FileAccessErrorText(std::string_view name, int code, std::string_view comment) {

@@ -5,6 +5,7 @@
 // crash or a full disk leaves the old file whole.
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -25,7 +26,13 @@ FileReadResult FileReadHostPath(const std::string& host_path);
 
 // Writes a game-folder file atomically. Returns 0 or the errno value of the failure.
 int FileWriteAtomic(std::string_view cp932_name, std::span<const uint8_t> data);
-int FileWriteAtomicHostPath(const std::string& host_path, std::span<const uint8_t> data);
+// `last_write` (a file time, as FileTimes holds it) becomes the new file's last-write time.
+int FileWriteAtomicHostPath(const std::string& host_path, std::span<const uint8_t> data,
+                            std::optional<uint64_t> last_write = std::nullopt);
+
+// Whether a failure with that errno value may pass by itself (a busy file, too many open files),
+// so that trying again makes sense; a full disk or a missing folder does not.
+bool FileErrorMayPass(int error);
 
 // strerror text of an errno value, as CP932 for the engine's boxes.
 std::string FileErrorText(int error);

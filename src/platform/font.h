@@ -25,6 +25,16 @@ struct FontRecord {
   int32_t width = 0;    // width of a half-width character in pixels; 0: the face's own
   int32_t weight = 0;   // from kFontWeightBold on the glyphs are emboldened
   uint8_t charSet = 0;  // Shift-JIS: a face that lacks kana gives way to a Japanese one
+  // Kept as the game set them (and as "System.dat" stores them); they do not change the glyphs.
+  int32_t escapement = 0;
+  int32_t orientation = 0;
+  uint8_t italic = 0;
+  uint8_t underline = 0;
+  uint8_t strikeOut = 0;
+  uint8_t outPrecision = 0;
+  uint8_t clipPrecision = 0;
+  uint8_t quality = 0;
+  uint8_t pitchAndFamily = 0;
 };
 
 struct FontExtent {

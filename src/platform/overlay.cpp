@@ -149,4 +149,12 @@ void OverlayContextLost() {
   state.font_changed = true;
 }
 
+void OverlayTexturesDelete() {
+  OverlayState& state = State();
+  std::lock_guard lock(state.mutex);
+  if (state.font_texture != 0) glDeleteTextures(1, &state.font_texture);
+  state.font_texture = 0;
+  state.font_changed = true;
+}
+
 }  // namespace tarn

@@ -18,5 +18,7 @@ void WindowOverlaySet(WindowHandle window, const ImDrawData* draw_data, ImFontAt
 void OverlayDraw(WindowHandle window, int drawable_width, int drawable_height);
 // Presenter, when the context changes: its font texture went with the old one.
 void OverlayContextLost();
+// Presenter, with the context current: deletes the font texture.
+void OverlayTexturesDelete();
 
 }  // namespace tarn

@@ -511,6 +511,20 @@ void PresenterDeviceRelease(WindowHandle window) {
   ContextLeave();
 }
 
+void PresenterRelease(WindowHandle window) {
+  if (!ContextEnter(window)) return;
+  Presenter& p = P();
+  ProgramsDelete();
+  TargetDelete();
+  p.device = false;
+  if (p.frame_texture != 0) glDeleteTextures(1, &p.frame_texture);
+  p.frame_texture = 0;
+  p.frame_width = p.frame_height = 0;
+  OverlayTexturesDelete();
+  glFinish();
+  ContextLeave();
+}
+
 void PresenterShadersRefuse(bool refuse) {
   P().shaders_refused = refuse;
 }

@@ -52,6 +52,9 @@ enum class PresenterDeviceResult { Created, NoShaders, NoContext };
 PresenterDeviceResult PresenterDeviceCreate(WindowHandle window);
 // Drops the shaders and the capture target; the textures go with their owners.
 void PresenterDeviceRelease(WindowHandle window);
+// Before the window goes: deletes every GL object of its context on the calling thread, with the
+// textures already freed by their owners, and leaves the context current nowhere.
+void PresenterRelease(WindowHandle window);
 // Test seam: while set, device creation reports that the shaders are missing.
 void PresenterShadersRefuse(bool refuse);
 

@@ -1,5 +1,6 @@
 #include "platform/sync.h"
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -22,8 +23,9 @@ void Event::Set() {
   {
     std::lock_guard lock(mutex_);
     set_ = true;
+    // Under the lock: a waiter that returns may destroy the event at once.
+    changed_.notify_all();
   }
-  changed_.notify_all();
   {
     std::lock_guard lock(any_mutex);
     ++any_generation;
@@ -82,7 +84,19 @@ void Sleep(uint32_t milliseconds) {
   std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
+namespace {
+
+// Test seam: 0 runs the clock; any other value is what it reads.
+std::atomic<uint32_t> frozen_tick{0};
+
+}  // namespace
+
+void TickCountFreeze(uint32_t milliseconds) {
+  frozen_tick = milliseconds;
+}
+
 uint32_t TickCountGet() {
+  if (const uint32_t frozen = frozen_tick) return frozen;
   const auto now = std::chrono::steady_clock::now().time_since_epoch();
   return uint32_t(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
 }

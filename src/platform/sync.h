@@ -58,5 +58,7 @@ void Sleep(uint32_t milliseconds);
 
 // Milliseconds since an arbitrary start; wraps like the 32-bit system counter.
 uint32_t TickCountGet();
+// Test seam: the clock reads `milliseconds` until it is called with 0.
+void TickCountFreeze(uint32_t milliseconds);
 
 }  // namespace tarn

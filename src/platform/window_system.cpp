@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "platform/cp932.h"
@@ -39,15 +40,29 @@ PlatformWindow* WindowFindSdl(uint32_t sdl_id) {
   return nullptr;
 }
 
-// The GL driver's one-time allocations are reachable only while it stays loaded: keep it for
-// the process's life, or the leak checker reports them after SDL unloads it.
+namespace {
+
+bool IsGlLibrary(const char* path) {
+  if (std::strstr(path, "/dri/") != nullptr) return true;
+  const char* slash = std::strrchr(path, '/');
+  const std::string_view base = slash == nullptr ? path : slash + 1;
+  for (std::string_view prefix : {"libEGL", "libGL", "libglapi", "libgallium"}) {
+    if (base.starts_with(prefix)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+// The GL libraries stay loaded for the process's life: threads that once had a context current
+// keep thread-specific data whose destructors live in them, and SDL unloads the library with the
+// last GL window. Also keeps the driver's one-time allocations reachable for the leak checker.
 void GlDriverPin() {
-  static bool pinned = false;
-  if (pinned) return;
-  pinned = true;
+  static std::atomic<bool> pinned{false};
+  if (pinned.exchange(true)) return;
   dl_iterate_phdr(
       [](dl_phdr_info* info, size_t, void*) {
-        if (info->dlpi_name != nullptr && std::strstr(info->dlpi_name, "/dri/") != nullptr) {
+        if (info->dlpi_name != nullptr && IsGlLibrary(info->dlpi_name)) {
           dlopen(info->dlpi_name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
         }
         return 0;
@@ -417,6 +432,12 @@ bool WindowHandleDestroy(WindowHandle window) {
   if (!WindowExists(window)) return false;
   DestroyTree(window);
   return true;
+}
+
+bool WindowIsBeingDestroyed(WindowHandle window) {
+  std::lock_guard lock(State().mutex);
+  const ui::PlatformWindow* found = ui::WindowFind(window);
+  return found != nullptr && found->destroying;
 }
 
 bool WindowExists(WindowHandle window) {

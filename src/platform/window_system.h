@@ -86,6 +86,9 @@ WindowHandle WindowHandleCreate(const WindowCreateParams& params);
 // handle is invalid afterwards. False when it does not exist.
 bool WindowHandleDestroy(WindowHandle window);
 bool WindowExists(WindowHandle window);
+// True while WM_DESTROY and WM_NCDESTROY of the window's own destruction run (a posted WM_DESTROY
+// is only a message).
+bool WindowIsBeingDestroyed(WindowHandle window);
 void* WindowUserDataGet(WindowHandle window);
 
 // The default processing: WM_CLOSE destroys the window, the menu key's release sends

@@ -1,5 +1,4 @@
 #include "savedata/save_data.h"
-#include "savedata/system_data.h"
 
 namespace tarn {
 
@@ -9,14 +8,6 @@ bool SaveDataSlotRead(int32_t, ScriptContext&) {
 }
 bool SaveDataFileDelete(int32_t) {
   return false;
-}
-
-// Replaced by "System.dat"; until then it is never read, so writing it has nothing to do.
-bool SystemDataFileRead(SystemEnvironment&) {
-  return false;
-}
-bool SystemDataFileWrite(SystemEnvironment&) {
-  return true;
 }
 
 }  // namespace tarn

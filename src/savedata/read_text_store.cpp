@@ -10,19 +10,15 @@
 
 #include "platform/file_io.h"
 #include "platform/game_path.h"
-#include "platform/message_box.h"
-#include "platform/sync.h"
+#include "savedata/file_access_retry.h"
+#include "shell/byte_reader.h"
 #include "shell/file_system.h"
-#include "shell/little_endian.h"
 
 namespace tarn {
 
 namespace {
 
-constexpr int kOpenTries = 10;
-constexpr uint32_t kOpenRetryMs = 100;
 constexpr size_t kNameSearchMax = 4096;
-constexpr std::string_view kBadSuffix = ".bad";
 
 // Names compare byte by byte with A-Z equal to a-z, trail bytes of double-byte characters
 // included, so that the stores of existing Already.dat files are found again.
@@ -40,25 +36,6 @@ bool RangeInside(uint64_t offset, uint64_t size, uint64_t total) {
 
 std::string AlreadyDataPath(const ReadTextStore& store) {
   return store.save_folder + std::string(kAlreadyDataFileName);
-}
-
-// Up to ten tries 100 ms apart per round; after a failed round the box decides.
-template <typename Attempt>
-int TryWithRetries(const std::string& path, bool give_up_at_once, MessageBoxButtons buttons,
-                   Attempt attempt) {
-  for (;;) {
-    int error = 0;
-    for (int i = 0; i < kOpenTries; ++i) {
-      error = attempt();
-      if (error == 0 || give_up_at_once) return error;
-      Sleep(kOpenRetryMs);
-    }
-    int answer =
-        MessageBoxShow(kFileAccessErrorCaption,
-                       FileAccessErrorText(path, error, FileErrorText(error)) + "\n", buttons);
-    if (answer == IDABORT) std::_Exit(EXIT_FAILURE);
-    if (answer != IDRETRY) return error;
-  }
 }
 
 }  // namespace
@@ -181,29 +158,16 @@ bool ReadTextStoreRead(ReadTextStore& store) {
   if (!host_path) return false;
 
   FileReadResult file;
-  int error = TryWithRetries(path, store.file_write_false_continue != 0,
-                             MessageBoxButtons::AbortRetryIgnore, [&] {
-                               file = FileReadHostPath(*host_path);
-                               return file.ok ? 0 : (file.error != 0 ? file.error : EIO);
-                             });
+  int error = FileAccessWithRetries(path, store.file_write_false_continue != 0,
+                                    MessageBoxButtons::AbortRetryIgnore, [&] {
+                                      file = FileReadHostPath(*host_path);
+                                      return file.ok ? 0 : (file.error != 0 ? file.error : EIO);
+                                    });
   AlreadyDataParse parsed = AlreadyDataParse::Invalid;
   if (error == 0) parsed = ReadTextStoreLoad(store, file.data);
   if (parsed != AlreadyDataParse::Loaded) store.keep_unusable_file_ = true;
   return parsed != AlreadyDataParse::Invalid;
 }
-
-namespace {
-
-// Moves the unusable file out of the way of the new one; false when it is still in the way.
-bool UnusableFileKeep(const std::string& path) {
-  std::optional<std::string> host_path = GamePathResolve(path);
-  if (!host_path) return true;
-  std::error_code error;
-  std::filesystem::rename(*host_path, *host_path + std::string(kBadSuffix), error);
-  return !error;
-}
-
-}  // namespace
 
 bool ReadTextStoreWrite(ReadTextStore& store) {
   if (ReadTextStoreBlockCount(store) == 0) return true;
@@ -214,9 +178,9 @@ bool ReadTextStoreWrite(ReadTextStore& store) {
     if (!UnusableFileKeep(path)) return false;
     store.keep_unusable_file_ = false;
   }
-  int error =
-      TryWithRetries(path, store.file_write_false_continue != 0, MessageBoxButtons::RetryCancel,
-                     [&] { return FileWriteAtomic(path, bytes); });
+  int error = FileAccessWithRetries(path, store.file_write_false_continue != 0,
+                                    MessageBoxButtons::RetryCancel,
+                                    [&] { return FileWriteAtomic(path, bytes); });
   return error == 0;
 }
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <limits>
 
-#include "shell/little_endian.h"
+#include "shell/byte_reader.h"
 
 namespace tarn {
 

@@ -9,6 +9,7 @@
 #include "script/script_normalise.h"
 #include "script/script_source_check.h"
 #include "script/script_text.h"
+#include "shell/text_scan.h"
 
 namespace tarn {
 
@@ -53,10 +54,6 @@ constexpr ScriptByteSet kExpressionOperators("+-<>=*/^%");
 
 enum class ScanState { AfterOperator, AfterGroup, AfterLiteral, AfterWord };
 
-bool IsDigit(char c) {
-  return c >= '0' && c <= '9';
-}
-
 // End of the expression after an "=" at statement level.
 size_t AssignmentEnd(std::string_view text, size_t pos) {
   ScanState state = ScanState::AfterOperator;
@@ -73,7 +70,7 @@ size_t AssignmentEnd(std::string_view text, size_t pos) {
       state = ScanState::AfterLiteral;
     } else if (IsDigit(c)) {
       size_t length = 0;
-      ScriptNumberParse(text.substr(pos), &length);
+      NumberParse(text.substr(pos), &length);
       pos += length;
       state = ScanState::AfterLiteral;
     } else if (kExpressionOperators.Contains(c)) {

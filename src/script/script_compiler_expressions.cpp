@@ -4,6 +4,7 @@
 
 #include "script/command_table.h"
 #include "script/script_text.h"
+#include "shell/text_scan.h"
 
 namespace tarn {
 
@@ -20,10 +21,6 @@ constexpr ScriptByteSet kOperatorChars("+-<>=*/)^%");
 
 bool IsOperatorChar(char c) {
   return kOperatorChars.Contains(c);
-}
-
-bool IsDigit(char c) {
-  return c >= '0' && c <= '9';
 }
 
 // Words after which a + or - before a number is that number's sign.

@@ -5,13 +5,12 @@
 #include <limits>
 
 #include "script/command_table.h"
+#include "script/script_names.h"
+#include "shell/text_scan.h"
 
 namespace tarn {
 
 namespace {
-
-constexpr std::string_view kProtagonistName = "\x8E\xE5\x90l\x8C\xF6";
-constexpr std::string_view kGeneralStringName = "\x94\xC4\x97p\x95\xB6\x8E\x9A\x95\xCF\x90\x94";
 
 uint32_t PoolAppendText(CompiledScript& script, std::string_view text) {
   auto offset = static_cast<uint32_t>(script.pool.size());
@@ -30,17 +29,6 @@ uint32_t PoolAppendInteger(CompiledScript& script, int32_t value) {
 uint32_t TokenAdd(ScriptCompileState& state, const ScriptToken& token) {
   state.out.tokens.push_back(token);
   return static_cast<uint32_t>(state.out.tokens.size() - 1);
-}
-
-int DigitValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'z') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'Z') return c - 'A' + 10;
-  return 99;
-}
-
-bool IsDigit(char c) {
-  return c >= '0' && c <= '9';
 }
 
 }  // namespace
@@ -141,46 +129,12 @@ bool ScriptTokenElementMake(CompiledScript& script, uint32_t token, uint32_t ind
 }
 
 bool FlagNameCheck(std::string_view name) {
-  return name == "Flag" || name == "GlobalFlag";
+  return name == kFlagName || name == kGlobalFlagName;
 }
 
 bool StringVariableNameCheck(std::string_view name) {
-  return name == kProtagonistName || name == "tempglobalstring" || name == kGeneralStringName ||
-         name == "String" || name == "GlobalString";
-}
-
-int32_t ScriptNumberParse(std::string_view text, size_t* length) {
-  size_t pos = 0;
-  bool negative = false;
-  if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) negative = text[pos++] == '-';
-  int base = 10;
-  if (pos < text.size() && text[pos] == '0') {
-    base = 8;
-    if (pos + 2 < text.size() && (text[pos + 1] == 'x' || text[pos + 1] == 'X') &&
-        DigitValue(text[pos + 2]) < 16) {
-      base = 16;
-      pos += 2;
-    }
-  }
-  size_t digits_start = pos;
-  // Accumulated as a magnitude; saturates as a 32-bit strtol does.
-  uint64_t magnitude = 0;
-  constexpr uint64_t kLimit = uint64_t{std::numeric_limits<int32_t>::max()} + 1;
-  while (pos < text.size() && DigitValue(text[pos]) < base) {
-    magnitude = magnitude * base + DigitValue(text[pos]);
-    if (magnitude > kLimit) magnitude = kLimit + 1;
-    ++pos;
-  }
-  if (pos == digits_start) {
-    *length = 0;
-    return 0;
-  }
-  *length = pos;
-  if (negative)
-    return magnitude >= kLimit ? std::numeric_limits<int32_t>::min()
-                               : -static_cast<int32_t>(magnitude);
-  return magnitude >= kLimit ? std::numeric_limits<int32_t>::max()
-                             : static_cast<int32_t>(magnitude);
+  return name == kProtagonistName || name == kTempGlobalStringName || name == kGeneralStringName ||
+         name == kStringName || name == kGlobalStringName;
 }
 
 uint32_t ScriptOperandCompile(ScriptCompileState& state, std::string_view word) {
@@ -191,7 +145,7 @@ uint32_t ScriptOperandCompile(ScriptCompileState& state, std::string_view word) 
   bool signed_number = word.size() >= 2 && (word[0] == '+' || word[0] == '-') && IsDigit(word[1]);
   if ((!word.empty() && IsDigit(word[0])) || signed_number) {
     size_t length = 0;
-    return ScriptTokenIntegerLiteralAdd(state, ScriptNumberParse(word, &length));
+    return ScriptTokenIntegerLiteralAdd(state, NumberParse(word, &length));
   }
   if (CommandNameCheck(word)) return ScriptTokenCommandShared(state, word);
   if (FlagNameCheck(word)) return ScriptTokenFlagArrayAdd(state, word);

@@ -65,10 +65,6 @@ bool FlagNameCheck(std::string_view name);
 // The special string variables and "String" or "GlobalString".
 bool StringVariableNameCheck(std::string_view name);
 
-// A number as a 32-bit strtol with base 0 reads it (decimal, 0x hexadecimal, leading 0 octal,
-// saturating); *length gets the bytes read, 0 when there is no number.
-int32_t ScriptNumberParse(std::string_view text, size_t* length);
-
 // One word to one token: a text literal, a number, a command, a variable or a shared Word.
 uint32_t ScriptOperandCompile(ScriptCompileState& state, std::string_view word);
 

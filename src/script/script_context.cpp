@@ -1,6 +1,7 @@
 #include "script/script_context.h"
 
-#include "interaction/history.h"
+#include "graphics/graphic_layer_manager.h"
+#include "script/script_hooks.h"
 
 namespace tarn {
 
@@ -23,6 +24,19 @@ void ScriptContextInit(ScriptContext& context) {
 
 void ScriptContextFramesClear(ScriptContext& context) {
   while (context.current_frame != nullptr) ScriptFrameRemove(context, context.current_frame);
+}
+
+GraphicLayer* ContextLayerFind(ScriptContext& context, int32_t layer_number) {
+  return context.layer_manager == nullptr ? nullptr
+                                          : GraphicLayerFind(*context.layer_manager, layer_number);
+}
+
+bool TextWindowSelect(ScriptContext& context, int32_t layer_number) {
+  context.text_window_layer_number = layer_number;
+  GraphicLayer* layer = ContextLayerFind(context, layer_number);
+  if (layer == nullptr) return false;
+  context.text_window_layer = layer;
+  return true;
 }
 
 }  // namespace tarn

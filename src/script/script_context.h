@@ -102,4 +102,10 @@ void ScriptContextInit(ScriptContext& context);
 // Clears and frees every frame from the current one down.
 void ScriptContextFramesClear(ScriptContext& context);
 
+// The layer with that number in the context's manager, or null.
+GraphicLayer* ContextLayerFind(ScriptContext& context, int32_t layer_number);
+// Makes the layer of that number the context's text window. The number is taken in any case,
+// the layer only when it exists; true when it exists.
+bool TextWindowSelect(ScriptContext& context, int32_t layer_number);
+
 }  // namespace tarn

@@ -11,36 +11,10 @@ namespace {
 
 enum class OperandClass { Integer, Text, Other };
 
-bool IsNumberKind(ScriptTokenKind kind) {
-  switch (kind) {
-    case ScriptTokenKind::NamedInteger:
-    case ScriptTokenKind::IntegerLiteral:
-    case ScriptTokenKind::FlagArray:
-    case ScriptTokenKind::FlagElement:
-    case ScriptTokenKind::ValueCellInteger:
-      return true;
-    default:
-      return false;
-  }
-}
-
-bool IsTextKind(ScriptTokenKind kind) {
-  switch (kind) {
-    case ScriptTokenKind::NamedString:
-    case ScriptTokenKind::StringLiteral:
-    case ScriptTokenKind::StringVariable:
-    case ScriptTokenKind::StringElement:
-    case ScriptTokenKind::ValueCellString:
-      return true;
-    default:
-      return false;
-  }
-}
-
 // Decided by the first operand alone; a Word (an operator) starts an integer expression.
 OperandClass ClassOf(ScriptTokenKind kind) {
-  if (kind == ScriptTokenKind::Word || IsNumberKind(kind)) return OperandClass::Integer;
-  if (IsTextKind(kind)) return OperandClass::Text;
+  if (kind == ScriptTokenKind::Word || ScriptTokenKindIsInteger(kind)) return OperandClass::Integer;
+  if (ScriptTokenKindIsText(kind)) return OperandClass::Text;
   return OperandClass::Other;
 }
 
@@ -113,7 +87,7 @@ std::unique_ptr<ScriptValue> TextEvaluate(ScriptArguments operands) {
     const char* word = operand.WordGet();
     if (word != nullptr && std::strcmp(word, "=") == 0) {
       ++side;
-    } else if (IsTextKind(operand.Kind()) && operand.TextGet() != nullptr &&
+    } else if (ScriptTokenKindIsText(operand.Kind()) && operand.TextGet() != nullptr &&
                (!compare || side < 2)) {
       sides[compare ? side : 0] += operand.TextGet();
     }
@@ -124,8 +98,8 @@ std::unique_ptr<ScriptValue> TextEvaluate(ScriptArguments operands) {
 }
 
 std::unique_ptr<ScriptValue> SingleEvaluate(const ScriptArgument& operand) {
-  if (IsNumberKind(operand.Kind())) return ScriptValueInteger(operand.IntegerGet());
-  if (IsTextKind(operand.Kind())) {
+  if (ScriptTokenKindIsInteger(operand.Kind())) return ScriptValueInteger(operand.IntegerGet());
+  if (ScriptTokenKindIsText(operand.Kind())) {
     return operand.TextGet() != nullptr ? ScriptValueText(operand.TextGet()) : nullptr;
   }
   return std::make_unique<ScriptValue>();
@@ -137,7 +111,7 @@ int32_t IntegerEvaluate(ScriptArguments operands) {
   std::vector<Postfix> output{{0, 0}};
   std::vector<char> stack;
   for (const ScriptArgument& operand : operands) {
-    if (IsNumberKind(operand.Kind())) {
+    if (ScriptTokenKindIsInteger(operand.Kind())) {
       output.push_back({0, operand.IntegerGet()});
       continue;
     }

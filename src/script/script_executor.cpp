@@ -5,10 +5,10 @@
 #include <cstring>
 #include <string>
 
-#include "interaction/mode_icon.h"
 #include "platform/message_box.h"
 #include "script/command_table.h"
 #include "script/script_context.h"
+#include "script/script_hooks.h"
 #include "script/script_input.h"
 #include "script/script_operand.h"
 #include "shell/system_environment.h"
@@ -140,21 +140,11 @@ void CommandRun(ScriptContext& context, ScriptFrame& frame, ScriptToken& token,
   }
 }
 
+// Every integer and every cell may take a result; of the texts only the variables.
 bool Assignable(ScriptTokenKind kind) {
-  switch (kind) {
-    case ScriptTokenKind::NamedInteger:
-    case ScriptTokenKind::IntegerLiteral:
-    case ScriptTokenKind::FlagArray:
-    case ScriptTokenKind::StringVariable:
-    case ScriptTokenKind::FlagElement:
-    case ScriptTokenKind::StringElement:
-    case ScriptTokenKind::ValueCell:
-    case ScriptTokenKind::ValueCellInteger:
-    case ScriptTokenKind::ValueCellString:
-      return true;
-    default:
-      return false;
-  }
+  return ScriptTokenKindIsInteger(kind) || kind == ScriptTokenKind::ValueCell ||
+         kind == ScriptTokenKind::StringVariable || kind == ScriptTokenKind::StringElement ||
+         kind == ScriptTokenKind::ValueCellString;
 }
 
 // A statement that begins with anything but a command: an assignment target waits for the

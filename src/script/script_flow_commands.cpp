@@ -39,9 +39,9 @@ void BlockSkip(ScriptFrame& frame) {
   if (frame.BlockEndGet(frame.next_pc, end)) frame.next_pc = end;
 }
 
+// Any text but a value cell's names a script file.
 bool IsFileNameKind(ScriptTokenKind kind) {
-  return kind == ScriptTokenKind::NamedString || kind == ScriptTokenKind::StringLiteral ||
-         kind == ScriptTokenKind::StringVariable || kind == ScriptTokenKind::StringElement;
+  return ScriptTokenKindIsText(kind) && kind != ScriptTokenKind::ValueCellString;
 }
 
 std::string TextOf(const ScriptArgument& argument) {

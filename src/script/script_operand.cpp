@@ -5,20 +5,12 @@
 
 #include "platform/message_box.h"
 #include "script/script_context.h"
+#include "script/script_names.h"
 #include "shell/system_environment.h"
 
 namespace tarn {
 
 namespace {
-
-// "主人公" and "汎用文字変数" in Shift-JIS.
-constexpr std::string_view kProtagonistName = "\x8E\xE5\x90\x6C\x8C\xF6";
-constexpr std::string_view kGeneralStringName = "\x94\xC4\x97\x70\x95\xB6\x8E\x9A\x95\xCF\x90\x94";
-constexpr std::string_view kTempGlobalStringName = "tempglobalstring";
-constexpr std::string_view kGlobalFlagName = "GlobalFlag";
-constexpr std::string_view kFlagName = "Flag";
-constexpr std::string_view kGlobalStringName = "GlobalString";
-constexpr std::string_view kStringName = "String";
 
 constexpr char kEmptyText[] = "";
 

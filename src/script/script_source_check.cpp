@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "script/script_names.h"
 #include "script/script_text.h"
 
 namespace tarn {
@@ -94,8 +95,8 @@ bool SymmetryCheck(std::string_view raw, char open, char close, const char* form
 
 // Length of the variable name that begins at pos; 0 when none does.
 size_t VariableNameAt(std::string_view text, size_t pos) {
-  static constexpr std::array<std::string_view, 4> kNames = {"GlobalFlag", "Flag", "GlobalString",
-                                                             "String"};
+  static constexpr std::array<std::string_view, 4> kNames = {kGlobalFlagName, kFlagName,
+                                                             kGlobalStringName, kStringName};
   for (std::string_view name : kNames) {
     if (text.substr(pos, name.size()) == name) return name.size();
   }

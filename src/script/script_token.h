@@ -36,6 +36,34 @@ struct ScriptToken {
 static_assert(sizeof(ScriptToken) == 16);
 
 inline constexpr uint32_t kScriptTokenSize = 16;
+
+// The kinds that stand for an integer: named and literal numbers, flags, integer cells.
+constexpr bool ScriptTokenKindIsInteger(ScriptTokenKind kind) {
+  switch (kind) {
+    case ScriptTokenKind::NamedInteger:
+    case ScriptTokenKind::IntegerLiteral:
+    case ScriptTokenKind::FlagArray:
+    case ScriptTokenKind::FlagElement:
+    case ScriptTokenKind::ValueCellInteger:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The kinds that stand for a text: named and literal texts, string variables, text cells.
+constexpr bool ScriptTokenKindIsText(ScriptTokenKind kind) {
+  switch (kind) {
+    case ScriptTokenKind::NamedString:
+    case ScriptTokenKind::StringLiteral:
+    case ScriptTokenKind::StringVariable:
+    case ScriptTokenKind::StringElement:
+    case ScriptTokenKind::ValueCellString:
+      return true;
+    default:
+      return false;
+  }
+}
 // The value slot of a Word that names no code position yet.
 inline constexpr int32_t kScriptWordUnresolved = -1;
 

@@ -35,9 +35,9 @@ intptr_t ApplicationWindowProc(WindowHandle window, uint32_t message, uintptr_t 
     case MsgAlreadyDataWrite:
       return ReadTextStoreWrite(ReadTextStoreGet()) ? 1 : 0;
     case WM_DESTROY:
-      // Posted by the GameThread as it ends: the handle itself stays until shut-down.
-      SystemDataFileWrite(environment);
-      ReadTextStoreWrite(ReadTextStoreGet());
+      // Only the GameThread's own end counts, not the platform destroying the window at
+      // shut-down. The two files are written once, by the end of WinMain.
+      if (WindowIsBeingDestroyed(window)) return 0;
       environment.closing_request = 1;
       QuitMessagePost(0);
       return 0;

@@ -7,7 +7,7 @@
 
 #include "platform/cp932.h"
 #include "platform/game_path.h"
-#include "shell/little_endian.h"
+#include "shell/byte_reader.h"
 
 namespace tarn {
 

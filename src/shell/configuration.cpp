@@ -12,10 +12,12 @@
 #include <vector>
 
 #include "platform/cp932.h"
+#include "platform/game_path.h"
 #include "platform/message_box.h"
 #include "shell/archive.h"
 #include "shell/cursor_file.h"
 #include "shell/file_system.h"
+#include "shell/text_scan.h"
 #include "sound/sound_system.h"
 
 namespace tarn {
@@ -32,6 +34,9 @@ constexpr std::string_view kFolderMissingFormat =
     "\x83\x5F\x82\xF0\x8D\xEC\x90\xAC\x82\xB5\x82\xDC\x82\xB7\x82\xA9\x81\x48";
 // "確認"
 constexpr std::string_view kConfirmCaption = "\x8A\x6D\x94\x46";
+constexpr std::string_view kFolderRefusedFormat =
+    "SaveDataDirectory [%s]\nThe folder is outside the game folder; saves are kept in the game "
+    "folder.";
 
 struct ConfigurationLine {
   std::string key;
@@ -76,14 +81,6 @@ bool LineParse(std::string_view line, ConfigurationLine& parsed) {
   return true;
 }
 
-// strtol with base detection, saturated to 32 bits: every setting is a 32-bit value.
-int32_t NumberParse(const std::string& word) {
-  long value = std::strtol(word.c_str(), nullptr, 0);
-  if (value > INT32_MAX) return INT32_MAX;
-  if (value < INT32_MIN) return INT32_MIN;
-  return int32_t(value);
-}
-
 // At most `limit` bytes, never splitting a double-byte character.
 std::string CutAt(std::string_view text, size_t limit) {
   size_t end = 0;
@@ -115,6 +112,16 @@ void SaveFolderSet(SystemEnvironment& env, const std::string& value) {
   if (!EndsWithBackslash(folder)) {
     folder = CutAt(folder, kFolderNameMax - 1);
     folder.push_back('\\');
+  }
+  // Saves never leave the game folder: an absolute name or one through ".." is not used.
+  if (!GamePathForCreate(folder)) {
+    const std::string_view format = kFolderRefusedFormat;
+    const size_t at = format.find("%s");
+    std::string text;
+    text.append(format.substr(0, at)).append(folder).append(format.substr(at + 2));
+    MessageBoxShow("Error", text, MessageBoxButtons::Ok);
+    env.save_folder.clear();
+    return;
   }
   env.save_folder = folder;
   if (DirectoryExists(folder)) return;

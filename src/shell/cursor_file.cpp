@@ -9,7 +9,7 @@
 #include <string>
 
 #include "shell/archive.h"
-#include "shell/little_endian.h"
+#include "shell/byte_reader.h"
 
 namespace tarn {
 
@@ -29,24 +29,6 @@ constexpr size_t kAniHeaderSize = 36;
 // Frames of an animation are copies per step; a bound keeps a damaged file from exhausting memory.
 constexpr size_t kAniPixelBytesMax = size_t(64) << 20;
 constexpr uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-
-// Bounds-checked little-endian reads over a span.
-class ByteReader {
- public:
-  explicit ByteReader(std::span<const uint8_t> bytes) : bytes_(bytes) {}
-  bool Has(uint64_t offset, uint64_t size) const {
-    return offset <= bytes_.size() && size <= bytes_.size() - offset;
-  }
-  uint16_t U16(size_t offset) const { return LittleEndianU16(bytes_, offset); }
-  uint32_t U32(size_t offset) const { return LittleEndianU32(bytes_, offset); }
-  std::span<const uint8_t> Sub(size_t offset, size_t size) const {
-    return bytes_.subspan(offset, size);
-  }
-  size_t size() const { return bytes_.size(); }
-
- private:
-  std::span<const uint8_t> bytes_;
-};
 
 bool PngDecode(std::span<const uint8_t> bytes, CursorImage& image) {
   png_image png{};
@@ -76,13 +58,13 @@ uint32_t RowStride(uint32_t width, uint32_t bits) {
 // the stored height counting both.
 bool DibDecode(std::span<const uint8_t> bytes, CursorImage& image) {
   ByteReader in(bytes);
-  if (!in.Has(0, kBitmapInfoHeaderSize)) return false;
-  const uint32_t header_size = in.U32(0);
-  const int32_t width = int32_t(in.U32(4));
-  const int32_t stored_height = int32_t(in.U32(8));
-  const uint16_t bits = in.U16(14);
-  const uint32_t compression = in.U32(16);
-  uint32_t colors_used = in.U32(32);
+  if (!in.Holds(0, kBitmapInfoHeaderSize)) return false;
+  const uint32_t header_size = in.U32(0).value_or(0);
+  const int32_t width = int32_t(in.U32(4).value_or(0));
+  const int32_t stored_height = int32_t(in.U32(8).value_or(0));
+  const uint16_t bits = in.U16(14).value_or(0);
+  const uint32_t compression = in.U32(16).value_or(0);
+  uint32_t colors_used = in.U32(32).value_or(0);
   const int32_t height = stored_height / 2;
   if (header_size < kBitmapInfoHeaderSize || width < 1 || width > kImageSideMax || height < 1 ||
       height > kImageSideMax || compression != kBiRgb) {
@@ -95,17 +77,17 @@ bool DibDecode(std::span<const uint8_t> bytes, CursorImage& image) {
   if (bits <= 8) {
     const uint32_t full = 1u << bits;
     if (colors_used == 0 || colors_used > full) colors_used = full;
-    if (!in.Has(offset, uint64_t(colors_used) * 4)) return false;
-    palette = in.Sub(size_t(offset), colors_used * 4);
+    if (!in.Holds(offset, uint64_t(colors_used) * 4)) return false;
+    palette = *in.Bytes(offset, colors_used * 4);
     offset += uint64_t(colors_used) * 4;
   }
   const uint32_t color_stride = RowStride(uint32_t(width), bits);
   const uint32_t mask_stride = RowStride(uint32_t(width), 1);
   const uint64_t color_offset = offset;
   const uint64_t mask_offset = color_offset + uint64_t(color_stride) * uint32_t(height);
-  if (!in.Has(color_offset, uint64_t(color_stride) * uint32_t(height))) return false;
+  if (!in.Holds(color_offset, uint64_t(color_stride) * uint32_t(height))) return false;
   // Some 32-bit cursors leave out the mask; their alpha channel is the mask then.
-  const bool has_mask = in.Has(mask_offset, uint64_t(mask_stride) * uint32_t(height));
+  const bool has_mask = in.Holds(mask_offset, uint64_t(mask_stride) * uint32_t(height));
   if (!has_mask && bits != 32) return false;
 
   image.width = width;
@@ -168,11 +150,11 @@ bool DibDecode(std::span<const uint8_t> bytes, CursorImage& image) {
 // One image of an icon-directory file (.cur or .ico): the one nearest 32 by 32.
 std::optional<CursorImage> IconFileDecode(std::span<const uint8_t> bytes) {
   ByteReader in(bytes);
-  if (!in.Has(0, kIconDirSize) || in.U16(0) != 0) return std::nullopt;
-  const uint16_t type = in.U16(2);
-  const uint16_t count = in.U16(4);
+  if (!in.Holds(0, kIconDirSize) || in.U16(0).value_or(0) != 0) return std::nullopt;
+  const uint16_t type = in.U16(2).value_or(0);
+  const uint16_t count = in.U16(4).value_or(0);
   if ((type != kIconType && type != kCursorType) || count == 0) return std::nullopt;
-  if (!in.Has(kIconDirSize, uint64_t(count) * kIconDirEntrySize)) return std::nullopt;
+  if (!in.Holds(kIconDirSize, uint64_t(count) * kIconDirEntrySize)) return std::nullopt;
 
   size_t best = 0;
   int32_t best_distance = INT32_MAX;
@@ -185,18 +167,18 @@ std::optional<CursorImage> IconFileDecode(std::span<const uint8_t> bytes) {
       best = entry;
     }
   }
-  const uint32_t size = in.U32(best + 8);
-  const uint32_t offset = in.U32(best + 12);
-  if (!in.Has(offset, size)) return std::nullopt;
-  std::span<const uint8_t> data = in.Sub(offset, size);
+  const uint32_t size = in.U32(best + 8).value_or(0);
+  const uint32_t offset = in.U32(best + 12).value_or(0);
+  if (!in.Holds(offset, size)) return std::nullopt;
+  std::span<const uint8_t> data = *in.Bytes(offset, size);
 
   CursorImage image;
   const bool png = data.size() >= sizeof kPngSignature &&
                    std::memcmp(data.data(), kPngSignature, sizeof kPngSignature) == 0;
   if (!(png ? PngDecode(data, image) : DibDecode(data, image))) return std::nullopt;
   if (type == kCursorType) {
-    image.hotspot_x = std::min<int32_t>(in.U16(best + 4), image.width - 1);
-    image.hotspot_y = std::min<int32_t>(in.U16(best + 6), image.height - 1);
+    image.hotspot_x = std::min<int32_t>(in.U16(best + 4).value_or(0), image.width - 1);
+    image.hotspot_y = std::min<int32_t>(in.U16(best + 6).value_or(0), image.height - 1);
   } else {
     image.hotspot_x = image.width / 2;
     image.hotspot_y = image.height / 2;
@@ -219,11 +201,11 @@ std::vector<RiffChunk> RiffChunks(std::span<const uint8_t> body) {
   std::vector<RiffChunk> chunks;
   ByteReader in(body);
   uint64_t pos = 0;
-  while (in.Has(pos, 8)) {
-    const uint32_t id = in.U32(size_t(pos));
-    const uint32_t size = in.U32(size_t(pos) + 4);
-    if (!in.Has(pos + 8, size)) break;
-    chunks.push_back({id, in.Sub(size_t(pos) + 8, size)});
+  while (in.Holds(pos, 8)) {
+    const uint32_t id = in.U32(size_t(pos)).value_or(0);
+    const uint32_t size = in.U32(size_t(pos) + 4).value_or(0);
+    if (!in.Holds(pos + 8, size)) break;
+    chunks.push_back({id, *in.Bytes(pos + 8, size)});
     pos += 8 + uint64_t(size) + (size & 1);
   }
   return chunks;
@@ -231,8 +213,8 @@ std::vector<RiffChunk> RiffChunks(std::span<const uint8_t> body) {
 
 std::optional<std::vector<CursorImage>> AniDecode(std::span<const uint8_t> bytes) {
   ByteReader in(bytes);
-  if (!in.Has(0, 12) || in.U32(8) != FourCc("ACON")) return std::nullopt;
-  const uint32_t riff_size = in.U32(4);
+  if (!in.Holds(0, 12) || in.U32(8).value_or(0) != FourCc("ACON")) return std::nullopt;
+  const uint32_t riff_size = in.U32(4).value_or(0);
   std::span<const uint8_t> body =
       bytes.subspan(12, std::min<size_t>(bytes.size() - 12, riff_size < 4 ? 0 : riff_size - 4));
   std::optional<ByteReader> header;
@@ -246,7 +228,7 @@ std::optional<std::vector<CursorImage>> AniDecode(std::span<const uint8_t> bytes
     } else if (chunk.id == FourCc("seq ")) {
       sequence = chunk.data;
     } else if (chunk.id == FourCc("LIST") && chunk.data.size() >= 4 &&
-               ByteReader(chunk.data).U32(0) == FourCc("fram")) {
+               ByteReader(chunk.data).U32(0).value_or(0) == FourCc("fram")) {
       for (const RiffChunk& frame : RiffChunks(chunk.data.subspan(4))) {
         if (frame.id != FourCc("icon")) continue;
         std::optional<CursorImage> image = IconFileDecode(frame.data);
@@ -256,9 +238,10 @@ std::optional<std::vector<CursorImage>> AniDecode(std::span<const uint8_t> bytes
     }
   }
   // Frames stored as raw bitmaps instead of icon files are not used by cursor makers.
-  if (!header || !(header->U32(32) & kAniFrameFlagIcon) || frames.empty()) return std::nullopt;
-  const uint32_t default_rate = header->U32(28);
-  uint32_t steps = header->U32(8);
+  if (!header || !(header->U32(32).value_or(0) & kAniFrameFlagIcon) || frames.empty())
+    return std::nullopt;
+  const uint32_t default_rate = header->U32(28).value_or(0);
+  uint32_t steps = header->U32(8).value_or(0);
   if (steps == 0) steps = uint32_t(frames.size());
 
   std::vector<CursorImage> shown;
@@ -267,11 +250,11 @@ std::optional<std::vector<CursorImage>> AniDecode(std::span<const uint8_t> bytes
     uint32_t frame = step;
     if (!sequence.empty()) {
       if (sequence.size() / 4 <= step) return std::nullopt;
-      frame = ByteReader(sequence).U32(step * 4);
+      frame = ByteReader(sequence).U32(step * 4).value_or(0);
     }
     if (frame >= frames.size()) return std::nullopt;
     uint32_t jiffies = default_rate;
-    if (rates.size() / 4 > step) jiffies = ByteReader(rates).U32(step * 4);
+    if (rates.size() / 4 > step) jiffies = ByteReader(rates).U32(step * 4).value_or(0);
     pixel_bytes += frames[frame].rgba.size();
     if (pixel_bytes > kAniPixelBytesMax) return std::nullopt;
     CursorImage image = frames[frame];
@@ -295,7 +278,7 @@ std::map<std::string, const Cursor*>& Cache() {
 
 std::optional<std::vector<CursorImage>> CursorDecode(std::span<const uint8_t> bytes) {
   ByteReader in(bytes);
-  if (in.Has(0, 4) && in.U32(0) == FourCc("RIFF")) return AniDecode(bytes);
+  if (in.Holds(0, 4) && in.U32(0).value_or(0) == FourCc("RIFF")) return AniDecode(bytes);
   std::optional<CursorImage> image = IconFileDecode(bytes);
   if (!image) return std::nullopt;
   return std::vector<CursorImage>{std::move(*image)};

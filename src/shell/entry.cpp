@@ -23,6 +23,7 @@
 #include "shell/global_objects.h"
 #include "shell/system_config_dialog.h"
 #include "shell/system_environment.h"
+#include "shell/window_messages.h"
 #include "sound/sound_system.h"
 
 namespace tarn {
@@ -140,12 +141,28 @@ void SnapshotFileDelete(const SystemEnvironment& environment) {
   if (path) unlink(path->c_str());
 }
 
+// Ends a running wait and asks the GameThread to return. The window stays: it goes only after
+// the threads that draw into it have stopped.
+void GameThreadWake() {
+  SystemEnvironmentGet().quit_request = 1;
+  GameWindow& window = GameWindowGet();
+  const WindowHandle handle = window.handle;
+  if (handle != kNoWindow) window.waiters.Forward(handle, kWaiterWakeMessage, 0, 0);
+}
+
 // A termination signal ends the game as the close box does, without asking.
 void TerminationHandle() {
-  SystemEnvironmentGet().quit_request = 1;
-  const WindowHandle window = GameWindowGet().handle;
-  if (window != kNoWindow) WindowHandleDestroy(window);
+  GameThreadWake();
   QuitMessagePost(0);
+}
+
+// Once the GameThread has stopped, so that nothing changes what is written.
+void EndFilesWrite(SystemEnvironment& environment) {
+  SystemDataEndWrite(environment);
+  ReadTextStoreWrite(ReadTextStoreGet());
+  SaveDataFileDelete(0);
+  SnapshotFileDelete(environment);
+  environment.single_instance_mutex.Release();
 }
 
 // Before the display and sound systems start; false ends the program.
@@ -216,13 +233,9 @@ int WinMain(int argc, char** argv) {
   GameThreadStart(game_thread);
   MessageLoopRun();
   const int exit_code = QuitCodeGet();
-  game_thread.stop_flag = true;
-  SystemDataEndWrite(environment);
-  ReadTextStoreWrite(ReadTextStoreGet());
-  SaveDataFileDelete(0);
-  SnapshotFileDelete(environment);
-  environment.single_instance_mutex.Release();
+  GameThreadWake();
   WorkerThreadStopWait(game_thread, kWorkerThreadStopTimeout);
+  EndFilesWrite(environment);
   if (WorkerThreadAnyAbandoned()) {
     // That thread may still use any global object: end without destroying them.
     std::fflush(stdout);
@@ -230,6 +243,7 @@ int WinMain(int argc, char** argv) {
     _exit(exit_code);
   }
   SoundSystemStop();
+  // The frame clock stops and the GL objects go before the windows do.
   DisplayShutdown();
   UiThreadShutdown();
   environment.application_window = nullptr;

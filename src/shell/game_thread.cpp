@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 
-#include "commands/text_window_commands.h"
 #include "graphics/display_device.h"
 #include "graphics/frame_clock.h"
 #include "graphics/graphic_layer_manager.h"

@@ -125,6 +125,9 @@ void SystemEnvironmentInitialize(SystemEnvironment& env, void* instance_handle) 
   env.line_head_characters = std::string(kLineHeadCharactersDefault);
   env.auto_mode_char_wait = 0;
   env.auto_mode_char_wait_sum = 0;
+  env.select_first_current = 0;
+  env.mouse_select_first_current = 0;
+  env.system_data_reserved = {};
 }
 
 void SystemEnvironmentRelease(SystemEnvironment& env) {

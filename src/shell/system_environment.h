@@ -144,6 +144,11 @@ struct SystemEnvironment {
   std::string line_head_characters;
   int32_t auto_mode_char_wait = 0;
   int32_t auto_mode_char_wait_sum = 0;
+  // Kept in "System.dat": whether Select and MouseSelect start with the first item current,
+  // and two reserved values carried from the file read at start-up to every write.
+  uint8_t select_first_current = 0;
+  uint8_t mouse_select_first_current = 0;
+  std::array<int32_t, 2> system_data_reserved{};
 };
 
 // The process-wide instance.

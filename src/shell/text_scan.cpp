@@ -1,8 +1,21 @@
 #include "shell/text_scan.h"
 
+#include <limits>
+
 #include "platform/cp932.h"
 
 namespace tarn {
+
+namespace {
+
+int DigitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'z') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'Z') return c - 'A' + 10;
+  return 99;
+}
+
+}  // namespace
 
 const char* DbcsCharFind(const char* text, char character) {
   if (character == '\0') return nullptr;
@@ -67,6 +80,41 @@ int32_t StringWordGet(const char* text, int32_t word_number, char* output, size_
   if (!copying) return 0;
   output[written] = '\0';
   return int32_t(written + 1);
+}
+
+int32_t NumberParse(std::string_view text, size_t* length) {
+  size_t pos = 0;
+  while (pos < text.size() && (text[pos] == ' ' || (text[pos] >= '\t' && text[pos] <= '\r'))) ++pos;
+  bool negative = false;
+  if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) negative = text[pos++] == '-';
+  int base = 10;
+  if (pos < text.size() && text[pos] == '0') {
+    base = 8;
+    if (pos + 2 < text.size() && (text[pos + 1] == 'x' || text[pos + 1] == 'X') &&
+        DigitValue(text[pos + 2]) < 16) {
+      base = 16;
+      pos += 2;
+    }
+  }
+  size_t digits_start = pos;
+  // Accumulated as a magnitude; saturates as a 32-bit strtol does.
+  uint64_t magnitude = 0;
+  constexpr uint64_t kLimit = uint64_t{std::numeric_limits<int32_t>::max()} + 1;
+  while (pos < text.size() && DigitValue(text[pos]) < base) {
+    magnitude = magnitude * base + DigitValue(text[pos]);
+    if (magnitude > kLimit) magnitude = kLimit + 1;
+    ++pos;
+  }
+  if (pos == digits_start) {
+    if (length != nullptr) *length = 0;
+    return 0;
+  }
+  if (length != nullptr) *length = pos;
+  if (negative)
+    return magnitude >= kLimit ? std::numeric_limits<int32_t>::min()
+                               : -static_cast<int32_t>(magnitude);
+  return magnitude >= kLimit ? std::numeric_limits<int32_t>::max()
+                             : static_cast<int32_t>(magnitude);
 }
 
 }  // namespace tarn

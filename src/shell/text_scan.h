@@ -29,4 +29,13 @@ std::optional<std::string> StringFieldGet(std::string_view text, char separator,
 int32_t StringWordGet(const char* text, int32_t word_number, char* output, size_t capacity,
                       int32_t* word_count = nullptr);
 
+inline bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// A number as a 32-bit strtol with base 0 reads it (leading blanks, optional sign, decimal, 0x
+// hexadecimal, leading 0 octal, saturating); *length, when given, gets the bytes read, 0 when there
+// is no number (which reads 0).
+int32_t NumberParse(std::string_view text, size_t* length = nullptr);
+
 }  // namespace tarn

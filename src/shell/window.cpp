@@ -129,6 +129,19 @@ Window::~Window() {
   WindowDestroyRequest(*this);
 }
 
+std::string Window::TitleGet() const {
+  std::lock_guard<std::mutex> guard(title_lock_);
+  return title_;
+}
+
+void Window::TitleSet(std::string_view cp932_title) {
+  {
+    std::lock_guard<std::mutex> guard(title_lock_);
+    title_ = cp932_title;
+  }
+  if (handle != kNoWindow) WindowTitleSet(handle, cp932_title);
+}
+
 bool Window::WindowCreate() {
   if (class_name != kEditClassName) {
     cursor = SystemEnvironmentGet().normal_cursor;
@@ -137,7 +150,7 @@ bool Window::WindowCreate() {
   WindowCreateParams params;
   params.ex_style = ex_style;
   params.class_name = class_name;
-  params.title = title;
+  params.title = TitleGet();
   params.style = style;
   params.x = x;
   params.y = y;

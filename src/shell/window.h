@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "graphics/surface.h"
@@ -103,7 +104,9 @@ class Window {
   int32_t y = 0;
   WindowHandle parent = kNoWindow;
   std::string class_name;
-  std::string title;  // CP932
+  // The caption (CP932): the GameThread sets it, saves read it, also from the UI thread's menu.
+  std::string TitleGet() const;
+  void TitleSet(std::string_view cp932_title);
   uint8_t shaped = 0;
   // While 1, presentation shows nothing.
   std::atomic<uint8_t> drawing_held{0};
@@ -135,6 +138,8 @@ class Window {
   bool full_screen_mode_changed = false;
 
  protected:
+  mutable std::mutex title_lock_;
+  std::string title_;
   // The waiters and the platform's default processing.
   intptr_t PassOn(WindowHandle handle, uint32_t message, uintptr_t wparam, intptr_t lparam);
 

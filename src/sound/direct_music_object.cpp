@@ -1,6 +1,7 @@
 #include "sound/direct_music_object.h"
 
 #include "sound/ogg_memory_stream.h"
+#include "sound/sound_lock.h"
 #include "sound/sound_system.h"
 #include "sound/wave_image.h"
 
@@ -26,6 +27,7 @@ DirectMusicObject::~DirectMusicObject() {
 }
 
 void DirectMusicObject::Unload() {
+  SoundLockGuard guard(SoundLock());
   if (sequence) sequence->Stop();
   sequence.reset();
   wave.reset();
@@ -35,6 +37,7 @@ void DirectMusicObject::Unload() {
 }
 
 bool DirectMusicObject::Load(std::string_view new_name) {
+  SoundLockGuard guard(SoundLock());
   Unload();
   name = new_name;
   if (id == kPlaySoundId) return true;

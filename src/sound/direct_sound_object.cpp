@@ -37,6 +37,8 @@ DirectSoundObject::~DirectSoundObject() {
 }
 
 void DirectSoundObject::Unload() {
+  // The timer thread reads the same fields under the sound lock.
+  SoundLockGuard guard(SoundLock());
   Stop();
   // Also without a device, whose absence makes Stop return early: the thread must never keep a
   // pointer to a sound that goes.
@@ -57,6 +59,7 @@ void DirectSoundObject::Unload() {
 }
 
 bool DirectSoundObject::Load(std::string_view new_name) {
+  SoundLockGuard guard(SoundLock());
   Unload();
   name = new_name;
   if (id == kPlaySoundId) return true;

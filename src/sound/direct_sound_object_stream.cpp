@@ -6,6 +6,7 @@
 
 #include "shell/text_scan.h"
 #include "sound/direct_sound_object.h"
+#include "sound/sound_lock.h"
 #include "sound/sound_stream_thread.h"
 #include "sound/sound_system.h"
 
@@ -37,6 +38,7 @@ int32_t FileListCount(std::string_view list) {
 }  // namespace
 
 bool DirectSoundObject::LoadStream(std::string_view new_name, int32_t loop_start) {
+  SoundLockGuard guard(SoundLock());
   Unload();
   name = new_name;
   // Kept also when the load fails: a saved stream is restored as a stream.

@@ -2,6 +2,7 @@
 
 #include "platform/audio_mixer.h"
 #include "sound/ogg_memory_stream.h"
+#include "sound/sound_lock.h"
 #include "sound/wave_image.h"
 
 namespace tarn {
@@ -17,12 +18,14 @@ PlaySoundObject::~PlaySoundObject() {
 }
 
 void PlaySoundObject::Unload() {
+  SoundLockGuard guard(SoundLock());
   name.clear();
   data.clear();
   loop = 0;
 }
 
 bool PlaySoundObject::Load(std::string_view new_name) {
+  SoundLockGuard guard(SoundLock());
   Unload();
   name = new_name;
   if (id != kPlaySoundId) return false;

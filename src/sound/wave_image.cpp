@@ -4,7 +4,7 @@
 #include <cstring>
 #include <optional>
 
-#include "shell/little_endian.h"
+#include "shell/byte_reader.h"
 
 namespace tarn {
 

@@ -20,4 +20,22 @@ struct TransitionRect {
 // the type's default), area null for the whole window. False when nothing was animated.
 bool TransitionRun(GameWindow& window, int32_t type, int32_t duration, const TransitionRect* area);
 
+// A routine of one family: (window, type, d after defaults and scaling, the clamped rectangle),
+// true once it started.
+using TransitionRoutine = bool (*)(GameWindow& window, int32_t type, uint32_t d,
+                                   const TransitionRect& r);
+// Null for a type that runs nothing.
+TransitionRoutine TransitionRoutineOf(int32_t type);
+// The duration a routine gets, before scaling: the given one, or the default of the type and
+// "TransitionWaitType".
+uint32_t TransitionDuration(int32_t type, int32_t duration, int32_t wait_type);
+// Shortened by "TransitionMode" 0 (a quarter) or 1 (a half), never to 0.
+uint32_t TransitionDurationScaled(uint32_t d, int32_t mode);
+
+// DrawStop filled the spare image (the old picture without effect layers) for the next timed
+// fade to rebuild from.
+void TransitionSpareImageMark();
+// Taken by the fade that uses it.
+bool TransitionSpareImageTake();
+
 }  // namespace tarn

@@ -2,8 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <map>
 #include <set>
+#include <sstream>
 #include <string>
+
+#include "commands/command_table.h"
+#include "script/script_executor.h"
+#include "support/script_test_kit.h"
 
 namespace tarn {
 namespace {
@@ -59,6 +66,61 @@ TEST(CommandTableTest, InterruptFlagsFollowTheFamilies) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(CommandTable()[CommandTableFind(c.name)].flag, c.flag);
   }
+}
+
+// Every name with its flag, and the names that share a handler, against the documented list:
+// a misspelt, missing or extra name fails here.
+TEST(CommandTableTest, NamesAndFlagsMatchTheGoldenList) {
+  std::ifstream file(TARN_SOURCE_DIR "/tests/commands/golden/command_names.txt");
+  ASSERT_TRUE(file) << "golden list missing";
+  std::map<std::string, CommandFlag> expected;
+  std::string line;
+  while (std::getline(file, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream words(line);
+    int flag = 0;
+    words >> flag;
+    std::string first;
+    words >> first;
+    const int32_t first_row = CommandTableFind(first);
+    for (std::string name = first; !name.empty(); name.clear(), words >> name) {
+      SCOPED_TRACE(name);
+      expected.emplace(name,
+                       flag == 1 ? CommandFlag::RunsInInterrupt : CommandFlag::SkippedInInterrupt);
+      const int32_t row = CommandTableFind(name);
+      ASSERT_NE(row, kCommandCount) << "not in the table";
+      EXPECT_EQ(CommandTable()[row].handler, CommandTable()[first_row].handler)
+          << "shares its handler with " << first;
+    }
+  }
+  ASSERT_EQ(expected.size(), size_t(kCommandCount));
+  for (int32_t row = 0; row < kCommandCount; ++row) {
+    const auto found = expected.find(CommandTable()[row].name);
+    ASSERT_NE(found, expected.end()) << CommandTable()[row].name << " is not a documented name";
+    EXPECT_EQ(CommandTable()[row].flag, found->second) << CommandTable()[row].name;
+  }
+}
+
+size_t Occurrences(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+TEST(CommandTableTest, CommandsNotBuiltSaySoOncePerName) {
+  CommandHandlerOverride first("DebugModeCheck", CommandPlaceholder);
+  CommandHandlerOverride second("WindowIconChange", CommandPlaceholder);
+  ScriptTestKit kit;
+  TnsBuilder b;
+  b.Instruction(b.Command("DebugModeCheck"), {});
+  b.Instruction(b.Command("WindowIconChange"), {b.IntegerLiteral(1)});
+  b.Instruction(b.Command("DebugModeCheck"), {});
+  kit.Push(b);
+  testing::internal::CaptureStderr();
+  ScriptExecute(*kit.context);
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(Occurrences(said, "tarn: command DebugModeCheck is not built\n"), 1u) << said;
+  EXPECT_EQ(Occurrences(said, "tarn: command WindowIconChange is not built\n"), 1u) << said;
 }
 
 }  // namespace

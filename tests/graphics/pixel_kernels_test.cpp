@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <random>
@@ -67,6 +68,55 @@ TEST_F(KernelsTest, BlitRowsAgree) {
               [&](const PixelKernels& k, uint32_t* t) { k.additive(t, source.data(), m, n); });
         check("subtractive",
               [&](const PixelKernels& k, uint32_t* t) { k.subtractive(t, source.data(), m, n); });
+      }
+    }
+  }
+}
+
+// The transition blends: both forms agree with each other and with the per-channel formula
+// old + floor((new - old) x w / 256), negative differences rounded down.
+TEST_F(KernelsTest, TransitionBlendsAgree) {
+  auto formula = [](uint32_t old, uint32_t fresh, int32_t w) {
+    uint32_t out = 0;
+    for (int shift : {0, 8, 16}) {
+      const int32_t o = (old >> shift) & 0xFF, d = int32_t((fresh >> shift) & 0xFF) - o;
+      out |= uint32_t(o + int32_t(std::floor(d * double(w) / 256))) << shift;
+    }
+    return out;
+  };
+  for (int32_t n : kCounts) {
+    for (int round = 0; round < 20; ++round) {
+      const auto old = RandomPixels(rng, n), fresh = RandomPixels(rng, n);
+      std::vector<uint8_t> rule(static_cast<size_t>(n));
+      for (auto& v : rule) v = uint8_t(rng());
+      const uint32_t shift = rng() % 9, k = rng() % ((1u << shift) + 1);
+      const int32_t weight = int32_t(rng() % 257), step = rng() % 2 ? 1 : -1;
+      const int32_t level = int32_t(rng() % 258);
+      auto run = [&](auto op) {
+        std::vector<uint32_t> a(static_cast<size_t>(n)), b(static_cast<size_t>(n));
+        op(plain, a.data());
+        op(fast, b.data());
+        EXPECT_EQ(a, b) << "n=" << n;
+        return a;
+      };
+      const auto levels = run([&](const PixelKernels& p, uint32_t* t) {
+        p.levelBlend(t, old.data(), fresh.data(), n, k, shift);
+      });
+      const auto gradient = run([&](const PixelKernels& p, uint32_t* t) {
+        p.gradientMix(t, old.data(), fresh.data(), n, weight, step);
+      });
+      const auto selected = run([&](const PixelKernels& p, uint32_t* t) {
+        p.ruleSelect(t, old.data(), fresh.data(), rule.data(), n, level);
+      });
+      const auto blended = run([&](const PixelKernels& p, uint32_t* t) {
+        p.ruleBlend(t, old.data(), fresh.data(), rule.data(), n, level);
+      });
+      for (int32_t i = 0; i < n; ++i) {
+        ASSERT_EQ(levels[i], formula(old[i], fresh[i], int32_t(k << (8 - shift))));
+        ASSERT_EQ(gradient[i], formula(old[i], fresh[i], std::clamp(weight + i * step, 0, 256)));
+        ASSERT_EQ(selected[i], rule[i] + level >= 255 ? fresh[i] : old[i]);
+        ASSERT_EQ(blended[i],
+                  formula(old[i], fresh[i], std::clamp(rule[i] + 2 * level - 255, 0, 256)));
       }
     }
   }

@@ -12,6 +12,7 @@
 #include "sound/sound_system.h"
 #include "support/archive_writer.h"
 #include "support/cursor_file_builder.h"
+#include "support/message_box_capture.h"
 #include "support/temp_game_folder.h"
 
 namespace tarn {
@@ -187,6 +188,17 @@ TEST_F(ConfigurationFolderTest, SaveFolderGetsItsBackslashAndIsCreatedOnOk) {
   Answer("cancel");
   environment = Applied("SaveDataDirectory=data\\save");
   EXPECT_EQ(environment->save_folder, "data\\save\\");
+}
+
+TEST_F(ConfigurationFolderTest, SaveFolderOutsideTheGameFolderIsRefusedWithOneBox) {
+  for (const char* value : {"/tmp/saves", "..\\saves", "save\\..\\..\\x", "C:\\saves"}) {
+    MessageBoxCapture boxes("ok");
+    auto environment = Applied(std::string("SaveDataDirectory=") + value);
+    EXPECT_EQ(environment->save_folder, "") << value;
+    ASSERT_EQ(boxes.Boxes().size(), 1u) << value;
+    EXPECT_EQ(boxes.Boxes()[0].caption, "Error");
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder_.path().parent_path() / "saves"));
 }
 
 TEST_F(ConfigurationFolderTest, SecondByteBackslashIsNotAFinalBackslash) {

@@ -1,6 +1,6 @@
 #include "support/archive_writer.h"
 
-#include "shell/little_endian.h"
+#include "shell/byte_reader.h"
 #include "support/byte_builder.h"
 
 namespace tarn {

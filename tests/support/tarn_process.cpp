@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,8 +18,14 @@ extern char** environ;
 
 namespace tarn {
 
-TarnProcess::TarnProcess(const std::vector<std::string>& args,
-                         const std::vector<std::string>& env) {
+std::string TarnReleaseBinary() {
+  const char* chosen = std::getenv("TARN_RELEASE_BINARY");
+  if (chosen != nullptr && *chosen != '\0') return chosen;
+  return std::string(TARN_SOURCE_DIR) + "/build-release/tarn";
+}
+
+TarnProcess::TarnProcess(const std::vector<std::string>& args, const std::vector<std::string>& env,
+                         uint64_t file_size_limit, const std::string& binary_path) {
   char path[] = "/tmp/tarn-stderr-XXXXXX";
   const int fd = mkstemp(path);
   stderr_path_ = path;
@@ -34,10 +41,16 @@ TarnProcess::TarnProcess(const std::vector<std::string>& args,
   for (const std::string& added : env) {
     if (added.find('=') != std::string::npos) environment.push_back(added);
   }
-  const std::string binary = std::string(TARN_BINARY_DIR) + "/tarn";
+  const std::string binary =
+      binary_path.empty() ? std::string(TARN_BINARY_DIR) + "/tarn" : binary_path;
   pid_ = fork();
   if (pid_ == 0) {
     dup2(fd, 2);
+    if (file_size_limit > 0) {
+      signal(SIGXFSZ, SIG_IGN);
+      const rlimit limit{file_size_limit, file_size_limit};
+      setrlimit(RLIMIT_FSIZE, &limit);
+    }
     std::vector<char*> argv{const_cast<char*>(binary.c_str())};
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);

@@ -2,6 +2,8 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
+
 #include <string>
 #include <vector>
 
@@ -11,8 +13,11 @@ namespace tarn {
 class TarnProcess {
  public:
   // env: "NAME=value" entries added to (or replacing in) the test's environment; a bare "NAME"
-  // removes that variable.
-  TarnProcess(const std::vector<std::string>& args, const std::vector<std::string>& env = {});
+  // removes that variable. A file size limit above 0 is set on the child (files written past it
+  // fail with EFBIG, as on a full disk).
+  // binary: the program to run, the test build's own by default.
+  TarnProcess(const std::vector<std::string>& args, const std::vector<std::string>& env = {},
+              uint64_t file_size_limit = 0, const std::string& binary = {});
   ~TarnProcess();
   TarnProcess(const TarnProcess&) = delete;
   TarnProcess& operator=(const TarnProcess&) = delete;
@@ -32,6 +37,10 @@ class TarnProcess {
   bool reaped_ = false;
   std::string stderr_path_;
 };
+
+// The optimised program without sanitizers (`make release`; TARN_RELEASE_BINARY overrides):
+// faults that the sanitizers' builds hide show there.
+std::string TarnReleaseBinary();
 
 // An X server of its own (Xvfb on a display it picks) while the object lives.
 class XServer {

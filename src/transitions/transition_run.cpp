@@ -1,0 +1,125 @@
+#include <array>
+#include <atomic>
+
+#include "graphics/frame_clock.h"
+#include "graphics/graphic_layer_manager.h"
+#include "graphics/render_lock.h"
+#include "shell/game_window.h"
+#include "shell/system_environment.h"
+#include "transitions/transition.h"
+#include "transitions/transition_frames.h"
+#include "transitions/transition_routines.h"
+
+namespace tarn {
+
+namespace {
+
+constexpr int32_t kTypeCount = 32;
+constexpr uint32_t kDefaultOther = 1000;
+constexpr int32_t kCrossFadeType = 2;
+constexpr int32_t kModeStill = -1;
+constexpr int32_t kModeQuarter = 0;
+constexpr int32_t kModeHalf = 1;
+
+struct TypeEntry {
+  TransitionRoutine routine;
+  uint32_t default_ms;
+};
+
+// Types 15 to 32 have no routine yet.
+constexpr std::array<TypeEntry, kTypeCount> kTypes = {{
+    {TransitionDissolve, 50},
+    {TransitionCrossFade, 100},
+    {TransitionWipe, 50},
+    {TransitionWipe, 50},
+    {TransitionWipe, 50},
+    {TransitionWipe, 50},
+    {TransitionBlinds, 100},
+    {TransitionBlinds, 100},
+    {TransitionBlinds, 100},
+    {TransitionBlinds, 100},
+    {TransitionComb, 50},
+    {TransitionComb, 50},
+    {TransitionComb, 50},
+    {TransitionComb, 50},
+    {nullptr, 50},
+    {nullptr, 50},
+    {nullptr, 50},
+    {nullptr, 50},
+    {nullptr, 50},
+    {nullptr, 10},
+    {nullptr, 100},
+    {nullptr, 100},
+    {nullptr, 100},
+    {nullptr, 100},
+    {nullptr, 100},
+    {nullptr, 100},
+    {nullptr, 100},
+    {nullptr, 100},
+    {nullptr, 1000},
+    {nullptr, 1000},
+    {nullptr, 1000},
+    {nullptr, 1000},
+}};
+
+std::atomic<bool> spare_image_filled{false};
+
+bool KnownType(int32_t type) {
+  return type >= 1 && type <= kTypeCount;
+}
+
+}  // namespace
+
+TransitionRoutine TransitionRoutineOf(int32_t type) {
+  return KnownType(type) ? kTypes[size_t(type - 1)].routine : nullptr;
+}
+
+uint32_t TransitionDuration(int32_t type, int32_t duration, int32_t wait_type) {
+  if (duration >= 0) return uint32_t(duration);
+  const bool per_type = wait_type == 0 || (wait_type == 1 && type != kCrossFadeType);
+  if (per_type && KnownType(type)) return kTypes[size_t(type - 1)].default_ms;
+  return kDefaultOther;
+}
+
+uint32_t TransitionDurationScaled(uint32_t d, int32_t mode) {
+  uint32_t scaled = d;
+  if (mode == kModeQuarter) scaled = d / 4;
+  if (mode == kModeHalf) scaled = d / 2;
+  if ((mode == kModeQuarter || mode == kModeHalf) && scaled == 0) scaled = 1;
+  return scaled;
+}
+
+void TransitionSpareImageMark() {
+  spare_image_filled = true;
+}
+
+bool TransitionSpareImageTake() {
+  return spare_image_filled.exchange(false);
+}
+
+bool TransitionRun(GameWindow& window, int32_t type, int32_t duration, const TransitionRect* area) {
+  const SystemEnvironment& environment = SystemEnvironmentGet();
+  TransitionRect r = area != nullptr ? *area : TransitionRect{0, 0, window.width, window.height};
+  r = TransitionRectInWindow(window, r);
+  uint32_t d = TransitionDuration(type, duration, environment.transition_wait_type);
+  GraphicLayerManager* manager = window.layer_manager.get();
+  if (manager == nullptr) return false;
+  {
+    RecursiveLockGuard guard(RenderLockGet());
+    window.drawing_held = 1;
+  }
+  bool result = false;
+  const int32_t mode = environment.transition_mode;
+  if (environment.transition_skip == 0 && mode != kModeStill) {
+    d = TransitionDurationScaled(d, mode);
+    GraphicLayersComposeAll(*manager, window.composed_frame, {r.left, r.top, r.right, r.bottom});
+    if (TransitionRoutine routine = TransitionRoutineOf(type)) result = routine(window, type, d, r);
+  }
+  window.drawing_held = 0;
+  RecursiveLockGuard guard(RenderLockGet());
+  if (GraphicLayerManager* now = window.layer_manager.get()) DirtyRectAll(*now);
+  WindowUpdate(window);
+  return result;
+}
+
+}  // namespace tarn
