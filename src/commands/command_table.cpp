@@ -7,8 +7,10 @@
 #include <string>
 #include <unordered_map>
 
+#include "commands/flow_commands.h"
 #include "commands/graphic_animation_commands.h"
 #include "commands/graphic_layer_commands.h"
+#include "commands/setting_commands.h"
 #include "commands/text_commands.h"
 #include "commands/text_window_commands.h"
 #include "commands/transition_commands.h"
@@ -275,50 +277,50 @@ constexpr std::array<CommandEntry, kCommandCount + 1> kCommandTable{{
     {"SoundGroupSilentSetToFade", CommandPlaceholder, kSkipped},
     {"MoviePlay", CommandPlaceholder, kSkipped},
     // Flow, timer, arithmetic and setting commands.
-    {"Random", CommandPlaceholder, kRuns},
-    {"TimerStart", CommandPlaceholder, kRuns},
-    {"TimerGet", CommandPlaceholder, kRuns},
-    {"sin", CommandPlaceholder, kRuns},
-    {"cos", CommandPlaceholder, kRuns},
-    {"tan", CommandPlaceholder, kRuns},
-    {"SelectTransitionSet", CommandPlaceholder, kRuns},
-    {"StringLength", CommandPlaceholder, kRuns},
-    {"FlagReset", CommandPlaceholder, kRuns},
-    {"TextSpeedSet", CommandPlaceholder, kRuns},
-    {"TextSpeedGet", CommandPlaceholder, kRuns},
-    {"AutoSpeedSet", CommandPlaceholder, kRuns},
-    {"AutoSpeedGet", CommandPlaceholder, kRuns},
-    {"AutoModeCharactorWaitSet", CommandPlaceholder, kRuns},
-    {"AutoModeCharactorWaitGet", CommandPlaceholder, kRuns},
-    {"TransitionMode", CommandPlaceholder, kRuns},
-    {"TransitionModeSet", CommandPlaceholder, kRuns},  // as TransitionMode
-    {"TransitionModeGet", CommandPlaceholder, kRuns},
-    {"TransitionSkip", CommandPlaceholder, kRuns},
-    {"TransitionSkipSet", CommandPlaceholder, kRuns},  // as TransitionSkip
-    {"TransitionSkipGet", CommandPlaceholder, kRuns},
-    {"FullScreenMode", CommandPlaceholder, kRuns},
-    {"FullScreenModeSet", CommandPlaceholder, kRuns},  // as FullScreenMode
-    {"FullScreenModeGet", CommandPlaceholder, kRuns},
-    {"TimerWait", CommandPlaceholder, kSkipped},
-    {"Return", CommandPlaceholder, kSkipped},
-    {"Restart", CommandPlaceholder, kSkipped},
-    {"KeyWaitFunctionSet", CommandPlaceholder, kSkipped},
-    {"KeyWaitFunctionGet", CommandPlaceholder, kSkipped},
+    {"Random", CommandRandom, kRuns},
+    {"TimerStart", CommandTimerStart, kRuns},
+    {"TimerGet", CommandTimerGet, kRuns},
+    {"sin", CommandSin, kRuns},
+    {"cos", CommandCos, kRuns},
+    {"tan", CommandTan, kRuns},
+    {"SelectTransitionSet", CommandSelectTransitionSet, kRuns},
+    {"StringLength", CommandStringLength, kRuns},
+    {"FlagReset", CommandFlagReset, kRuns},
+    {"TextSpeedSet", CommandTextSpeedSet, kRuns},
+    {"TextSpeedGet", CommandTextSpeedGet, kRuns},
+    {"AutoSpeedSet", CommandAutoSpeedSet, kRuns},
+    {"AutoSpeedGet", CommandAutoSpeedGet, kRuns},
+    {"AutoModeCharactorWaitSet", CommandAutoModeCharactorWaitSet, kRuns},
+    {"AutoModeCharactorWaitGet", CommandAutoModeCharactorWaitGet, kRuns},
+    {"TransitionMode", CommandTransitionMode, kRuns},
+    {"TransitionModeSet", CommandTransitionMode, kRuns},  // as TransitionMode
+    {"TransitionModeGet", CommandTransitionModeGet, kRuns},
+    {"TransitionSkip", CommandTransitionSkip, kRuns},
+    {"TransitionSkipSet", CommandTransitionSkip, kRuns},  // as TransitionSkip
+    {"TransitionSkipGet", CommandTransitionSkipGet, kRuns},
+    {"FullScreenMode", CommandFullScreenMode, kRuns},
+    {"FullScreenModeSet", CommandFullScreenMode, kRuns},  // as FullScreenMode
+    {"FullScreenModeGet", CommandFullScreenModeGet, kRuns},
+    {"TimerWait", CommandTimerWait, kSkipped},
+    {"Return", CommandReturn, kSkipped},
+    {"Restart", CommandRestart, kSkipped},
+    {"KeyWaitFunctionSet", CommandKeyWaitFunctionSet, kSkipped},
+    {"KeyWaitFunctionGet", CommandKeyWaitFunctionGet, kSkipped},
     {"SelectMode", CommandPlaceholder, kSkipped},
     {"SelectPosition", CommandPlaceholder, kSkipped},
-    {"SelectFunctionSet", CommandPlaceholder, kSkipped},
-    {"SelectFunctionGet", CommandPlaceholder, kSkipped},
+    {"SelectFunctionSet", CommandSelectFunctionSet, kSkipped},
+    {"SelectFunctionGet", CommandSelectFunctionGet, kSkipped},
     {"SelectID", CommandPlaceholder, kSkipped},
-    {"TTE", CommandPlaceholder, kSkipped},
-    {"MouseSelectFunctionSet", CommandPlaceholder, kSkipped},
-    {"MouseSelectFunctionGet", CommandPlaceholder, kSkipped},
-    {"Wait", CommandPlaceholder, kSkipped},
-    {"ScriptExit", CommandPlaceholder, kSkipped},
-    {"HistoryReset", CommandPlaceholder, kSkipped},
-    {"HistorySoundGroupSet", CommandPlaceholder, kSkipped},
-    {"HistorySoundIconSet", CommandPlaceholder, kSkipped},
-    {"HistorySoundNumberSet", CommandPlaceholder, kSkipped},
-    {"HistoryExitToNext", CommandPlaceholder, kSkipped},
+    {"TTE", CommandTte, kSkipped},
+    {"MouseSelectFunctionSet", CommandMouseSelectFunctionSet, kSkipped},
+    {"MouseSelectFunctionGet", CommandMouseSelectFunctionGet, kSkipped},
+    {"Wait", CommandWait, kSkipped},
+    {"ScriptExit", CommandScriptExit, kSkipped},
+    {"HistoryReset", CommandHistoryReset, kSkipped},
+    {"HistorySoundGroupSet", CommandHistorySoundGroupSet, kSkipped},
+    {"HistorySoundIconSet", CommandHistorySoundIconSet, kSkipped},
+    {"HistorySoundNumberSet", CommandHistorySoundNumberSet, kSkipped},
+    {"HistoryExitToNext", CommandHistoryExitToNext, kSkipped},
     // System service commands.
     {"MouseXPointGet", CommandPlaceholder, kRuns},
     {"MouseYPointGet", CommandPlaceholder, kRuns},

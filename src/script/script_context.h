@@ -33,6 +33,7 @@ inline constexpr uint32_t kKeyWaitFunctionMaskDefault = 0x7FF;
 inline constexpr int32_t kHistoryPageSizeDefault = 2;
 inline constexpr int32_t kSelectTransitionTypeDefault = 2;
 inline constexpr int32_t kSelectTransitionParameterDefault = -1;
+inline constexpr size_t kHistoryVoiceGroupMax = 32;
 
 enum class ChoiceRunning : uint32_t { None = 0, Select = 1, MouseSelect = 2 };
 
@@ -94,6 +95,17 @@ struct ScriptContext {
   int32_t history_window_layer_number = 0;
   uint8_t history_colour_custom = 0;
   std::array<int32_t, 2> history_colours{};
+
+  // Reaction time (ms) of the last timed wait of the TTE kind, 0 none; `TTE` reads and clears it.
+  uint32_t tte_value = 0;
+  // Plays of sounds in these groups are voices of the history.
+  std::array<int32_t, kHistoryVoiceGroupMax> history_voice_groups{};
+  int32_t history_voice_group_count = 0;
+  // The replay icon beside pages with a voice: patterns of the source layer's graphic, -1 none.
+  uint8_t history_voice_icon_set = 0;
+  int32_t history_voice_icon_layer = 0;
+  int32_t history_voice_icon_normal = -1;
+  int32_t history_voice_icon_hover = -1;
 };
 
 // Run at construction and when a game restarts: the history cleared,

@@ -33,12 +33,6 @@ void ParameterErrorShow(const ScriptFrame& frame) {
                  "]\n\nParameter is NotLabelType and NotStringType");
 }
 
-// An unmatched "{" has nowhere to skip to, so its block is entered.
-void BlockSkip(ScriptFrame& frame) {
-  int32_t end = 0;
-  if (frame.BlockEndGet(frame.next_pc, end)) frame.next_pc = end;
-}
-
 // Any text but a value cell's names a script file.
 bool IsFileNameKind(ScriptTokenKind kind) {
   return ScriptTokenKindIsText(kind) && kind != ScriptTokenKind::ValueCellString;
@@ -80,6 +74,11 @@ ScriptFrame& FrameLoad(ScriptContext& context, const std::string& script_name) {
 
 }  // namespace
 
+void ScriptBlockSkip(ScriptFrame& frame) {
+  int32_t end = 0;
+  if (frame.BlockEndGet(frame.next_pc, end)) frame.next_pc = end;
+}
+
 std::unique_ptr<ScriptValue> CommandIf(ScriptContext& context, ScriptArguments arguments) {
   ScriptFrame* frame = context.current_frame;
   if (frame == nullptr || arguments.empty()) return nullptr;
@@ -87,12 +86,12 @@ std::unique_ptr<ScriptValue> CommandIf(ScriptContext& context, ScriptArguments a
   // A text reads as true when it has a character; nothing reads as 0.
   bool holds = condition.HasInteger() ? condition.IntegerGet() != 0
                                       : condition.HasText() && condition.TextGet()[0] != '\0';
-  if (!holds) BlockSkip(*frame);
+  if (!holds) ScriptBlockSkip(*frame);
   return nullptr;
 }
 
 std::unique_ptr<ScriptValue> CommandCase(ScriptContext& context, ScriptArguments) {
-  if (context.current_frame != nullptr) BlockSkip(*context.current_frame);
+  if (context.current_frame != nullptr) ScriptBlockSkip(*context.current_frame);
   return nullptr;
 }
 

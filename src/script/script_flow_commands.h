@@ -11,6 +11,11 @@
 namespace tarn {
 
 struct ScriptContext;
+struct ScriptFrame;
+
+// When the frame's next instruction is a "{" whose end the compiler found, the frame goes on
+// past its block; otherwise nothing changes (an unmatched "{" is entered).
+void ScriptBlockSkip(ScriptFrame& frame);
 
 // A condition of 0 skips the following "{" block (to its "}", or into its else block).
 std::unique_ptr<ScriptValue> CommandIf(ScriptContext& context, ScriptArguments arguments);

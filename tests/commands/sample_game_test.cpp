@@ -46,7 +46,7 @@ void Click() {
   TestEventFence();
 }
 
-TEST(SampleGameTest, ClickingThroughBothPagesEndsTheGame) {
+TEST(SampleGameTest, ClickingThroughBothPagesTheGameEndsByItself) {
   TempGameFolder folder;
   const std::filesystem::path demo = std::filesystem::path(TARN_BINARY_DIR) / "examples/demo";
   ASSERT_TRUE(std::filesystem::exists(demo / "start.tns"));
@@ -61,27 +61,34 @@ TEST(SampleGameTest, ClickingThroughBothPagesEndsTheGame) {
     while (GameWindowGet().handle == kNoWindow && !ended && Clock::now() < deadline) {
       std::this_thread::sleep_for(milliseconds(10));
     }
+    // A pause inside a page is the same page seen again later, longer.
+    const auto page_note = [&](const std::string& text) {
+      if (!pages.empty() && text.rfind(pages.back(), 0) == 0) {
+        pages.back() = text;
+      } else {
+        pages.push_back(text);
+      }
+    };
     // A page is waiting for the click when its text stops growing.
     std::string last;
+    std::string last_shown;
     auto since = Clock::now();
     while (!ended && Clock::now() < deadline) {
       std::this_thread::sleep_for(milliseconds(20));
       const std::string text = ShownText();
       if (text != last) {
         last = text;
+        if (!text.empty()) last_shown = text;
         since = Clock::now();
         continue;
       }
       if (text.empty() || Clock::now() - since < milliseconds(800)) continue;
-      // A pause inside a page is the same page seen again later, longer.
-      if (!pages.empty() && text.rfind(pages.back(), 0) == 0) {
-        pages.back() = text;
-      } else {
-        pages.push_back(text);
-      }
+      page_note(text);
       Click();
       since = Clock::now();
     }
+    // The last page ends the game by itself, perhaps before it was seen standing.
+    if (!last_shown.empty()) page_note(last_shown);
   });
 
   std::string game = folder.path().string();
