@@ -4,7 +4,7 @@ BUILD ?= build
 FUZZ_BUILD ?= build-fuzz
 BENCH_BUILD ?= build-bench
 RELEASE_BUILD ?= build-release
-GAME ?= $(BUILD)/examples/demo
+GAME ?= $(RELEASE_BUILD)/examples/demo
 FUZZ_SECONDS ?= 20
 
 .PHONY: all deps configure build release run test check-format format fuzz fuzz-run bench clean
@@ -22,14 +22,15 @@ configure: deps $(BUILD)/CMakeCache.txt
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-# The optimised program without sanitizers, which the end-to-end tests also play.
+# The optimised program without sanitizers: the player's build, which the end-to-end tests
+# also play.
 release: deps
 	@[ -f $(RELEASE_BUILD)/CMakeCache.txt ] || cmake -S . -B $(RELEASE_BUILD) \
 	  -DCMAKE_BUILD_TYPE=Release -DTARN_SANITIZE=OFF -DTARN_TESTS=OFF
 	cmake --build $(RELEASE_BUILD) -j $(JOBS)
 
-run: build
-	./$(BUILD)/tarn $(GAME)
+run: release
+	./$(RELEASE_BUILD)/tarn $(GAME)
 
 fuzz: deps
 	@[ -f $(FUZZ_BUILD)/CMakeCache.txt ] || CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) \

@@ -113,7 +113,7 @@ void Centre(GraphicLayer* layer, const char* text) {
                    std::string("String Output Graphic Layer Not Found\n\nCommand   :StrOutNWC()\n"
                                "OutputText:") +
                        text,
-                   MessageBoxButtons::Ok);
+                   MessageBoxButtons::Ok, MessageBoxIcon::Warning);
     return;
   }
   FontExtent size;

@@ -70,7 +70,8 @@ bool Direct3DDeviceCreate(WindowHandle window, int32_t width, int32_t height, bo
   if (!state.direct3D) return true;
   switch (PresenterDeviceCreate(window)) {
     case PresenterDeviceResult::NoShaders:
-      MessageBoxShow(kDeviceErrorCaption, kDeviceErrorText, MessageBoxButtons::Ok);
+      MessageBoxShow(kDeviceErrorCaption, kDeviceErrorText, MessageBoxButtons::Ok,
+                     MessageBoxIcon::Warning);
       return false;
     case PresenterDeviceResult::NoContext:
       return true;

@@ -15,7 +15,7 @@ constexpr char kSpriteErrorCaption[] = "Sprite Error";
 void SpriteLimitReport(const GraphicLayer& layer) {
   char text[64];
   std::snprintf(text, sizeof text, "Sprite Out of Limit\n\nGraphicLayerNumber[%d]", layer.number);
-  MessageBoxShow(kSpriteErrorCaption, text, MessageBoxButtons::Ok);
+  MessageBoxShow(kSpriteErrorCaption, text, MessageBoxButtons::Ok, MessageBoxIcon::Error);
 }
 
 void SlotsCompact(GraphicLayer& layer) {

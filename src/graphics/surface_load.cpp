@@ -22,20 +22,15 @@ namespace {
 
 constexpr std::string_view kDecodeErrorComment =
     " graphic format decode error(data broken or file read error)";
-constexpr int kAbortExitCode = 3;
 
 // Set after a failed decode was retried silently; a load that ends with Ignore leaves it set,
 // so the next failure of its kind shows the box at once.
 bool SurfaceDecodeRetrying = false;
 bool SurfaceMaskDecodeRetrying = false;
 
-// Answers a "File Access Error" box; Abort ends the process at once, without shut-down.
 int FileAccessErrorBox(std::string_view name, int code, std::string_view comment) {
-  const int answer =
-      MessageBoxShow(kFileAccessErrorCaption, FileAccessErrorText(name, code, comment),
-                     MessageBoxButtons::AbortRetryIgnore);
-  if (answer == IDABORT) std::_Exit(kAbortExitCode);
-  return answer;
+  return FileAccessErrorAsk(name, code, comment, MessageBoxButtons::AbortRetryIgnore,
+                            MessageBoxIcon::Error);
 }
 
 // The file's bytes (archives first, then the plain file), with its box while the plain file

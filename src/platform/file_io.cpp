@@ -8,11 +8,13 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 
 #include "platform/cp932.h"
 #include "platform/game_path.h"
+#include "platform/message_box.h"
 
 namespace tarn {
 
@@ -82,7 +84,7 @@ FileReadResult FileReadAll(std::string_view cp932_name) {
   const auto path = GamePathResolve(cp932_name);
   if (!path) {
     FileReadResult result;
-    result.error = ENOENT;
+    result.error = GamePathRefused(cp932_name) ? kFileNameRefusedError : ENOENT;
     return result;
   }
   return FileReadHostPath(*path);
@@ -123,7 +125,7 @@ FileReadResult FileReadHostPath(const std::string& host_path) {
 
 int FileWriteAtomic(std::string_view cp932_name, std::span<const uint8_t> data) {
   const auto path = GamePathForCreate(cp932_name);
-  if (!path) return ENOENT;
+  if (!path) return GamePathRefused(cp932_name) ? kFileNameRefusedError : ENOENT;
   return FileWriteAtomicHostPath(*path, data);
 }
 
@@ -174,6 +176,7 @@ bool FileTimesGetHostPath(const std::string& host_path, FileTimes& times) {
 }
 
 std::string FileErrorText(int error) {
+  if (error == kFileNameRefusedError) return "the name leaves the game folder";
   char buffer[256];
   return Utf8ToCp932(strerror_r(error, buffer, sizeof buffer));
 }
@@ -197,6 +200,14 @@ std::string FileAccessErrorText(std::string_view name, int code, std::string_vie
   std::snprintf(code_text, sizeof code_text, "%x", static_cast<unsigned>(code));
   return "filename:" + std::string(name) + "\nerrorcode:" + code_text +
          "\n\nerrorcomment:" + std::string(comment);
+}
+
+int FileAccessErrorAsk(std::string_view name, int code, std::string_view comment,
+                       MessageBoxButtons buttons, MessageBoxIcon icon) {
+  const int answer = MessageBoxShow(kFileAccessErrorCaption,
+                                    FileAccessErrorText(name, code, comment), buttons, icon);
+  if (answer == IDABORT) std::_Exit(kFileAccessAbortExitCode);
+  return answer;
 }
 
 void FileWriteAtomicFailBeforeRename(bool fail) {

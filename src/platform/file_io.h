@@ -11,11 +11,18 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/win_constants.h"
+
 namespace tarn {
+
+// The error of a name refused because it would leave the game folder; no errno value is as large.
+inline constexpr int kFileNameRefusedError = 0x1000;
 
 struct FileReadResult {
   bool ok = false;
-  int error = 0;  // errno value when !ok (ENOENT for a name that does not resolve)
+  // errno value when !ok: ENOENT for a name that does not resolve, kFileNameRefusedError for a
+  // refused one.
+  int error = 0;
   std::vector<uint8_t> data;
 };
 
@@ -34,12 +41,19 @@ int FileWriteAtomicHostPath(const std::string& host_path, std::span<const uint8_
 // so that trying again makes sense; a full disk or a missing folder does not.
 bool FileErrorMayPass(int error);
 
-// strerror text of an errno value, as CP932 for the engine's boxes.
+// strerror text of an errno value (or the refusal's own text), as CP932 for the engine's boxes.
 std::string FileErrorText(int error);
 
 inline constexpr std::string_view kFileAccessErrorCaption = "File Access Error";
 // The body of a "File Access Error" box: the name, the code in hexadecimal and the comment.
 std::string FileAccessErrorText(std::string_view name, int code, std::string_view comment);
+
+// The exit code of a process that Abort in a "File Access Error" box ended.
+inline constexpr int kFileAccessAbortExitCode = 1;
+// Shows the "File Access Error" box and returns the answer. Abort ends the process at once
+// with kFileAccessAbortExitCode, without the orderly end: the reader asked to stop there.
+int FileAccessErrorAsk(std::string_view name, int code, std::string_view comment,
+                       MessageBoxButtons buttons, MessageBoxIcon icon);
 
 // File times as Windows counts them: 100 ns units since 1601-01-01, UTC.
 inline constexpr int64_t kFileTimeTicksPerSecond = 10000000;

@@ -24,29 +24,33 @@ bool IsAsciiLetter(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
-// Splits at single-byte backslashes and slashes; nullopt when the name would leave the folder.
-std::optional<std::vector<Component>> NameSplit(std::string_view name) {
-  name = name.substr(0, name.find('\0'));
-  if (name.empty() || name[0] == '\\' || name[0] == '/') return std::nullopt;
-  if (name.size() >= 2 && IsAsciiLetter(name[0]) && name[1] == ':') return std::nullopt;
-  std::vector<Component> components;
-  std::string current;
-  auto flush = [&]() -> bool {
-    if (current == "..") return false;
-    if (!current.empty() && current != ".") components.push_back({Cp932ToUtf8(current), current});
-    current.clear();
-    return true;
-  };
+// The CP932 components between single-byte backslashes and slashes, empty ones included.
+std::vector<std::string> RawComponents(std::string_view name) {
+  std::vector<std::string> components(1);
   for (size_t pos = 0; pos < name.size();) {
     const size_t length = Cp932CharLength(name, pos);
     if (length == 1 && (name[pos] == '\\' || name[pos] == '/')) {
-      if (!flush()) return std::nullopt;
+      components.emplace_back();
     } else {
-      current.append(name.substr(pos, length));
+      components.back().append(name.substr(pos, length));
     }
     pos += length;
   }
-  if (!flush()) return std::nullopt;
+  return components;
+}
+
+std::string_view NameCut(std::string_view name) {
+  return name.substr(0, name.find('\0'));
+}
+
+// The components that name something ("." and empty ones dropped); nullopt when the name is
+// refused or names nothing.
+std::optional<std::vector<Component>> NameSplit(std::string_view name) {
+  if (GamePathRefused(name)) return std::nullopt;
+  std::vector<Component> components;
+  for (const std::string& raw : RawComponents(NameCut(name))) {
+    if (!raw.empty() && raw != ".") components.push_back({Cp932ToUtf8(raw), raw});
+  }
   if (components.empty()) return std::nullopt;
   return components;
 }
@@ -146,6 +150,15 @@ bool HasWildcard(std::string_view text) {
 }
 
 }  // namespace
+
+bool GamePathRefused(std::string_view cp932_name) {
+  const std::string_view name = NameCut(cp932_name);
+  if (name.empty()) return false;
+  if (name[0] == '\\' || name[0] == '/') return true;
+  if (name.size() >= 2 && IsAsciiLetter(name[0]) && name[1] == ':') return true;
+  const std::vector<std::string> components = RawComponents(name);
+  return std::find(components.begin(), components.end(), "..") != components.end();
+}
 
 std::optional<std::string> GamePathResolve(std::string_view cp932_name) {
   const auto components = NameSplit(cp932_name);

@@ -3,7 +3,8 @@
 // Names from scripts, archives and "default.ini" use backslashes, CP932 and any letter case.
 // They are resolved inside the game folder (the current folder): backslash to slash (the second
 // byte of a double-byte character is not a separator), CP932 to UTF-8, then a case-insensitive
-// match per path component. A name that would leave the folder is refused like a missing file.
+// match per path component. A name that would leave the folder is refused: it resolves to nothing,
+// and GamePathRefused tells the refusal from a missing file.
 
 #include <optional>
 #include <string>
@@ -11,6 +12,10 @@
 #include <vector>
 
 namespace tarn {
+
+// Whether the name is refused because it would leave the game folder: an absolute name, a drive
+// letter or a ".." component.
+bool GamePathRefused(std::string_view cp932_name);
 
 // The host path (UTF-8, relative to the current folder or absolute inside it) of an existing
 // entry, or nullopt when no entry matches or the name leaves the game folder.

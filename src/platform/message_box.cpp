@@ -55,6 +55,26 @@ constexpr std::array<AnswerName, 7> kAnswerNames = {{
     {IDNO, "no", "No"},
 }};
 
+struct IconName {
+  MessageBoxIcon icon;
+  const char* word;
+  uint32_t sdl_flag;  // SDL has no question icon: such a box informs
+};
+constexpr std::array<IconName, 5> kIconNames = {{
+    {MessageBoxIcon::None, "none", 0},
+    {MessageBoxIcon::Error, "error", SDL_MESSAGEBOX_ERROR},
+    {MessageBoxIcon::Warning, "warning", SDL_MESSAGEBOX_WARNING},
+    {MessageBoxIcon::Information, "information", SDL_MESSAGEBOX_INFORMATION},
+    {MessageBoxIcon::Question, "question", SDL_MESSAGEBOX_INFORMATION},
+}};
+
+const IconName& IconNameOf(MessageBoxIcon icon) {
+  for (const IconName& name : kIconNames) {
+    if (name.icon == icon) return name;
+  }
+  return kIconNames[0];
+}
+
 const AnswerName& NameOf(int answer) {
   for (const AnswerName& name : kAnswerNames) {
     if (name.answer == answer) return name;
@@ -130,7 +150,7 @@ std::mutex display_mutex;
 
 // The answer from a box on the display, or nullopt when no box could be shown.
 std::optional<int> DisplayAnswer(const std::string& caption, const std::string& text,
-                                 const ButtonSet& set) {
+                                 const ButtonSet& set, MessageBoxIcon icon) {
   std::vector<SDL_MessageBoxButtonData> buttons;
   for (size_t i = 0; i < set.answers.size(); ++i) {
     const int answer = set.answers[i];
@@ -140,7 +160,7 @@ std::optional<int> DisplayAnswer(const std::string& caption, const std::string& 
     buttons.push_back({flags, answer, NameOf(answer).caption});
   }
   SDL_MessageBoxData data{};
-  data.flags = SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
+  data.flags = SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT | IconNameOf(icon).sdl_flag;
   data.title = caption.c_str();
   data.message = text.c_str();
   data.numbuttons = int(buttons.size());
@@ -175,7 +195,7 @@ void AppendEscaped(std::string& line, std::string_view field) {
 }
 
 void StderrLineWrite(const std::string& caption, const std::string& text, const ButtonSet& set,
-                     int answer) {
+                     int answer, MessageBoxIcon icon) {
   std::string line = "messagebox\t";
   AppendEscaped(line, caption);
   line += '\t';
@@ -184,6 +204,8 @@ void StderrLineWrite(const std::string& caption, const std::string& text, const 
   line += set.name;
   line += '\t';
   line += NameOf(answer).word;
+  line += '\t';
+  line += IconNameOf(icon).word;
   line += '\n';
   // One write keeps lines of boxes from several threads whole.
   std::string_view rest = line;
@@ -197,14 +219,15 @@ void StderrLineWrite(const std::string& caption, const std::string& text, const 
 
 }  // namespace
 
-int MessageBoxShow(std::string_view caption, std::string_view text, MessageBoxButtons buttons) {
+int MessageBoxShow(std::string_view caption, std::string_view text, MessageBoxButtons buttons,
+                   MessageBoxIcon icon) {
   const ButtonSet set = ButtonSetOf(buttons);
   const std::string caption_utf8 = Cp932ToUtf8(caption);
   const std::string text_utf8 = Cp932ToUtf8(text);
   std::optional<int> answer;
-  if (!QueueIsSet() && HasDisplay()) answer = DisplayAnswer(caption_utf8, text_utf8, set);
+  if (!QueueIsSet() && HasDisplay()) answer = DisplayAnswer(caption_utf8, text_utf8, set, icon);
   if (!answer) answer = QueueAnswer(set);
-  StderrLineWrite(caption_utf8, text_utf8, set, *answer);
+  StderrLineWrite(caption_utf8, text_utf8, set, *answer, icon);
   return *answer;
 }
 

@@ -95,6 +95,14 @@ enum class MessageBoxButtons : uint32_t {
   RetryCancel = 0x5,       // MB_RETRYCANCEL
 };
 
+enum class MessageBoxIcon : uint32_t {
+  None = 0x0,
+  Error = 0x10,        // MB_ICONERROR, the stop icon
+  Question = 0x20,     // MB_ICONQUESTION
+  Warning = 0x30,      // MB_ICONWARNING, the exclamation icon
+  Information = 0x40,  // MB_ICONINFORMATION
+};
+
 inline constexpr int IDOK = 1;
 inline constexpr int IDCANCEL = 2;
 inline constexpr int IDABORT = 3;

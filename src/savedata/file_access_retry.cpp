@@ -30,11 +30,10 @@ int FileAccessWithRetries(const std::string& cp932_path, bool give_up_at_once,
       if (!FileErrorMayPass(error)) break;
       Sleep(kRetryMs);
     }
-    const int answer = MessageBoxShow(
-        kFileAccessErrorCaption,
-        FileAccessErrorText(cp932_path, error, FileErrorText(error)) + "\n", buttons);
-    if (answer == IDABORT) std::_Exit(EXIT_FAILURE);
-    if (answer != IDRETRY) return error;
+    if (FileAccessErrorAsk(cp932_path, error, FileErrorText(error) + "\n", buttons,
+                           MessageBoxIcon::Warning) != IDRETRY) {
+      return error;
+    }
   }
 }
 

@@ -102,7 +102,7 @@ void TextOutputRepeat(ScriptFrame& frame, std::span<const ScriptArgument> argume
 void ParameterOverflowShow(uint32_t count) {
   const std::string text =
       "ParameterCount \n\n [" + std::to_string(static_cast<int32_t>(count)) + "]";
-  MessageBoxShow("Parameter Area OverFlow", text, MessageBoxButtons::Ok);
+  MessageBoxShow("Parameter Area OverFlow", text, MessageBoxButtons::Ok, MessageBoxIcon::Error);
 }
 
 void CommandRun(ScriptContext& context, ScriptFrame& frame, ScriptToken& token,

@@ -31,17 +31,16 @@ std::optional<std::vector<uint8_t>> ScriptDataRead(std::string_view name) {
   for (;;) {
     FileReadResult read = FileReadAll(name);
     if (read.ok) return std::move(read.data);
-    const int answer = MessageBoxShow(
-        kFileAccessErrorCaption, FileAccessErrorText(name, read.error, FileErrorText(read.error)),
-        MessageBoxButtons::AbortRetryIgnore);
-    if (answer == IDABORT) std::_Exit(EXIT_FAILURE);
-    if (answer != IDRETRY) return std::nullopt;
+    if (FileAccessErrorAsk(name, read.error, FileErrorText(read.error),
+                           MessageBoxButtons::AbortRetryIgnore, MessageBoxIcon::Error) != IDRETRY) {
+      return std::nullopt;
+    }
   }
 }
 
 void ConvertErrorShow(std::string_view name) {
   const std::string text = "Script Convert Error\n\nScripte[" + std::string(name) + "]";
-  MessageBoxShow("Script Convert Error", text, MessageBoxButtons::Ok);
+  MessageBoxShow("Script Convert Error", text, MessageBoxButtons::Ok, MessageBoxIcon::Error);
 }
 
 bool ScriptTextCompile(std::string_view name, std::vector<uint8_t>& data, CompiledScript& out) {

@@ -15,7 +15,7 @@ namespace {
 constexpr std::string_view kLabelErrorCaption = "Label Error";
 
 void LabelErrorShow(const std::string& text) {
-  MessageBoxShow(kLabelErrorCaption, text, MessageBoxButtons::Ok);
+  MessageBoxShow(kLabelErrorCaption, text, MessageBoxButtons::Ok, MessageBoxIcon::Error);
 }
 
 // `verb` is "Call" or "Jump"; the file line appears only when the command named a file.

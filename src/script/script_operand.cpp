@@ -38,7 +38,7 @@ constexpr OutOfAreaBox kOperandBoxes[] = {
 void OutOfAreaShow(const OutOfAreaBox* boxes, ElementTable table, int32_t index) {
   const OutOfAreaBox& box = boxes[static_cast<int>(table)];
   const std::string text = box.text + std::to_string(index) + "]";
-  MessageBoxShow(box.caption, text, MessageBoxButtons::Ok);
+  MessageBoxShow(box.caption, text, MessageBoxButtons::Ok, MessageBoxIcon::Error);
 }
 
 // An element token: which table its name names, and its index. False when the name is none

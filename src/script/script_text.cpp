@@ -8,7 +8,7 @@
 namespace tarn {
 
 int ScriptCompilerErrorShow(const std::string& text, MessageBoxButtons buttons) {
-  return MessageBoxShow(kScriptCompilerErrorCaption, text, buttons);
+  return MessageBoxShow(kScriptCompilerErrorCaption, text, buttons, MessageBoxIcon::Error);
 }
 
 std::string ScriptFormat(const char* format, ...) {

@@ -126,9 +126,13 @@ void SaveFolderSet(SystemEnvironment& env, const std::string& value) {
   env.save_folder = folder;
   if (DirectoryExists(folder)) return;
   const std::string question = folder + std::string(kFolderMissingFormat);
-  if (MessageBoxShow(kConfirmCaption, question, MessageBoxButtons::OkCancel) != IDOK) return;
+  if (MessageBoxShow(kConfirmCaption, question, MessageBoxButtons::OkCancel,
+                     MessageBoxIcon::Information) != IDOK) {
+    return;
+  }
   if (!DirectoryTreeCreate(folder)) {
-    MessageBoxShow("Error", "Directory Create Error [" + folder + "]", MessageBoxButtons::Ok);
+    MessageBoxShow("Error", "Directory Create Error [" + folder + "]", MessageBoxButtons::Ok,
+                   MessageBoxIcon::Error);
   }
 }
 

@@ -130,7 +130,7 @@ bool DisplayModeLargeEnough(const SystemEnvironment& environment) {
 void SystemDataEndWrite(SystemEnvironment& environment) {
   while (!SystemDataFileWrite(environment) && !environment.file_write_false_continue) {
     if (MessageBoxShow(kFileAccessErrorCaption, kSystemDataEndWriteText,
-                       MessageBoxButtons::RetryCancel) != IDRETRY) {
+                       MessageBoxButtons::RetryCancel, MessageBoxIcon::Warning) != IDRETRY) {
       return;
     }
   }
@@ -168,7 +168,8 @@ void EndFilesWrite(SystemEnvironment& environment) {
 // Before the display and sound systems start; false ends the program.
 bool StartUp(SystemEnvironment& environment, const CommandLine& line) {
   if (!environment.single_instance_mutex.Acquire(InstanceName())) {
-    MessageBoxShow(kAlreadyRunningCaption, kAlreadyRunningText, MessageBoxButtons::Ok);
+    MessageBoxShow(kAlreadyRunningCaption, kAlreadyRunningText, MessageBoxButtons::Ok,
+                   MessageBoxIcon::Warning);
     return false;
   }
   ConfigurationLoad(environment);
@@ -185,11 +186,13 @@ bool StartUp(SystemEnvironment& environment, const CommandLine& line) {
   environment.renderer_in_use = environment.configured_renderer;
   if (!SystemDataFileWrite(environment) && !environment.file_write_false_continue) {
     environment.single_instance_mutex.Release();
-    MessageBoxShow(kSystemFileWriteErrorCaption, kSystemFileWriteErrorText, MessageBoxButtons::Ok);
+    MessageBoxShow(kSystemFileWriteErrorCaption, kSystemFileWriteErrorText, MessageBoxButtons::Ok,
+                   MessageBoxIcon::Error);
     return false;
   }
   if (!DisplayModeLargeEnough(environment)) {
-    MessageBoxShow(kDisplayErrorCaption, kDisplayErrorText, MessageBoxButtons::Ok);
+    MessageBoxShow(kDisplayErrorCaption, kDisplayErrorText, MessageBoxButtons::Ok,
+                   MessageBoxIcon::Warning);
     return false;
   }
   return true;
@@ -223,7 +226,8 @@ int WinMain(int argc, char** argv) {
   environment.application_window = application.get();
   SoundSystemStartWithNotice();
   if (!DisplayInit(application->handle, environment.renderer_in_use)) {
-    MessageBoxShow(kDirectDrawErrorCaption, kDirectDrawErrorText, MessageBoxButtons::Ok);
+    MessageBoxShow(kDirectDrawErrorCaption, kDirectDrawErrorText, MessageBoxButtons::Ok,
+                   MessageBoxIcon::Warning);
   }
   const DisplayMode desktop = DesktopModeGet();
   environment.desktop_bits_per_pixel = desktop.bits_per_pixel;

@@ -1,13 +1,10 @@
 #include "shell/game_thread.h"
 
-#include <cstdlib>
-
 #include "graphics/display_device.h"
 #include "graphics/frame_clock.h"
 #include "graphics/graphic_layer_manager.h"
 #include "graphics/surface_load.h"
 #include "graphics/weather.h"
-#include "interaction/history.h"
 #include "platform/win_constants.h"
 #include "platform/window_system.h"
 #include "savedata/save_data.h"
@@ -18,6 +15,7 @@
 #include "shell/application_window.h"
 #include "shell/game_window.h"
 #include "shell/global_objects.h"
+#include "shell/random_range.h"
 #include "shell/system_environment.h"
 #include "shell/window_messages.h"
 
@@ -76,7 +74,7 @@ void StartScriptRun(GameWindow& window, ScriptContext& context) {
   running_context = &context;
   TextWindowSelect(context, kTextWindowLayer);
   DefaultTextWindowGroupAppend(environment, kTextWindowLayer);
-  HistoryClear(context);
+  ScriptContextInit(context);
   GraphicLayerWorkImagesRelease(manager);
   WeatherRestart(manager);
   ScriptFileCall(context, kStartScriptName);
@@ -117,7 +115,7 @@ uint32_t GameThreadRun() {
   SystemEnvironment& environment = SystemEnvironmentGet();
   GameWindow& window = GameWindowGet();
   ScriptContext& context = ScriptContextGet();
-  std::srand(TickCountGet());
+  RandomSeedFromClock();
   SaveDataFileDelete(0);
   ScriptConverterLoad();
   window.width = environment.window_width;

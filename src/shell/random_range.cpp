@@ -1,6 +1,9 @@
 #include "shell/random_range.h"
 
 #include <atomic>
+#include <cstdlib>
+
+#include "platform/sync.h"
 
 namespace tarn {
 
@@ -21,6 +24,12 @@ constexpr int64_t kPairLimit = 0x7FFF7FFF;
 
 void RandomSeedSet(uint32_t seed) {
   random_state = seed;
+}
+
+void RandomSeedFromClock() {
+  const char* fixed = std::getenv("TARN_RANDOM_SEED");
+  RandomSeedSet(fixed != nullptr && *fixed != '\0' ? uint32_t(std::strtoul(fixed, nullptr, 0))
+                                                   : TickCountGet());
 }
 
 int32_t Random15Get() {

@@ -8,6 +8,9 @@
 namespace tarn {
 
 void RandomSeedSet(uint32_t seed);
+// Seeds with the millisecond clock, so that every run draws other numbers; the environment
+// variable TARN_RANDOM_SEED, when set, gives the seed instead (to replay a run).
+void RandomSeedFromClock();
 // 0 to 32767.
 int32_t Random15Get();
 

@@ -223,16 +223,17 @@ intptr_t Window::PrivateMessage(WindowHandle, uint32_t message, uintptr_t wparam
   *handled = true;
   switch (message) {
     case MsgConfirmOkCancel: {
-      const int answer =
-          MessageBoxShow(TextOf(wparam), TextOf(uintptr_t(lparam)), MessageBoxButtons::OkCancel);
+      const int answer = MessageBoxShow(TextOf(wparam), TextOf(uintptr_t(lparam)),
+                                        MessageBoxButtons::OkCancel, MessageBoxIcon::Warning);
       return answer == IDOK || answer == IDYES ? 1 : 0;
     }
     case MsgConfirmOk:
-      MessageBoxShow(TextOf(wparam), TextOf(uintptr_t(lparam)), MessageBoxButtons::Ok);
+      MessageBoxShow(TextOf(wparam), TextOf(uintptr_t(lparam)), MessageBoxButtons::Ok,
+                     MessageBoxIcon::Warning);
       return 1;
     case MsgConfirmYesNo:
-      return MessageBoxShow(TextOf(wparam), TextOf(uintptr_t(lparam)), MessageBoxButtons::YesNo) ==
-                     IDYES
+      return MessageBoxShow(TextOf(wparam), TextOf(uintptr_t(lparam)), MessageBoxButtons::YesNo,
+                            MessageBoxIcon::Warning) == IDYES
                  ? 1
                  : 0;
     case MsgCursorShow:

@@ -60,7 +60,8 @@ bool SoundSystemStart(uint32_t requested_mode) {
 
 void SoundSystemStartWithNotice() {
   if (SoundSystemStart(kSoundModeDirectSound)) return;
-  MessageBoxShow(kSoundStartFailedCaption, kSoundStartFailedText, MessageBoxButtons::Ok);
+  MessageBoxShow(kSoundStartFailedCaption, kSoundStartFailedText, MessageBoxButtons::Ok,
+                 MessageBoxIcon::Warning);
 }
 
 bool SoundSystemStop() {

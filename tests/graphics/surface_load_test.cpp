@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/file_io.h"
 #include "platform/message_box.h"
 #include "support/image_files.h"
 #include "support/temp_game_folder.h"
@@ -91,14 +92,14 @@ TEST_F(SurfaceLoadTest, MaskFailuresUseTheirOwnCodeAndEmptyNamesNoBox) {
   EXPECT_TRUE(surface.maskFileName.empty());
 }
 
-TEST_F(SurfaceLoadTest, AbortEndsTheProcessWithCodeThree) {
+TEST_F(SurfaceLoadTest, AbortEndsTheProcessWithTheFileAccessExitCode) {
   testing::FLAGS_gtest_death_test_style = "threadsafe";
   EXPECT_EXIT(
       {
         Answers("abort");
         SurfaceLoad(surface, "broken.bmp");
       },
-      testing::ExitedWithCode(3), "");
+      testing::ExitedWithCode(kFileAccessAbortExitCode), "");
 }
 
 TEST_F(SurfaceLoadTest, FontGraphicsLoadIntoTheGlobalSurfaces) {

@@ -35,7 +35,9 @@ TEST(FileIoTest, ReadsGameFilesAndReportsErrno) {
   EXPECT_EQ(Text(read), std::string("TNS\0x", 5));
 
   EXPECT_EQ(FileReadAll("missing.tns").error, ENOENT);
-  EXPECT_EQ(FileReadAll("..\\outside.txt").error, ENOENT);
+  // A refused name says so, though the file is there.
+  EXPECT_EQ(FileReadAll("..\\outside.txt").error, kFileNameRefusedError);
+  EXPECT_EQ(FileErrorText(kFileNameRefusedError), "the name leaves the game folder");
   EXPECT_EQ(FileReadAll("script").error, EISDIR);
   EXPECT_FALSE(FileReadAll("script").ok);
   EXPECT_EQ(FileErrorText(ENOENT), "No such file or directory");
@@ -50,7 +52,7 @@ TEST(FileIoTest, AtomicWriteReplacesWholeAndLeavesNoTemporaryFile) {
   ASSERT_EQ(FileWriteAtomic("savedata.001", Bytes("")), 0);
   EXPECT_EQ(folder.Read("savedata.001"), "");
   EXPECT_EQ(EntryCount(folder.path()), 2u);
-  EXPECT_EQ(FileWriteAtomic("..\\escape.dat", Bytes("x")), ENOENT);
+  EXPECT_EQ(FileWriteAtomic("..\\escape.dat", Bytes("x")), kFileNameRefusedError);
   EXPECT_FALSE(std::filesystem::exists(folder.path().parent_path() / "escape.dat"));
 }
 

@@ -62,6 +62,17 @@ TEST_F(GamePathTest, ResolvesPerComponentWithoutRegardToCase) {
   }
 }
 
+TEST_F(GamePathTest, RefusalsAreToldFromMissingFiles) {
+  for (const char* name : {"..\\outside.txt", "data\\..\\data\\image.png", "\\outside.txt",
+                           "/etc/passwd", "C:\\Windows", "c:outside.txt", ".."}) {
+    EXPECT_TRUE(GamePathRefused(name)) << name;
+  }
+  for (const char* name : {"missing.txt", "", ".\\", "data\\image.png", "a..b.txt", "...",
+                           "\x89\xE6\x91\x9C\\\x83\x5C.TXT"}) {
+    EXPECT_FALSE(GamePathRefused(name)) << name;
+  }
+}
+
 TEST_F(GamePathTest, ForCreateMatchesExistingFoldersAndKeepsTheNewTail) {
   EXPECT_EQ(GamePathForCreate("data\\NEW\\Save.dat"), "Data/NEW/Save.dat");
   EXPECT_EQ(GamePathForCreate("data\\image.png"), "Data/Image.PNG");

@@ -52,10 +52,29 @@ TEST(MessageBoxTest, StderrLineIsUtf8WithEscapes) {
   // "エラー" in CP932, and a text with every character that must be escaped.
   testing::internal::CaptureStderr();
   MessageBoxShow("\x83\x47\x83\x89\x81\x5B", "a\\b\tc\r\nd\ne", MessageBoxButtons::YesNo);
-  MessageBoxShow("File Access Error", "", MessageBoxButtons::AbortRetryIgnore);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "messagebox\t\xE3\x82\xA8\xE3\x83\xA9\xE3\x83\xBC\ta\\\\b\\tc\\nd\\ne\tyesno\tno\n"
-            "messagebox\tFile Access Error\t\tabortretryignore\tignore\n");
+  MessageBoxShow("File Access Error", "", MessageBoxButtons::AbortRetryIgnore,
+                 MessageBoxIcon::Error);
+  EXPECT_EQ(
+      testing::internal::GetCapturedStderr(),
+      "messagebox\t\xE3\x82\xA8\xE3\x83\xA9\xE3\x83\xBC\ta\\\\b\\tc\\nd\\ne\tyesno\tno\tnone\n"
+      "messagebox\tFile Access Error\t\tabortretryignore\tignore\terror\n");
+}
+
+TEST(MessageBoxTest, TheIconIsTheLastFieldOfTheLine) {
+  QueueSet("");
+  const struct {
+    MessageBoxIcon icon;
+    const char* word;
+  } cases[] = {{MessageBoxIcon::Error, "error"},
+               {MessageBoxIcon::Warning, "warning"},
+               {MessageBoxIcon::Information, "information"},
+               {MessageBoxIcon::Question, "question"}};
+  for (const auto& c : cases) {
+    testing::internal::CaptureStderr();
+    MessageBoxShow("c", "t", MessageBoxButtons::Ok, c.icon);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              std::string("messagebox\tc\tt\tok\tok\t") + c.word + "\n");
+  }
 }
 
 TEST(MessageBoxTest, NeverBlocksWhenSetOrWithoutAReachableDisplay) {
@@ -71,7 +90,7 @@ TEST(MessageBoxTest, NeverBlocksWhenSetOrWithoutAReachableDisplay) {
   MessageBoxQueueReset();
   testing::internal::CaptureStderr();
   EXPECT_EQ(MessageBoxShow("c", "t", MessageBoxButtons::YesNo), IDNO);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "messagebox\tc\tt\tyesno\tno\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "messagebox\tc\tt\tyesno\tno\tnone\n");
   // Unset with no display: the safe answer too.
   unsetenv("DISPLAY");
   unsetenv("WAYLAND_DISPLAY");
@@ -101,10 +120,10 @@ TEST(MessageBoxTest, BoxesFromManyThreadsTakeEachWordOnceAndWriteWholeLines) {
   EXPECT_EQ(oks, kQueued);
   int ok_lines = 0, cancel_lines = 0;
   for (std::string line; std::getline(lines, line);) {
-    if (line == "messagebox\tcaption\ttext\tokcancel\tok") {
+    if (line == "messagebox\tcaption\ttext\tokcancel\tok\tnone") {
       ++ok_lines;
     } else {
-      EXPECT_EQ(line, "messagebox\tcaption\ttext\tokcancel\tcancel");
+      EXPECT_EQ(line, "messagebox\tcaption\ttext\tokcancel\tcancel\tnone");
       ++cancel_lines;
     }
   }

@@ -128,6 +128,7 @@ TEST_F(ScriptFileTest, MissingFileAsksAndTheCallerGoesOn) {
   ASSERT_EQ(boxes.Boxes().size(), 2u);
   EXPECT_EQ(boxes.Boxes()[0].caption, "File Access Error");
   EXPECT_EQ(boxes.Boxes()[0].buttons, "abortretryignore");
+  EXPECT_EQ(boxes.Icons()[0], "error");
   EXPECT_TRUE(boxes.Boxes()[0].text.starts_with("filename:none.tns\nerrorcode:2\n\nerrorcomment:"));
   EXPECT_EQ(boxes.Boxes()[1].answer, "ignore");
 }

@@ -2,15 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <functional>
 #include <thread>
 
 #include "graphics/graphic_layer.h"
 #include "graphics/graphic_layer_manager.h"
 #include "platform/message_box.h"
+#include "platform/sync.h"
 #include "platform/ui_test_seam.h"
 #include "platform/window_system.h"
+#include "script/script_context.h"
 #include "shell/application_window.h"
 #include "shell/game_window.h"
+#include "shell/global_objects.h"
+#include "shell/random_range.h"
 #include "shell/system_environment.h"
 #include "support/temp_game_folder.h"
 
@@ -90,6 +96,41 @@ TEST_F(GameThreadTest, CloseBoxEndsARunningScriptInOrder) {
   EXPECT_TRUE(stopped);
   EXPECT_EQ(environment.quit_request, 1);
   EXPECT_EQ(GameWindowGet().handle.load(), kNoWindow);
+}
+
+// Each run of "start.tns" begins with the context's settings at their defaults.
+TEST_F(GameThreadTest, EachRunStartsFromAnInitialisedContext) {
+  ScriptContext& context = ScriptContextGet();
+  context.select_transition_type = 7;
+  context.select_transition_parameter = 300;
+  context.key_wait_icon_shown = 1;
+  context.forced_skip = 1;
+  ASSERT_TRUE(Run());
+  EXPECT_EQ(context.select_transition_type, kSelectTransitionTypeDefault);
+  EXPECT_EQ(context.select_transition_parameter, kSelectTransitionParameterDefault);
+  EXPECT_EQ(context.key_wait_icon_shown, 0);
+  EXPECT_EQ(context.forced_skip, 0);
+}
+
+// The first number a run draws after the game thread has seeded the generator.
+int32_t FirstDrawOfARun(const std::function<bool()>& run) {
+  RandomSeedSet(1);
+  const uint32_t before = TickCountGet();
+  while (TickCountGet() == before) Sleep(1);  // another millisecond, another seed
+  EXPECT_TRUE(run());
+  return RandomRangeGet(0, 1 << 30);
+}
+
+TEST_F(GameThreadTest, RunsDrawOtherNumbersUnlessASeedIsGiven) {
+  unsetenv("TARN_RANDOM_SEED");
+  const auto run = [this] { return Run(); };
+  EXPECT_NE(FirstDrawOfARun(run), FirstDrawOfARun(run));
+  setenv("TARN_RANDOM_SEED", "12345", 1);
+  const int32_t first = FirstDrawOfARun(run);
+  EXPECT_EQ(FirstDrawOfARun(run), first);
+  unsetenv("TARN_RANDOM_SEED");
+  RandomSeedSet(12345);
+  EXPECT_EQ(RandomRangeGet(0, 1 << 30), first);
 }
 
 }  // namespace

@@ -51,10 +51,16 @@ const std::vector<ShownBox>& MessageBoxCapture::Boxes() {
   std::string line;
   while (std::getline(lines, line)) {
     const std::vector<std::string> fields = Split(line);
-    if (fields.size() != 5 || fields[0] != "messagebox") continue;
+    if (fields.size() != 6 || fields[0] != "messagebox") continue;
     boxes_.push_back({Unescape(fields[1]), Unescape(fields[2]), fields[3], fields[4]});
+    icons_.push_back(fields[5]);
   }
   return boxes_;
+}
+
+const std::vector<std::string>& MessageBoxCapture::Icons() {
+  Boxes();
+  return icons_;
 }
 
 }  // namespace tarn

@@ -31,10 +31,13 @@ class MessageBoxCapture {
 
   // Ends the capture (once) and gives the boxes shown so far.
   const std::vector<ShownBox>& Boxes();
+  // The icon of each box, in the order of Boxes().
+  const std::vector<std::string>& Icons();
 
  private:
   bool capturing_ = true;
   std::vector<ShownBox> boxes_;
+  std::vector<std::string> icons_;
 };
 
 }  // namespace tarn
