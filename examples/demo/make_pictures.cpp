@@ -1,13 +1,15 @@
 // Draws the sample game's pictures into the folder given: "back.bmp", the scene behind
 // everything, "night.bmp" and "morning.bmp", the scenes the transitions turn to, "window.bmp",
-// the panel behind the text, "cloud.bmp", a cloud on a key colour, and "petal.tng", three sakura
-// petals with their mask and one animation pattern each.
+// the panel behind the text (24-bit BMP files), "buttons.tng", the Skip and Auto buttons and the
+// mode icons (a BMP with an animation block, one pattern each), "cloud.bmp", a cloud on a key
+// colour, and "petal.tng", three sakura petals with their mask and one animation pattern each.
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -28,7 +30,7 @@ void Put32(std::vector<uint8_t>& out, uint32_t v) {
   Put16(out, v >> 16);
 }
 
-std::vector<uint8_t> Bmp(int width, int height, const std::function<Rgb(int, int)>& pixel) {
+std::vector<uint8_t> BmpBytes(int width, int height, const std::function<Rgb(int, int)>& pixel) {
   const uint32_t row_bytes = (uint32_t(width) * 3 + 3) & ~3u;
   const uint32_t image_bytes = row_bytes * uint32_t(height);
   std::vector<uint8_t> out;
@@ -61,15 +63,15 @@ std::vector<uint8_t> Bmp(int width, int height, const std::function<Rgb(int, int
   return out;
 }
 
-bool FileWrite(const std::string& path, const std::vector<uint8_t>& bytes) {
+bool FileWrite(const std::string& path, const std::vector<uint8_t>& out) {
   std::ofstream file(path, std::ios::binary);
-  file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  file.write(reinterpret_cast<const char*>(out.data()), std::streamsize(out.size()));
   return bool(file);
 }
 
 bool BmpWrite(const std::string& path, int width, int height,
               const std::function<Rgb(int, int)>& pixel) {
-  return FileWrite(path, Bmp(width, height, pixel));
+  return FileWrite(path, BmpBytes(width, height, pixel));
 }
 
 uint8_t Mix(double a, double b, double t) {
@@ -110,6 +112,78 @@ Rgb Morning(int x, int y) {
 Rgb Panel(int x, int y, int width, int height) {
   const bool frame = x < 2 || y < 2 || x >= width - 2 || y >= height - 2;
   return frame ? Rgb{180, 190, 220} : Rgb{16, 24, 56};
+}
+
+// The buttons picture: one 64 x 24 cell per pattern, stacked.
+constexpr int kCellWidth = 64;
+constexpr int kCellHeight = 24;
+enum ButtonPattern {
+  kSkipNormal,
+  kSkipHover,
+  kAutoNormal,
+  kAutoHover,
+  kAutoOnNormal,
+  kAutoOnHover,
+  kSkipIcon,
+  kAutoIcon,
+  kButtonPatterns
+};
+
+// A right-pointing triangle with its tip at x0 + 8, 7 pixels either side of the middle row.
+bool Triangle(int x, int y, int x0) {
+  return x >= x0 && x <= x0 + 8 && std::abs(y - kCellHeight / 2) <= (x0 + 8 - x) * 7 / 8;
+}
+
+Rgb Button(int x, int cell_y, int pattern) {
+  const bool skip = pattern == kSkipNormal || pattern == kSkipHover || pattern == kSkipIcon;
+  const bool hover = pattern == kSkipHover || pattern == kAutoHover || pattern == kAutoOnHover;
+  Rgb back = hover ? Rgb{70, 90, 150} : Rgb{30, 40, 80};
+  if (pattern == kAutoOnNormal || pattern == kAutoOnHover)
+    back = hover ? Rgb{240, 150, 60} : Rgb{190, 100, 30};
+  if (pattern == kSkipIcon) back = {230, 200, 40};
+  if (pattern == kAutoIcon) back = {60, 190, 90};
+  const bool frame = x < 1 || cell_y < 1 || x >= kCellWidth - 1 || cell_y >= kCellHeight - 1;
+  if (frame) return {200, 210, 235};
+  const bool mark =
+      skip ? Triangle(x, cell_y, 22) || Triangle(x, cell_y, 32) : Triangle(x, cell_y, 27);
+  return mark ? Rgb{245, 245, 250} : back;
+}
+
+// The ".tng" container: header, colour image, mask image and animation block, each placed by
+// an offset and size pair in the header.
+std::vector<uint8_t> Tng(const std::vector<uint8_t>& colour, const std::vector<uint8_t>& mask,
+                         const std::vector<uint8_t>& animation) {
+  std::vector<uint8_t> out(64, 0);
+  out[0] = 'T';
+  out[1] = 'N';
+  out[2] = 'G';
+  out[8] = 64;  // header size
+  auto append = [&out](const std::vector<uint8_t>& part, size_t field) {
+    std::vector<uint8_t> place;
+    Put32(place, uint32_t(out.size()));
+    Put32(place, uint32_t(part.size()));
+    std::copy(place.begin(), place.end(), out.begin() + std::ptrdiff_t(field));
+    out.insert(out.end(), part.begin(), part.end());
+  };
+  append(colour, 40);
+  append(mask, 48);
+  append(animation, 56);
+  return out;
+}
+
+// A pattern of one frame per cell, each closed by an all-zero record.
+bool ButtonsWrite(const std::string& path) {
+  const std::vector<uint8_t> colour =
+      BmpBytes(kCellWidth, kCellHeight * kButtonPatterns,
+               [](int x, int y) { return Button(x, y % kCellHeight, y / kCellHeight); });
+  std::vector<uint8_t> animation;
+  for (int p = 0; p < kButtonPatterns; ++p) {
+    const uint32_t frame[8] = {
+        0, uint32_t(p * kCellHeight), kCellWidth, kCellHeight, 0x7FFFFFFF, 0, 0, 0};
+    for (uint32_t v : frame) Put32(animation, v);
+    for (int i = 0; i < 8; ++i) Put32(animation, 0);
+  }
+  return FileWrite(path, Tng(colour, {}, animation));
 }
 
 // A soft white cloud of three puffs on magenta, the key colour of its first pixel.
@@ -154,28 +228,6 @@ Rgb PetalMask(int x, int y) {
   return {v, v, v};
 }
 
-// The ".tng" container: header, colour image, mask image and animation block, each placed by
-// an offset and size pair in the header.
-std::vector<uint8_t> Tng(const std::vector<uint8_t>& colour, const std::vector<uint8_t>& mask,
-                         const std::vector<uint8_t>& animation) {
-  std::vector<uint8_t> out(64, 0);
-  out[0] = 'T';
-  out[1] = 'N';
-  out[2] = 'G';
-  out[8] = 64;  // header size
-  auto append = [&out](const std::vector<uint8_t>& part, size_t field) {
-    std::vector<uint8_t> place;
-    Put32(place, uint32_t(out.size()));
-    Put32(place, uint32_t(part.size()));
-    std::copy(place.begin(), place.end(), out.begin() + std::ptrdiff_t(field));
-    out.insert(out.end(), part.begin(), part.end());
-  };
-  append(colour, 40);
-  append(mask, 48);
-  append(animation, 56);
-  return out;
-}
-
 // One still frame per petal, each pattern ended by an all-zero record.
 std::vector<uint8_t> PetalPatterns() {
   std::vector<uint8_t> out;
@@ -207,9 +259,9 @@ int main(int argc, char** argv) {
       BmpWrite(folder + "/morning.bmp", 640, 480, Morning) &&
       BmpWrite(folder + "/window.bmp", kPanelWidth, kPanelHeight,
                [](int x, int y) { return Panel(x, y, kPanelWidth, kPanelHeight); }) &&
-      BmpWrite(folder + "/cloud.bmp", 170, 80, Cloud) &&
+      ButtonsWrite(folder + "/buttons.tng") && BmpWrite(folder + "/cloud.bmp", 170, 80, Cloud) &&
       FileWrite(folder + "/petal.tng",
-                Tng(Bmp(kPetalSheetWidth, kPetalSheetHeight, PetalColour),
-                    Bmp(kPetalSheetWidth, kPetalSheetHeight, PetalMask), PetalPatterns()));
+                Tng(BmpBytes(kPetalSheetWidth, kPetalSheetHeight, PetalColour),
+                    BmpBytes(kPetalSheetWidth, kPetalSheetHeight, PetalMask), PetalPatterns()));
   return ok ? 0 : 1;
 }

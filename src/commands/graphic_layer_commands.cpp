@@ -6,7 +6,7 @@
 #include "graphics/frame_clock.h"
 #include "graphics/graphic_layer.h"
 #include "graphics/graphic_layer_manager.h"
-#include "interaction/mode_icon.h"
+#include "interaction/reading_mode.h"
 #include "script/script_context.h"
 #include "shell/game_window.h"
 #include "shell/system_environment.h"

@@ -15,7 +15,7 @@
 #include "graphics/text_layout.h"
 #include "interaction/history.h"
 #include "interaction/key_wait.h"
-#include "interaction/mode_icon.h"
+#include "interaction/reading_mode.h"
 #include "platform/cp932.h"
 #include "platform/message_box.h"
 #include "platform/sync.h"

@@ -1,5 +1,6 @@
 #include "interaction/key_wait.h"
 
+#include "interaction/reading_mode.h"
 #include "platform/sync.h"
 #include "script/script_context.h"
 #include "shell/game_window.h"
@@ -10,12 +11,6 @@ namespace tarn {
 namespace {
 
 constexpr uint32_t kKeyWaitPollMs = 10;
-
-void PendingInputConsume(GameWindow& window) {
-  window.decide_key.Consume();
-  window.left_button.Consume();
-  window.right_button.Consume();
-}
 
 }  // namespace
 

@@ -1,5 +1,4 @@
 #include "interaction/history.h"
-#include "interaction/mode_icon.h"
 #include "platform/win_constants.h"
 #include "shell/game_window.h"
 #include "shell/system_environment.h"
@@ -11,14 +10,6 @@ namespace tarn {
 void HistoryClear(ScriptContext&) {}
 bool HistoryEntryRecord(ScriptContext&, int32_t, const int32_t*) {
   return true;
-}
-
-// Replaced by the mode icons; no icon is defined yet.
-void ModeIconsUpdate(ScriptContext&, uint8_t, uint8_t, uint8_t) {}
-
-// Replaced by the reading modes; until then no wait ends at once.
-bool WaitSkipCheck(ScriptContext&) {
-  return false;
 }
 
 // Replaced by the game window's menus. Until then only what start-up and shut-down need: the

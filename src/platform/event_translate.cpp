@@ -237,7 +237,8 @@ void ButtonTranslate(const SDL_MouseButtonEvent& button) {
   PlatformWindow* window = WindowFindSdl(button.windowID);
   if (window == nullptr) return;
   const WindowHandle handle = WindowHandle(window->id);
-  const intptr_t point = PackPoint(GamePoint(*window, button.x, button.y));
+  window->pointer = GamePoint(*window, button.x, button.y);
+  const intptr_t point = PackPoint(window->pointer);
   const uint32_t message = down ? down_message : down_message + 1;
   if (down)
     Queue(handle, WM_SETCURSOR, uintptr_t(handle), intptr_t(MakeLong(HTCLIENT, uint16_t(message))));
@@ -249,8 +250,9 @@ void MotionTranslate(const SDL_MouseMotionEvent& motion) {
   PlatformWindow* window = WindowFindSdl(motion.windowID);
   if (window == nullptr) return;
   const WindowHandle handle = WindowHandle(window->id);
+  window->pointer = GamePoint(*window, motion.x, motion.y);
   Queue(handle, WM_SETCURSOR, uintptr_t(handle), intptr_t(MakeLong(HTCLIENT, WM_MOUSEMOVE)));
-  Queue(handle, WM_MOUSEMOVE, MouseKeyFlags(), PackPoint(GamePoint(*window, motion.x, motion.y)));
+  Queue(handle, WM_MOUSEMOVE, MouseKeyFlags(), PackPoint(window->pointer));
 }
 
 void WheelTranslate(const SDL_MouseWheelEvent& wheel) {
@@ -268,6 +270,7 @@ void WheelTranslate(const SDL_MouseWheelEvent& wheel) {
     mouse_y = wheel.mouseY;
   }
   Point p = GamePoint(*window, mouse_x, mouse_y);
+  if (window->sdl != nullptr) window->pointer = p;
   if (!window->full_screen) p = {p.x + window->x, p.y + window->y};
   const uintptr_t wparam = MakeLong(uint16_t(MouseKeyFlags()), uint16_t(int16_t(delta)));
   Queue(WindowHandle(window->id), WM_MOUSEWHEEL, wparam, PackPoint(p));
@@ -282,12 +285,14 @@ void WindowEventTranslate(const SDL_WindowEvent& event) {
       Queue(handle, WM_CLOSE, 0, 0);
       break;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
+      window->focused = true;
       Queue(handle, WM_ACTIVATE, WA_ACTIVE, 0);
       Queue(handle, WM_SETFOCUS, 0, 0);
       break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
       // A key released in another window never reaches us.
       KeyStateClear();
+      window->focused = false;
       Queue(handle, WM_ACTIVATE, WA_INACTIVE, 0);
       Queue(handle, WM_KILLFOCUS, 0, 0);
       break;

@@ -7,7 +7,7 @@ bool PopupMenuTrack(PopupMenu*, WindowHandle, Point) {
   return false;
 }
 Point PopupMenuCursorPosition(WindowHandle window) {
-  return ClientToScreen(window, {0, 0});
+  return CursorScreenPositionGet(window);
 }
 
 }  // namespace tarn

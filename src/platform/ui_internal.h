@@ -17,6 +17,9 @@
 
 namespace tarn::ui {
 
+// A pointer position before the first mouse event: outside every game rectangle.
+inline constexpr int32_t kPointerUnknown = -1;
+
 struct PlatformWindow {
   uintptr_t id = 0;
   std::string class_name;
@@ -33,6 +36,9 @@ struct PlatformWindow {
   SDL_GLContext gl = nullptr;
   bool full_screen = false;
   bool paint_pending = false;
+  // Where the mouse last was, in game coordinates (moves, buttons and wheel keep it).
+  Point pointer{kPointerUnknown, kPointerUnknown};
+  bool focused = false;
   bool destroying = false;
 };
 

@@ -579,6 +579,21 @@ Point ClientToScreen(WindowHandle window, Point point) {
   return point;
 }
 
+Point CursorScreenPositionGet(WindowHandle window) {
+  Point pointer{ui::kPointerUnknown, ui::kPointerUnknown};
+  {
+    std::lock_guard lock(State().mutex);
+    if (ui::PlatformWindow* found = ui::WindowFind(window)) pointer = found->pointer;
+  }
+  return ClientToScreen(window, pointer);
+}
+
+bool WindowHasFocus(WindowHandle window) {
+  std::lock_guard lock(State().mutex);
+  ui::PlatformWindow* found = ui::WindowFind(window);
+  return found != nullptr && found->focused;
+}
+
 Point ScreenToClient(WindowHandle window, Point point) {
   const Point origin = ClientToScreen(window, {0, 0});
   return {point.x - origin.x, point.y - origin.y};

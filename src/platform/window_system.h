@@ -116,6 +116,11 @@ struct Point {
 // Game-window coordinates to the screen and back (the client origin is the window position).
 Point ClientToScreen(WindowHandle window, Point point);
 Point ScreenToClient(WindowHandle window, Point point);
+// The mouse position as the window's events last told it, on the screen (GetCursorPos); any
+// thread. Before the first mouse event it lies outside the game picture.
+Point CursorScreenPositionGet(WindowHandle window);
+// Whether the window has the keyboard focus (is the foreground window); any thread.
+bool WindowHasFocus(WindowHandle window);
 
 // --- The screen ---
 

@@ -11,7 +11,10 @@
 
 #include <array>
 #include <cstdint>
+#include <list>
 #include <string>
+
+#include "script/area_record.h"
 
 #include "platform/sync.h"
 #include "script/script_frame.h"
@@ -95,6 +98,10 @@ struct ScriptContext {
   int32_t history_window_layer_number = 0;
   uint8_t history_colour_custom = 0;
   std::array<int32_t, 2> history_colours{};
+
+  // The system areas and the script areas (in creation order).
+  std::array<AreaRecord, kAreaRecordCount> area_records{};
+  std::list<ScriptArea> script_areas;
 
   // Reaction time (ms) of the last timed wait of the TTE kind, 0 none; `TTE` reads and clears it.
   uint32_t tte_value = 0;

@@ -12,7 +12,18 @@ int UsedCount(const KeyList& list) {
 }
 }  // namespace
 
+std::mutex& KeyListLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+KeyList KeyListCopy(const KeyList& list) {
+  std::lock_guard guard(KeyListLock());
+  return list;
+}
+
 bool KeyListContains(const KeyList& list, uint32_t key_code) {
+  std::lock_guard guard(KeyListLock());
   for (int i = 0; i < UsedCount(list); ++i) {
     if (list.keys[i] != 0 && list.keys[i] == key_code) return true;
   }
@@ -20,6 +31,7 @@ bool KeyListContains(const KeyList& list, uint32_t key_code) {
 }
 
 bool KeyListDown(const KeyList& list) {
+  std::lock_guard guard(KeyListLock());
   for (int i = 0; i < UsedCount(list); ++i) {
     if (list.keys[i] != 0 && KeyStateIsDown(list.keys[i])) return true;
   }

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <mutex>
 
 namespace tarn {
 
@@ -12,6 +13,11 @@ struct KeyList {
   int32_t count = 0;
 };
 
+// Every key-list operation takes this lock: the GameThread sets the system lists while the UI
+// thread reads them.
+std::mutex& KeyListLock();
+// A consistent copy of a list another thread may be setting.
+KeyList KeyListCopy(const KeyList& list);
 bool KeyListContains(const KeyList& list, uint32_t key_code);
 // True when one of the listed keys is held down now.
 bool KeyListDown(const KeyList& list);

@@ -279,8 +279,8 @@ intptr_t Window::WindowProc(WindowHandle window, uint32_t message, uintptr_t wpa
       }
       break;
     case WM_CONTEXTMENU:
-      if (popup_menu != nullptr) {
-        if (lparam == -1) PopupMenuTrack(popup_menu, window, PopupMenuCursorPosition(window));
+      if (PopupMenu* menu = popup_menu) {
+        if (lparam == -1) PopupMenuTrack(menu, window, PopupMenuCursorPosition(window));
         return 0;
       }
       break;
@@ -298,9 +298,9 @@ intptr_t Window::WindowProc(WindowHandle window, uint32_t message, uintptr_t wpa
       break;
     case WM_RBUTTONDOWN:
       right_button.ButtonDown();
-      if (popup_menu != nullptr) {
+      if (PopupMenu* menu = popup_menu) {
         const Point click{SignedLow(lparam), SignedHigh(uintptr_t(lparam))};
-        PopupMenuTrack(popup_menu, window, ClientToScreen(window, click));
+        PopupMenuTrack(menu, window, ClientToScreen(window, click));
         return 0;
       }
       break;

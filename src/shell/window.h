@@ -90,7 +90,8 @@ class Window {
   virtual void WindowDestroy();
 
   std::atomic<WindowHandle> handle{kNoWindow};
-  PopupMenu* popup_menu = nullptr;
+  // The GameThread takes it away and gives it back (SubMenuScript) while the UI thread reads it.
+  std::atomic<PopupMenu*> popup_menu{nullptr};
   bool has_menu_bar = false;
   // The region the window has, and the one being built from the composed frame.
   WindowRegion region;
