@@ -71,7 +71,11 @@ std::vector<std::string_view> SoundNameListSplit(std::string_view names) {
 std::vector<uint8_t> SoundFileRead(std::string_view name) {
   if (name.empty()) return {};
   std::vector<uint8_t> image;
-  if (ArchiveFileLoad(name, image)) return image;
+  if (ArchiveFileLoad(name, image)) {
+    // The archives append a zero byte that is not part of the file.
+    if (!image.empty()) image.pop_back();
+    return image;
+  }
   FileReadResult file = FileReadAll(name);
   if (!file.ok) return {};
   return std::move(file.data);

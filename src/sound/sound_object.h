@@ -3,6 +3,7 @@
 // One numbered sound. The class of the object is the sound mode's: PlaySoundObject (no device),
 // DirectSoundObject (the mixer) or DirectMusicObject (the MIDI synthesiser).
 
+#include <atomic>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -57,7 +58,8 @@ class SoundObject {
   int32_t id = 0;
   // CP932; one file name or several separated by TAB.
   std::string name;
-  uint8_t playing = 0;
+  // Written by the stream thread at a stream's end, read by the timer and game threads.
+  std::atomic<uint8_t> playing = 0;
   uint8_t loop = 0;
   std::vector<uint8_t> data;
   std::vector<uint8_t> file_image;

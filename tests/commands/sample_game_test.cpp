@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <climits>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -24,6 +26,10 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
+// How far glyphs (ruby included) came to the frame of the text window's panel.
+constexpr int32_t kPanelFrame = 2;
+std::atomic<int32_t> glyphs_nearest_frame = INT32_MAX;
+
 // The characters the text window shows, as UTF-8.
 std::string ShownText() {
   GameWindow& window = GameWindowGet();
@@ -35,6 +41,9 @@ std::string ShownText() {
     const Sprite* sprite = layer->sprites[size_t(i)].get();
     if (sprite == nullptr || sprite->kind != kSpriteRenderedText) continue;
     text.append(sprite->character.data(), sprite->character[1] != '\0' ? 2 : 1);
+    const int32_t room =
+        std::min(sprite->y, layer->image.height - (sprite->y + sprite->height)) - kPanelFrame;
+    if (room < glyphs_nearest_frame) glyphs_nearest_frame = room;
   }
   return Cp932ToUtf8(text);
 }
@@ -106,6 +115,8 @@ TEST(SampleGameTest, ClickingThroughBothPagesTheGameEndsByItself) {
   EXPECT_EQ(pages[1].rfind("漢字かんじには", 0), 0u) << pages[1];
   EXPECT_NE(pages[1].find("二十三字。句点"), std::string::npos) << pages[1];
   EXPECT_NE(pages[1].find("色も変えられます。"), std::string::npos) << pages[1];
+  // No glyph, the ruby over the first line neither, reaches into the panel's frame.
+  EXPECT_GE(glyphs_nearest_frame, 0);
 }
 
 }  // namespace

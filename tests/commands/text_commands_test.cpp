@@ -345,10 +345,55 @@ TEST(TextOutputTest, AWheelStepDuringALineCountsAsOneDecidePress) {
   SystemEnvironmentGet().text_speed = 1;
   CommandHandlerOverride probe("StrOut", StrOutThenWheel);
   GameWindow& window = GameWindowGet();
+  window.decide_key.Consume();
   const int32_t presses = window.decide_key.count;
   ASSERT_TRUE(kit.LoadAndRun("StrOut(\"あいう\")"));
-  // The steps after the first and second characters are seen at the second and third.
-  EXPECT_EQ(window.decide_key.count - presses, 2);
+  // The step after the first character is seen at the second; being a press, it brings the
+  // rest at once, and the steps after that are no longer waited for.
+  EXPECT_EQ(window.decide_key.count - presses, 1);
+}
+
+size_t GlyphCount(const TextWindowKit& kit) {
+  RecursiveLockGuard guard(RenderLockGet());
+  return kit.Glyphs().size();
+}
+
+TEST(TextOutputTest, AClickDuringALineShowsTheRestAtOnceAndTheClickWaitWantsAnother) {
+  using Clock = std::chrono::steady_clock;
+  constexpr int32_t kSlow = 3000;  // ms a character: far longer than the rest may take
+  TextWindowKit kit;
+  SystemEnvironmentGet().text_speed = kSlow;
+  GameWindow& window = GameWindowGet();
+  window.decide_key.Consume();
+  window.left_button.Consume();
+  ASSERT_TRUE(kit.Load("StrOut(\"あいうえお\")\nKeyWait()\nStrOut(\"か\")"));
+  std::atomic<bool> done{false};
+  std::thread game([&] {
+    kit.Run();
+    done = true;
+  });
+  const auto deadline = Clock::now() + std::chrono::seconds(30);
+  while (GlyphCount(kit) == 0 && Clock::now() < deadline)
+    std::this_thread::sleep_for(milliseconds(5));
+  ASSERT_EQ(GlyphCount(kit), 1u);
+  const auto clicked = Clock::now();
+  window.left_button.ButtonDown();
+  window.left_button.Up();
+  while (GlyphCount(kit) < 5 && Clock::now() < deadline)
+    std::this_thread::sleep_for(milliseconds(5));
+  EXPECT_EQ(GlyphCount(kit), 5u);
+  EXPECT_LT(Clock::now() - clicked, milliseconds(kSlow));
+  // The click that hurried the line does not also end the click wait after it.
+  std::this_thread::sleep_for(milliseconds(200));
+  EXPECT_FALSE(done);
+  SystemEnvironmentGet().text_speed = 0;
+  while (!done && Clock::now() < deadline) {
+    window.left_button.ButtonDown();
+    window.left_button.Up();
+    std::this_thread::sleep_for(milliseconds(20));
+  }
+  game.join();
+  EXPECT_EQ(GlyphCount(kit), 6u);
 }
 
 }  // namespace

@@ -147,6 +147,8 @@ TEST_F(DirectSoundTest, ArchivesComeBeforePlainFiles) {
   ArchiveSetReset();
   EXPECT_EQ(Load(1, "se\\TONE.wav")->data.size(), 40u);
   EXPECT_EQ(Load(2, "tone.wav")->data.size(), kToneFrames * 4);
+  // The file's own bytes, without the zero the archive adds after them.
+  EXPECT_EQ(SoundFileRead("se\\tone.wav"), std::vector<uint8_t>(archived.begin(), archived.end()));
   ArchiveSetReset();
 }
 
