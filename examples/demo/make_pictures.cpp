@@ -253,11 +253,15 @@ int main(int argc, char** argv) {
   const std::string folder = argv[1];
   constexpr int kPanelWidth = 592;
   constexpr int kPanelHeight = 98;  // from the text window's top (382) to the screen's foot
-  const bool ok = BmpWrite(folder + "/back.bmp", 640, 480, Scene) &&
-                  BmpWrite(folder + "/night.bmp", 640, 480, Night) &&
-                  BmpWrite(folder + "/morning.bmp", 640, 480, Morning) &&
-                  BmpWrite(folder + "/window.bmp", kPanelWidth, kPanelHeight,
-                           [](int x, int y) { return Panel(x, y, kPanelWidth, kPanelHeight); }) &&
-                  ButtonsWrite(folder + "/buttons.tng");
+  const bool ok =
+      BmpWrite(folder + "/back.bmp", 640, 480, Scene) &&
+      BmpWrite(folder + "/night.bmp", 640, 480, Night) &&
+      BmpWrite(folder + "/morning.bmp", 640, 480, Morning) &&
+      BmpWrite(folder + "/window.bmp", kPanelWidth, kPanelHeight,
+               [](int x, int y) { return Panel(x, y, kPanelWidth, kPanelHeight); }) &&
+      ButtonsWrite(folder + "/buttons.tng") && BmpWrite(folder + "/cloud.bmp", 170, 80, Cloud) &&
+      FileWrite(folder + "/petal.tng",
+                Tng(BmpBytes(kPetalSheetWidth, kPetalSheetHeight, PetalColour),
+                    BmpBytes(kPetalSheetWidth, kPetalSheetHeight, PetalMask), PetalPatterns()));
   return ok ? 0 : 1;
 }
