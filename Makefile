@@ -4,10 +4,11 @@ BUILD ?= build
 FUZZ_BUILD ?= build-fuzz
 BENCH_BUILD ?= build-bench
 RELEASE_BUILD ?= build-release
+TSAN_BUILD ?= build-tsan
 GAME ?= $(RELEASE_BUILD)/examples/demo
 FUZZ_SECONDS ?= 20
 
-.PHONY: all deps configure build release run test check-format format fuzz fuzz-run bench clean
+.PHONY: all deps configure build release tsan run test check-format format fuzz fuzz-run bench clean
 
 all: build
 
@@ -29,6 +30,14 @@ release: deps
 	  -DCMAKE_BUILD_TYPE=Release -DTARN_SANITIZE=OFF -DTARN_TESTS=OFF
 	cmake --build $(RELEASE_BUILD) -j $(JOBS)
 
+# The threaded tests under ThreadSanitizer; Mesa's and OpenMP's own frames are suppressed.
+tsan: deps
+	@[ -f $(TSAN_BUILD)/CMakeCache.txt ] || cmake -S . -B $(TSAN_BUILD) \
+	  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DTARN_SANITIZE=OFF -DTARN_TSAN=ON
+	cmake --build $(TSAN_BUILD) -j $(JOBS)
+	TSAN_OPTIONS="suppressions=$(CURDIR)/scripts/tsan.supp halt_on_error=1 second_deadlock_stack=1" \
+	  ./scripts/run-tests $(TSAN_BUILD) $(JOBS)
+
 run: release
 	./$(RELEASE_BUILD)/tarn $(GAME)
 
@@ -48,6 +57,7 @@ format:
 
 test: check-format build release fuzz-run
 	TARN_RELEASE_BINARY=$(abspath $(RELEASE_BUILD))/tarn ./scripts/run-tests $(BUILD) $(JOBS)
+	$(MAKE) tsan
 
 bench: deps
 	@[ -f $(BENCH_BUILD)/CMakeCache.txt ] || cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release \
@@ -56,4 +66,4 @@ bench: deps
 	for b in $(BENCH_BUILD)/bench_*; do [ -x "$$b" ] && "$$b" || exit 1; done
 
 clean:
-	rm -rf $(BUILD) $(FUZZ_BUILD) $(BENCH_BUILD) $(RELEASE_BUILD)
+	rm -rf $(BUILD) $(FUZZ_BUILD) $(BENCH_BUILD) $(RELEASE_BUILD) $(TSAN_BUILD)

@@ -16,6 +16,7 @@
 #include "graphics/display_device.h"
 #include "graphics/frame_clock.h"
 #include "graphics/graphic_layer_manager.h"
+#include "graphics/graphic_layers_compose_3d.h"
 #include "graphics/pixel_kernels.h"
 #include "platform/presenter.h"
 #include "scene.h"
@@ -127,6 +128,11 @@ class Stage {
     return ns / double(std::max<int64_t>(1, clock_.frames - frames));
   }
 
+  void Capture() {
+    RecursiveLockGuard guard(RenderLockGet());
+    GraphicLayersCaptureScreen(*window_.layer_manager, window_.composed_frame);
+  }
+
  private:
   void Paint(uint32_t rgb) {
     RecursiveLockGuard guard(RenderLockGet());
@@ -169,9 +175,40 @@ void LevelBlend(benchmark::State& state) {
   Report(state, times.Percentile(0.5));
 }
 
+// The soft wipe's band: s + 255 blended pixels a row, here a whole frame of them.
+void GradientMix(benchmark::State& state) {
+  const PixelKernels& kernels = state.range(0) ? PixelKernelsFast() : PixelKernelsPlain();
+  std::vector<uint32_t> old(size_t(kWidth) * kHeight, 0x102030), fresh(old.size(), 0xF0E0D0),
+      out(old.size());
+  FrameTimes times;
+  for (auto _ : state) {
+    times.Time([&] {
+      for (int32_t y = 0; y < kHeight; ++y) {
+        const size_t row = size_t(y) * kWidth;
+        kernels.gradientMix(out.data() + row, old.data() + row, fresh.data() + row, kWidth, 255,
+                            -1);
+      }
+      benchmark::DoNotOptimize(out.data());
+    });
+  }
+  Report(state, times.Percentile(0.5));
+}
+
+// The one-off capture of the new picture that the CPU-drawn types take in Direct3D rendering.
+void NewPictureCapture(benchmark::State& state) {
+  Stage stage(true);
+  if (!stage.ok(true)) {
+    state.SkipWithError("no Direct3D device");
+    return;
+  }
+  FrameTimes times;
+  for (auto _ : state) times.Time([&] { stage.Capture(); });
+  Report(state, times.Percentile(0.5));
+}
+
 void TypeArguments(benchmark::internal::Benchmark* b) {
   for (int64_t direct3d : {0, 1}) {
-    for (int64_t type = 1; type <= 14; ++type) b->Args({direct3d, type});
+    for (int64_t type = 1; type <= 32; ++type) b->Args({direct3d, type});
   }
 }
 
@@ -181,6 +218,8 @@ BENCHMARK(Frames)
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(LevelBlend)->ArgName("sse2")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(GradientMix)->ArgName("sse2")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(NewPictureCapture)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tarn

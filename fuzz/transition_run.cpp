@@ -5,19 +5,25 @@
 
 #include "graphics/graphic_layer_manager.h"
 #include "shell/game_window.h"
+#include "shell/random_range.h"
 #include "shell/system_environment.h"
 #include "transitions/transition.h"
 #include "transitions/transition_clock.h"
 
 namespace {
 
-// Sleeps take no time; the clock moves by what was slept.
+// Sleeps take no time; the clock moves by what was slept, and by ever longer yields so that a
+// slide of any length ends soon.
 class InstantClock : public tarn::TransitionClock {
  public:
   uint32_t Now() override { return now; }
   void Sleep(uint32_t ms) override { now += ms; }
-  void Yield() override { now += 1; }
+  void Yield() override {
+    now += yield;
+    if (yield < (1u << 24)) yield *= 2;
+  }
   uint32_t now = 0;
+  uint32_t yield = 1;
 };
 
 struct Input {
@@ -41,6 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace tarn;
   Input in{data, size};
   static InstantClock clock;
+  clock.yield = 1;
   TransitionClockSet(&clock);
   GameWindow& window = GameWindowGet();
   window.width = 1 + (in.Next() & 63);
@@ -49,6 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int32_t time = in.Next();
   TransitionRect r{in.Next() % 100, in.Next() % 100, in.Next() % 100, in.Next() % 100};
   const bool whole = (in.Next() & 1) != 0;
+  RandomSeedSet(uint32_t(in.Next()));
   SystemEnvironment& environment = SystemEnvironmentGet();
   environment.transition_wait_type = in.Next() % 4;
   environment.transition_mode = in.Next() % 4;

@@ -23,7 +23,8 @@ SurfaceRegistry& Registry() {
 }
 
 bool SurfaceSizeValid(int32_t width, int32_t height) {
-  return width > 0 && height > 0 && width <= kSurfaceMaxSide && height <= kSurfaceMaxSide;
+  return width > 0 && height > 0 && width <= kSurfaceMaxSide && height <= kSurfaceMaxSide &&
+         SurfacePlaneFits(width, height);
 }
 
 // calloc leaves large planes to the kernel's zero pages, so a big blank plane costs nothing
@@ -51,6 +52,11 @@ bool SurfaceColourCreate(Surface& surface, int32_t width, int32_t height, int32_
 }
 
 }  // namespace
+
+bool SurfacePlaneFits(int32_t width, int32_t height) {
+  return uint64_t(std::max(width, 0)) * uint64_t(std::max(height, 0)) * sizeof(uint32_t) <=
+         kSurfacePlaneBytesMax;
+}
 
 Surface::Surface() {
   SurfaceRegistry& registry = Registry();

@@ -30,6 +30,9 @@ inline constexpr int32_t kSurfaceFilterNone = 10004;
 
 // Widths and heights above this are refused: w x h x 4 stays far inside 32-bit sizes.
 inline constexpr int32_t kSurfaceMaxSide = 16384;
+// A plane of more bytes than this is refused before it is allocated (a small picture file can
+// declare 16384 x 16384 pixels).
+inline constexpr uint64_t kSurfacePlaneBytesMax = uint64_t{256} << 20;
 // A memory plane has room for this many pixels more per row, after the last row.
 inline constexpr int32_t kSurfaceMemoryRowSlack = 7;
 
@@ -83,6 +86,9 @@ class Surface {
 };
 
 bool SurfaceRelease(Surface& surface);
+// Whether one plane of that size stays within kSurfacePlaneBytesMax.
+bool SurfacePlaneFits(int32_t width, int32_t height);
+// A refused size is still stored in the surface, so that a loader can tell why.
 bool SurfaceCreate(Surface& surface, int32_t width, int32_t height, int32_t bitDepth);
 bool SurfaceMemoryCreate(Surface& surface, int32_t width, int32_t height, int32_t bitDepth);
 bool SurfaceMaskCreate(Surface& surface);

@@ -22,6 +22,7 @@ namespace {
 
 constexpr std::string_view kDecodeErrorComment =
     " graphic format decode error(data broken or file read error)";
+constexpr std::string_view kTooLargeComment = " graphic too large(a plane would pass 256 MiB)";
 
 // Set after a failed decode was retried silently; a load that ends with Ignore leaves it set,
 // so the next failure of its kind shows the box at once.
@@ -48,7 +49,14 @@ std::optional<std::vector<uint8_t>> GraphicFileRead(std::string_view name) {
   }
 }
 
-enum class LoadStep { Loaded, NoData, DecodeFailed };
+enum class LoadStep { Loaded, NoData, DecodeFailed, TooLarge };
+
+// A picture refused for its declared size fails the same way on every try.
+LoadStep DecodeStep(bool decoded, const Surface& surface) {
+  if (decoded) return LoadStep::Loaded;
+  return SurfacePlaneFits(surface.width, surface.height) ? LoadStep::DecodeFailed
+                                                         : LoadStep::TooLarge;
+}
 
 LoadStep ColourLoadOnce(Surface& surface, std::string_view name) {
   SurfaceRelease(surface);
@@ -56,7 +64,7 @@ LoadStep ColourLoadOnce(Surface& surface, std::string_view name) {
   if (!data) return LoadStep::NoData;
   const bool decoded = SurfaceDecode(surface, *data);
   surface.colourFileName = name;
-  return decoded ? LoadStep::Loaded : LoadStep::DecodeFailed;
+  return DecodeStep(decoded, surface);
 }
 
 LoadStep MaskLoadOnce(Surface& surface, std::string_view name) {
@@ -73,7 +81,7 @@ LoadStep MaskLoadOnce(Surface& surface, std::string_view name) {
     return LoadStep::DecodeFailed;
   }
   surface.maskFileName = name;
-  return decoded ? LoadStep::Loaded : LoadStep::DecodeFailed;
+  return DecodeStep(decoded, surface);
 }
 
 // One flat loop for the silent retry and the box's retries. A file that cannot be read gives
@@ -90,6 +98,10 @@ bool LoadWithRetries(Surface& surface, std::string_view name, LoadOnce loadOnce,
       return true;
     }
     if (step == LoadStep::NoData && !boxShown) return false;
+    if (step == LoadStep::TooLarge) {
+      if (FileAccessErrorBox(name, errorCode, kTooLargeComment) != IDRETRY) return false;
+      continue;
+    }
     if (!retrying) {
       retrying = true;
       retried = true;

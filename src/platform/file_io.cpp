@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <new>
 
 #include "platform/cp932.h"
 #include "platform/game_path.h"
@@ -80,17 +81,36 @@ int TempCreate(const std::string& path, std::string& temp_path) {
 
 }  // namespace
 
-FileReadResult FileReadAll(std::string_view cp932_name) {
+FileReadResult FileReadAll(std::string_view cp932_name, uint64_t limit) {
   const auto path = GamePathResolve(cp932_name);
   if (!path) {
     FileReadResult result;
     result.error = GamePathRefused(cp932_name) ? kFileNameRefusedError : ENOENT;
     return result;
   }
-  return FileReadHostPath(*path);
+  return FileReadHostPath(*path, limit);
 }
 
-FileReadResult FileReadHostPath(const std::string& host_path) {
+namespace {
+
+// 0 or the errno value; the data stays within the limit, also for a file that grows meanwhile.
+int ReadUpTo(int fd, uint64_t limit, std::vector<uint8_t>& data) {
+  uint8_t buffer[65536];
+  for (;;) {
+    const ssize_t count = ::read(fd, buffer, sizeof buffer);
+    if (count < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (count == 0) return 0;
+    if (uint64_t(count) > limit - data.size()) return EFBIG;
+    data.insert(data.end(), buffer, buffer + count);
+  }
+}
+
+}  // namespace
+
+FileReadResult FileReadHostPath(const std::string& host_path, uint64_t limit) {
   FileReadResult result;
   FileDescriptor fd(::open(host_path.c_str(), O_RDONLY | O_CLOEXEC));
   if (fd.get() < 0) {
@@ -106,18 +126,19 @@ FileReadResult FileReadHostPath(const std::string& host_path) {
     result.error = EISDIR;
     return result;
   }
-  if (S_ISREG(info.st_mode)) result.data.reserve(size_t(info.st_size));
-  uint8_t buffer[65536];
-  for (;;) {
-    const ssize_t count = ::read(fd.get(), buffer, sizeof buffer);
-    if (count < 0) {
-      if (errno == EINTR) continue;
-      result.error = errno;
-      result.data.clear();
-      return result;
-    }
-    if (count == 0) break;
-    result.data.insert(result.data.end(), buffer, buffer + count);
+  if (S_ISREG(info.st_mode) && uint64_t(info.st_size) > limit) {
+    result.error = EFBIG;
+    return result;
+  }
+  try {
+    if (S_ISREG(info.st_mode)) result.data.reserve(size_t(info.st_size));
+    result.error = ReadUpTo(fd.get(), limit, result.data);
+  } catch (const std::bad_alloc&) {
+    result.error = ENOMEM;
+  }
+  if (result.error != 0) {
+    result.data = {};
+    return result;
   }
   result.ok = true;
   return result;

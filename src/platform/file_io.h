@@ -26,10 +26,15 @@ struct FileReadResult {
   std::vector<uint8_t> data;
 };
 
-// Reads a game-folder file (CP932 name, resolved by GamePathResolve).
-FileReadResult FileReadAll(std::string_view cp932_name);
+// What a whole-file read takes at most unless its reader names another limit: a larger file is
+// refused with EFBIG before anything is allocated.
+inline constexpr uint64_t kFileReadLimit = uint64_t{256} << 20;
+
+// Reads a game-folder file (CP932 name, resolved by GamePathResolve). Running out of memory is
+// reported as ENOMEM.
+FileReadResult FileReadAll(std::string_view cp932_name, uint64_t limit = kFileReadLimit);
 // Reads a host path as it stands (UTF-8).
-FileReadResult FileReadHostPath(const std::string& host_path);
+FileReadResult FileReadHostPath(const std::string& host_path, uint64_t limit = kFileReadLimit);
 
 // Writes a game-folder file atomically. Returns 0 or the errno value of the failure.
 int FileWriteAtomic(std::string_view cp932_name, std::span<const uint8_t> data);

@@ -1,5 +1,6 @@
 #include "savedata/read_text_store.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -135,7 +136,10 @@ std::vector<uint8_t> ReadTextStoreSerialize(ReadTextStore& store) {
     bytes.push_back(0);
     p.data_offset = uint32_t(bytes.size());
     p.data_size = block->size;
-    bytes.insert(bytes.end(), block->data.get(), block->data.get() + block->size);
+    // Marked by the game thread meanwhile, byte by byte.
+    for (uint32_t i = 0; i < block->size; ++i) {
+      bytes.push_back(std::atomic_ref<uint8_t>(block->data[i]).load(std::memory_order_relaxed));
+    }
     placed.push_back(p);
   }
   const uint32_t index_offset = uint32_t(bytes.size());

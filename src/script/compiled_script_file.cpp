@@ -36,16 +36,14 @@ bool CompiledScriptFileRead(std::span<const uint8_t> file, CompiledScript& out) 
   out = CompiledScript{};
   if (!CompiledScriptFileCheck(file)) return false;
 
-  // A header shorter than 48 bytes leaves the later fields 0; so does a file shorter than its
-  // header.
+  // A header shorter than 48 bytes leaves the later fields 0. A file cut inside the header it
+  // declares is broken, not a script without code.
   std::array<uint8_t, kCompiledScriptHeaderMax> header{};
-  if (file.size() >= kTnsHeaderSizeOffset + 4) {
-    const uint64_t size = std::min<uint64_t>(
-        {LittleEndianU32(file, kTnsHeaderSizeOffset), kCompiledScriptHeaderMax, file.size()});
-    std::memcpy(header.data(), file.data(), static_cast<size_t>(size));
-  } else {
-    std::memcpy(header.data(), file.data(), file.size());
-  }
+  if (file.size() < kTnsHeaderSizeOffset + 4) return false;
+  const uint64_t size =
+      std::min<uint64_t>(LittleEndianU32(file, kTnsHeaderSizeOffset), kCompiledScriptHeaderMax);
+  if (size > file.size()) return false;
+  std::memcpy(header.data(), file.data(), static_cast<size_t>(size));
   const std::span<const uint8_t> h(header);
   const bool scrambled = LittleEndianU16(h, kTnsScrambledOffset) == 1;
   const uint32_t code_count = LittleEndianU32(h, kTnsCodeCountOffset);

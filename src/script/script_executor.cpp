@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstring>
 #include <string>
 
@@ -45,8 +46,11 @@ bool WaitSkipEnds(ScriptContext& context, ScriptFrame& frame) {
 void ReadMarkTake(ScriptContext& context, ScriptFrame& frame) {
   context.read_mark = 0;
   if (frame.read_marks != nullptr && frame.pc >= 0 && frame.pc < frame.CodeCount()) {
-    context.read_mark = frame.read_marks[frame.pc];
-    frame.read_marks[frame.pc] = 1;
+    // The UI thread may be writing "Already.dat" from the same bytes (at the end, also while a
+    // game thread that did not stop in time still runs).
+    std::atomic_ref<uint8_t> mark(frame.read_marks[frame.pc]);
+    context.read_mark = mark.load(std::memory_order_relaxed);
+    mark.store(1, std::memory_order_relaxed);
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -48,15 +49,25 @@ bool ScriptTextCompile(std::string_view name, std::vector<uint8_t>& data, Compil
   return ScriptCompile(data, out);
 }
 
+// Nothing to run is a failed load too, so that a broken file never ends the game unseen.
+bool ScriptDataCompile(std::string_view name, std::vector<uint8_t>& data, CompiledScript& out) {
+  if (data.empty()) return false;
+  try {
+    return CompiledScriptFileCheck(data) ? CompiledScriptFileRead(data, out)
+                                         : ScriptTextCompile(name, data, out);
+  } catch (const std::bad_alloc&) {
+    out = CompiledScript{};
+    return false;
+  }
+}
+
 }  // namespace
 
 bool ScriptFileLoad(ScriptFrame& frame, std::string_view script_name) {
   std::optional<std::vector<uint8_t>> data = ScriptDataRead(script_name);
   if (!data) return false;
   CompiledScript script;
-  const bool compiled = CompiledScriptFileCheck(*data)
-                            ? CompiledScriptFileRead(*data, script)
-                            : ScriptTextCompile(script_name, *data, script);
+  const bool compiled = ScriptDataCompile(script_name, *data, script);
   data.reset();
   if (!compiled) {
     ConvertErrorShow(script_name);

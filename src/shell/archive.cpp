@@ -147,6 +147,7 @@ bool ArchiveEntryRead(ArchiveSource& source, const ArchiveEntry& entry,
   // One byte more than the entry for the zero; computed in 64 bits, so a size of 0xFFFFFFFF
   // does not wrap.
   if (!RangeInside(entry.data_offset, entry.data_size, source.Size())) return false;
+  if (entry.data_size > kFileReadLimit) return false;
   try {
     data.assign(size_t(entry.data_size) + 1, 0);
   } catch (const std::bad_alloc&) {

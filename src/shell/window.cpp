@@ -458,7 +458,7 @@ bool WindowAnimationTick(Window& window, uint32_t elapsed) {
 }
 
 void WindowPresent(Window& window, const WindowRect* rect) {
-  if (window.destroyed || Direct3DRendering()) return;
+  if (window.destroyed || (Direct3DRendering() && !window.shown_image_presenting)) return;
   if (rect != nullptr && (rect->right <= rect->left || rect->bottom <= rect->top)) return;
   FramePixels frame;
   const Surface& shown = window.shown_image;

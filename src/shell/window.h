@@ -115,6 +115,9 @@ class Window {
   const Cursor* cursor = nullptr;
   // Whether a running transition or effect may be cut short.
   std::atomic<uint8_t> cut_short_allowed{0};
+  // While a transition draws the frames itself in Direct3D rendering, WindowPresent shows the
+  // shown image.
+  std::atomic<uint8_t> shown_image_presenting{0};
   std::unique_ptr<Window> child_window;
   std::atomic<uint8_t> cursor_hidden{0};
   // Window-sized, 32 bits: what is on screen, where the layers are composed, and the picture

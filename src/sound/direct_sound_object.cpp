@@ -1,6 +1,7 @@
 #include "sound/direct_sound_object.h"
 
 #include <cmath>
+#include <new>
 
 #include "platform/sync.h"
 #include "sound/ogg_memory_stream.h"
@@ -17,8 +18,13 @@ namespace {
 // One file of a list decoded to PCM; false when it is neither a WAVE nor an Ogg Vorbis image.
 bool SoundFileDecode(std::string_view name, WaveFormat* format, std::vector<uint8_t>* pcm) {
   std::vector<uint8_t> image = SoundFileRead(name);
-  if (SoundImageIsWave(image)) return WaveImageParse(image, format, pcm);
-  if (SoundImageIsOgg(image)) return OggPcmDecode(image, format, pcm);
+  try {
+    if (SoundImageIsWave(image)) return WaveImageParse(image, format, pcm);
+    if (SoundImageIsOgg(image)) return OggPcmDecode(image, format, pcm);
+  } catch (const std::bad_alloc&) {
+    // A sound too long to decode is a sound that does not load.
+    pcm->clear();
+  }
   return false;
 }
 

@@ -7,6 +7,7 @@
 #include "graphics/graphic_layer.h"
 #include "graphics/graphic_layer_manager.h"
 #include "graphics/graphic_layers_animate.h"
+#include "graphics/graphic_layers_compose_3d.h"
 #include "graphics/render_lock.h"
 #include "graphics/surface_tile.h"
 #include "shell/game_window.h"
@@ -47,15 +48,24 @@ TransitionRect TransitionRectInWindow(const GameWindow& window, TransitionRect r
 }
 
 void FrameRectCopy(Surface& to, const Surface& from, TransitionRect r) {
+  FrameBlit(to, from, r, r.left, r.top, r);
+}
+
+void FrameBlit(Surface& to, const Surface& from, TransitionRect source, int32_t x, int32_t y,
+               TransitionRect clip) {
   if (to.colourPixels == nullptr || from.colourPixels == nullptr) return;
-  r.left = std::max(r.left, 0);
-  r.top = std::max(r.top, 0);
-  r.right = std::min({r.right, to.width, from.width});
-  r.bottom = std::min({r.bottom, to.height, from.height});
-  if (TransitionRectEmpty(r)) return;
-  for (int32_t y = r.top; y < r.bottom; ++y) {
-    std::copy_n(from.Row(from.colourPixels, y) + r.left, r.right - r.left,
-                to.Row(to.colourPixels, y) + r.left);
+  // The target lies at the source moved by (dx, dy); everything is cut in source coordinates.
+  const int64_t dx = int64_t(x) - source.left, dy = int64_t(y) - source.top;
+  const int64_t left = std::max({int64_t(source.left), int64_t(0), std::max(clip.left, 0) - dx});
+  const int64_t top = std::max({int64_t(source.top), int64_t(0), std::max(clip.top, 0) - dy});
+  const int64_t right =
+      std::min({int64_t(source.right), int64_t(from.width), std::min(clip.right, to.width) - dx});
+  const int64_t bottom = std::min(
+      {int64_t(source.bottom), int64_t(from.height), std::min(clip.bottom, to.height) - dy});
+  if (right <= left || bottom <= top) return;
+  for (int64_t row = top; row < bottom; ++row) {
+    std::copy_n(from.Row(from.colourPixels, int32_t(row)) + left, right - left,
+                to.Row(to.colourPixels, int32_t(row + dy)) + (left + dx));
   }
 }
 
@@ -134,6 +144,49 @@ void TransitionLayer::PositionSet(double x, double y) {
   layer_->x = x;
   layer_->y = y;
   GraphicLayerInvalidate(*layer_);
+}
+
+namespace {
+
+bool ScreenCopyFits(const GameWindow& window) {
+  const ScreenCopy& copy = DisplayStateGet().screenCopySurface;
+  return copy.width == window.width && copy.height == window.height &&
+         copy.pixels.size() == size_t(copy.width) * size_t(copy.height);
+}
+
+// The screen copy (rows from the top) into a frame of the window's size.
+void ScreenCopyTake(Surface& frame) {
+  const ScreenCopy& copy = DisplayStateGet().screenCopySurface;
+  for (int32_t y = 0; y < copy.height; ++y) {
+    std::copy_n(copy.pixels.data() + size_t(y) * size_t(copy.width), copy.width,
+                frame.Row(frame.colourPixels, y));
+  }
+}
+
+}  // namespace
+
+TransitionCpuFrames::TransitionCpuFrames(GameWindow& window) : window_(window) {
+  if (!TransitionFramesReady(window)) return;
+  if (!Direct3DRendering()) {
+    ready_ = true;
+    return;
+  }
+  GraphicLayerManager* manager = window.layer_manager.get();
+  if (manager == nullptr || !ScreenCopyFits(window)) return;
+  RecursiveLockGuard guard(RenderLockGet());
+  ScreenCopyTake(window.shown_image);
+  // The capture replaces the screen copy, so the old picture was taken first.
+  GraphicLayersCaptureScreen(*manager, window.composed_frame);
+  if (!ScreenCopyFits(window)) return;
+  ScreenCopyTake(window.composed_frame);
+  window.shown_image_presenting = 1;
+  presenting_ = true;
+  WindowPresent(window, nullptr);
+  ready_ = true;
+}
+
+TransitionCpuFrames::~TransitionCpuFrames() {
+  if (presenting_) window_.shown_image_presenting = 0;
 }
 
 void TransitionWeatherRecompose(GameWindow& window) {

@@ -26,6 +26,9 @@ TransitionRect TransitionRectInWindow(const GameWindow& window, TransitionRect r
 // Copies the rectangle (rows from the top) of one frame to the same place of another, cut to
 // both.
 void FrameRectCopy(Surface& to, const Surface& from, TransitionRect r);
+// Copies the source rectangle to (x, y) of the other frame, cut to both frames and to the clip.
+void FrameBlit(Surface& to, const Surface& from, TransitionRect source, int32_t x, int32_t y,
+               TransitionRect clip);
 
 // A copy of the shown image: the old picture, for routines that read it after overwriting it.
 class TransitionSnapshot {
@@ -59,6 +62,27 @@ class TransitionLayer {
  private:
   GameWindow& window_;
   GraphicLayer* layer_ = nullptr;
+};
+
+// The two frames of a routine that draws on the CPU. In Direct3D rendering they are made for the
+// call: the old picture from the screen copy into the shown image, then the new one captured into
+// the composed frame; the shown image is presented through the window's frame (the whole window
+// first, the frame texture being stale) until the object goes.
+class TransitionCpuFrames {
+ public:
+  explicit TransitionCpuFrames(GameWindow& window);
+  ~TransitionCpuFrames();
+  TransitionCpuFrames(const TransitionCpuFrames&) = delete;
+  TransitionCpuFrames& operator=(const TransitionCpuFrames&) = delete;
+
+  // False: no frames to draw in (or no screen copy of the window's size); the new picture is to
+  // be shown at once.
+  bool Ready() const { return ready_; }
+
+ private:
+  GameWindow& window_;
+  bool ready_ = false;
+  bool presenting_ = false;
 };
 
 inline constexpr int32_t kShaderModeNone = 0;

@@ -16,6 +16,12 @@ bool TransitionCrossFadeTimed(GameWindow& window, int32_t type, uint32_t d,
 bool TransitionWipe(GameWindow& window, int32_t type, uint32_t d, const TransitionRect& r);
 bool TransitionBlinds(GameWindow& window, int32_t type, uint32_t d, const TransitionRect& r);
 bool TransitionComb(GameWindow& window, int32_t type, uint32_t d, const TransitionRect& r);
+bool TransitionSoftWipe(GameWindow& window, int32_t type, uint32_t d, const TransitionRect& r);
+bool TransitionTiles(GameWindow& window, int32_t type, uint32_t d, const TransitionRect& r);
+bool TransitionQuadrantSplit(GameWindow& window, int32_t type, uint32_t d, const TransitionRect& r);
+bool TransitionSplitWipe(GameWindow& window, int32_t type, uint32_t d, const TransitionRect& r);
+bool TransitionBarnDoor(GameWindow& window, int32_t type, uint32_t d, const TransitionRect& r);
+bool TransitionSlide(GameWindow& window, int32_t type, uint32_t d, const TransitionRect& r);
 
 // The level form's levels (2^n) and the time of one level for a scaled duration.
 struct CrossFadeLevels {

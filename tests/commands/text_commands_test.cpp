@@ -135,7 +135,12 @@ TEST(TextOutputTest, FullPageWaitsForAClickThenFeedsThePage) {
     done = true;
   });
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (kit.text_layer->pageFull == 0 && std::chrono::steady_clock::now() < deadline) {
+  // The game thread writes the layer under the render lock.
+  auto page_full = [&] {
+    RecursiveLockGuard guard(RenderLockGet());
+    return kit.text_layer->pageFull != 0;
+  };
+  while (!page_full() && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(milliseconds(5));
   }
   std::this_thread::sleep_for(milliseconds(200));

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
 #include <thread>
 
 namespace tarn {
@@ -32,6 +34,29 @@ TEST(EventTest, WaitAnyWakesOnASetFromAnotherThread) {
   EXPECT_EQ(Event::WaitAny({&first, &second}, kInfinite), 1);
   setter.join();
   EXPECT_EQ(Event::WaitAny({&first, &second}, 5), -1);
+}
+
+// A blocking send's shape: the waiter frees the event as soon as its wait returns, while the
+// thread that set it may still be inside Set.
+TEST(EventTest, WaiterMayFreeTheEventAsSoonAsItsWaitReturns) {
+  std::atomic<Event*> handed{nullptr};
+  std::atomic<bool> finished{false};
+  std::thread setter([&] {
+    while (!finished) {
+      if (Event* event = handed.exchange(nullptr)) {
+        event->Set();
+      } else {
+        std::this_thread::yield();
+      }
+    }
+  });
+  for (int i = 0; i < 20000; ++i) {
+    auto event = std::make_unique<Event>(false, false);
+    handed = event.get();
+    ASSERT_TRUE(event->Wait());
+  }
+  finished = true;
+  setter.join();
 }
 
 }  // namespace

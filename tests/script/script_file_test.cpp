@@ -93,6 +93,8 @@ TEST_F(ScriptFileTest, BrokenCompiledFilesFailWithTheBox) {
       {"more cells than tokens", kTnsValueCellCountOffset, 0x7FFFFFFF, false},
       {"truncated file", good.size() - 1, 0, true},
       {"header only", 30, 0, true},
+      {"cut to four bytes", 4, 0, true},
+      {"nothing at all", 0, 0, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -111,11 +113,6 @@ TEST_F(ScriptFileTest, BrokenCompiledFilesFailWithTheBox) {
     EXPECT_EQ(boxes.Boxes()[0].caption, "Script Convert Error");
     EXPECT_EQ(boxes.Boxes()[0].text, "Script Convert Error\n\nScripte[bad.tns]");
   }
-  // Only the magic and no header: an empty script.
-  Write("tiny.tns", {'T', 'N', 'S'});
-  ScriptFrame frame;
-  EXPECT_TRUE(ScriptFileLoad(frame, "tiny.tns"));
-  EXPECT_EQ(frame.CodeCount(), 0);
 }
 
 TEST_F(ScriptFileTest, MissingFileAsksAndTheCallerGoesOn) {

@@ -115,11 +115,12 @@ TEST(EntryTest, ThreadThatDoesNotStopIsLeftAndTheProcessEnds) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     // The box's process stays; short-lived children (a tried helper program) do not count.
     bool box_up = false;
+    pid_t box = -1;
     while (!box_up && std::chrono::steady_clock::now() < deadline && server.Running() &&
            tarn.Stderr().find("tarn: no display") == std::string::npos) {
-      const pid_t child = tarn.ChildFind("tarn");
+      box = tarn.ChildFind("tarn");
       std::this_thread::sleep_for(std::chrono::milliseconds(500));
-      box_up = child > 0 && tarn.ChildFind("tarn") == child;
+      box_up = box > 0 && tarn.ChildFind("tarn") == box;
     }
     if (!box_up &&
         (!server.Running() || tarn.Stderr().find("tarn: no display") != std::string::npos)) {
@@ -128,6 +129,8 @@ TEST(EntryTest, ThreadThatDoesNotStopIsLeftAndTheProcessEnds) {
     ASSERT_TRUE(box_up) << tarn.Stderr();
     kill(tarn.pid(), SIGTERM);
     const int status = tarn.Wait();
+    // The box's process outlives the program and would keep the test's output open.
+    kill(box, SIGKILL);
     if (!server.Running()) continue;
     ASSERT_EQ(status, 0) << tarn.Stderr();
     EXPECT_NE(tarn.Stderr().find("game thread did not end"), std::string::npos) << tarn.Stderr();

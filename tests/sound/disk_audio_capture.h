@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/audio_mixer.h"
+#include "sound/sound_lock.h"
 
 namespace tarn {
 
@@ -41,6 +42,8 @@ class DiskAudioCapture {
   template <typename F>
   uint64_t At(F&& change) {
     Sync();
+    // The engine's order: the sound lock before the mixer's.
+    SoundLockGuard sound(SoundLock());
     AudioMixerLock();
     change();
     uint64_t frame = AudioMixerFramesMixed();

@@ -8,6 +8,7 @@
 
 #include "graphics/display_test_window.h"
 #include "graphics/surface_tile.h"
+#include "shell/random_range.h"
 #include "transition_test_kit.h"
 #include "transitions/transition.h"
 
@@ -188,6 +189,90 @@ TEST_F(Direct3DTransitionTest, WithoutAScreenCopyTheNewPictureComesAtOnce) {
     EXPECT_FALSE(TransitionLayerLeft());
     EXPECT_LE(ChannelDifference(Present().pixels, Software()), 0);
   }
+}
+
+}  // namespace
+}  // namespace tarn
+
+#include "transition_oracle.h"
+
+namespace tarn {
+namespace {
+
+// Types drawn on the CPU in Direct3D rendering: every read-back frame is the software oracle's.
+TEST_F(Direct3DTransitionTest, CpuFramesMixOldAndNewAsTheOracleSays) {
+  const Case cases[] = {{15, 0, 2, 50, {}, kWidth, kHeight},
+                        {18, 2, 2, 600, {}, kWidth, kHeight},
+                        {20, 0, 2, 10, {}, kWidth, kHeight, 5},
+                        {21, 0, 2, 100, {}, kWidth, kHeight},
+                        {27, 0, 2, 100, {}, kWidth, kHeight}};
+  for (const Case& c : cases) {
+    SystemEnvironmentGet().transition_wait_type = c.wait_type;
+    RandomSeedSet(c.seed);
+    const Oracle oracle(c, kWidth, kHeight);
+    clock = SteppedClock();
+    int n = 0;
+    clock.on_sleep = [&](uint32_t) {
+      const PresentedFrame frame = PresenterLastFrame();
+      ASSERT_EQ(frame.pixels.size(), size_t(kWidth) * kHeight);
+      const int32_t step = oracle.StepAtSleep(n, clock.Elapsed());
+      ExpectFrame(
+          oracle, step, kWidth, kHeight,
+          [&](int32_t x, int32_t y) { return frame.pixels[size_t(y) * kWidth + x]; },
+          "type " + std::to_string(c.type) + " sleep " + std::to_string(n));
+      ++n;
+    };
+    EXPECT_TRUE(TransitionRun(GameWindowGet(), c.type, c.duration, nullptr));
+    EXPECT_GT(n, 0);
+    // Afterwards the layers again, and the old picture ready for the next one.
+    EXPECT_LE(ChannelDifference(Present().pixels, Software()), 0) << c.type;
+    Paint(OldPixel);
+    Manager().captureRequest = 1;
+    Present();
+    Paint(NewPixel);
+    GameWindowGet().drawing_held = 1;
+  }
+}
+
+TEST_F(Direct3DTransitionTest, SlidePositionsReadBackExactly) {
+  for (int32_t type : {29, 32}) {
+    clock = SteppedClock();
+    int32_t last = -1;
+    clock.on_sleep = [&](uint32_t) {
+      const PresentedFrame frame = Present();
+      // Position k is due at k x d / D; the sleep before it shows position k.
+      int32_t k = 0;
+      const int32_t travel = type == 29 ? kWidth : kHeight;
+      while (int64_t(k) * 1000 / travel <= int64_t(clock.Elapsed())) ++k;
+      EXPECT_GT(k, last);
+      last = k;
+      int wrong = 0;
+      for (int32_t y = 0; y < kHeight && wrong < 3; ++y) {
+        for (int32_t x = 0; x < kWidth && wrong < 3; ++x) {
+          const int32_t sx = type == 29 ? x + k : x, sy = type == 29 ? y : y - k;
+          const bool old = sx < kWidth && sy >= 0;
+          const uint32_t want = old ? OldPixel(sx, sy) : NewPixel(x, y);
+          if ((frame.pixels[size_t(y) * kWidth + x] & 0xFFFFFF) != want) {
+            ++wrong;
+            ADD_FAILURE() << type << " position " << k << " at " << x << ", " << y;
+          }
+        }
+      }
+    };
+    EXPECT_TRUE(TransitionRun(GameWindowGet(), type, 1000, nullptr));
+    EXPECT_GT(last, 0);
+    EXPECT_FALSE(TransitionLayerLeft());
+    GameWindowGet().drawing_held = 1;
+  }
+  // Cut short: no layer left either.
+  clock = SteppedClock();
+  GameWindowGet().cut_short_allowed = 1;
+  clock.on_sleep = [&](uint32_t) { GameWindowGet().decide_key.KeyDown(); };
+  EXPECT_TRUE(TransitionRun(GameWindowGet(), 30, 1000, nullptr));
+  EXPECT_EQ(clock.sleeps.size(), 1u);
+  EXPECT_FALSE(TransitionLayerLeft());
+  GameWindowGet().decide_key.Up();
+  GameWindowGet().decide_key.Consume();
 }
 
 }  // namespace

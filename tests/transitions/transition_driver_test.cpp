@@ -40,6 +40,18 @@ TEST(TransitionDriverTable, DurationsAndRoutinesByTypeAndSettings) {
       {0, nullptr},
       {33, nullptr},
       {-1, nullptr},
+      {15, TransitionSoftWipe},
+      {18, TransitionSoftWipe},
+      {19, TransitionTiles},
+      {20, TransitionTiles},
+      {21, TransitionQuadrantSplit},
+      {22, TransitionQuadrantSplit},
+      {23, TransitionSplitWipe},
+      {26, TransitionSplitWipe},
+      {27, TransitionBarnDoor},
+      {28, TransitionBarnDoor},
+      {29, TransitionSlide},
+      {32, TransitionSlide},
   };
   for (auto [type, routine] : routines) EXPECT_EQ(TransitionRoutineOf(type), routine) << type;
 }
@@ -138,10 +150,90 @@ TEST_F(TransitionDriverTest, WhatEndsARunningTransition) {
 
 TEST_F(TransitionDriverTest, WithoutFramesTheNewPictureComesAtOnce) {
   SurfaceRelease(window().shown_image);
-  for (int32_t type = 1; type <= 14; ++type) {
+  for (int32_t type = 1; type <= 32; ++type) {
     EXPECT_TRUE(TransitionRun(window(), type, 100, nullptr)) << type;
   }
   EXPECT_TRUE(clock.sleeps.empty());
+}
+
+}  // namespace
+}  // namespace tarn
+
+namespace tarn {
+namespace {
+
+// The slide's position in a frame: row y is the old picture moved by k, the new one behind it.
+int32_t SlidePosition(int32_t type, int32_t from) {
+  const GameWindow& w = GameWindowGet();
+  const int32_t travel = type <= 30 ? w.width : w.height;
+  for (int32_t k = from; k <= travel; ++k) {
+    bool match = true;
+    for (int32_t i = 0; i < travel && match; ++i) {
+      // Along the slide at i (column for 29 and 30, row for 31 and 32), across at 5.
+      const int32_t x = type <= 30 ? i : 5, y = type <= 30 ? 5 : i;
+      const int32_t source = (type == 29 || type == 31) ? i + k : i - k;
+      const bool old = source >= 0 && source < travel;
+      const int32_t sx = type <= 30 ? source : x, sy = type <= 30 ? y : source;
+      const uint32_t want = old ? OldPixel(sx, sy) : NewPixel(x, y);
+      const Surface& s = w.shown_image;
+      match = (s.Row(s.colourPixels, y)[x] & 0xFFFFFF) == want;
+    }
+    if (match) return k;
+  }
+  return -1;
+}
+
+TEST_F(TransitionDriverTest, SlidesFollowTheClockAndNeverGoBack) {
+  struct Row {
+    int32_t type, mode, d;
+  };
+  for (const Row row : {Row{29, 2, 30000}, Row{30, 0, 500}, Row{31, 1, 700}, Row{32, 2, 300}}) {
+    TearDown();
+    clock = SteppedClock();
+    WindowOpen(80, 40);
+    SystemEnvironmentGet().transition_mode = row.mode;
+    int32_t position = 1;
+    bool first = true;
+    clock.on_yield = [&] {
+      const int32_t k = SlidePosition(row.type, first ? 1 : position);
+      ASSERT_GE(k, position) << row.type << " went back from " << position;
+      if (first) {
+        EXPECT_EQ(k, 1) << row.type;
+      }
+      first = false;
+      position = k;
+    };
+    EXPECT_TRUE(TransitionRun(window(), row.type, row.d, nullptr));
+    EXPECT_EQ(position, row.type <= 30 ? 80 : 40) << row.type;  // gone at the end
+    // The last position stays for its own pixel's time.
+    const uint32_t travel = row.type <= 30 ? 80 : 40;
+    EXPECT_LE(clock.Elapsed(), uint32_t(row.d) + uint32_t(row.d) / travel + 2) << row.type;
+    EXPECT_TRUE(NewEverywhere());
+  }
+}
+
+TEST_F(TransitionDriverTest, SlideOfNoTimeMovesNothing) {
+  int yields = 0;
+  clock.on_yield = [&] { ++yields; };
+  EXPECT_TRUE(TransitionRun(window(), 30, 0, nullptr));
+  EXPECT_EQ(yields, 0);
+  EXPECT_TRUE(NewEverywhere());
+}
+
+TEST_F(TransitionDriverTest, TilesCutShortAtTheFifthShowTheNewPictureWhole) {
+  TearDown();
+  clock = SteppedClock();
+  WindowOpen(150, 100);
+  window().cut_short_allowed = 1;
+  clock.on_sleep = [&](uint32_t) {
+    if (clock.sleeps.size() == 5) window().left_button.ButtonDown();
+  };
+  EXPECT_TRUE(TransitionRun(window(), 20, -1, nullptr));
+  EXPECT_EQ(clock.sleeps.size(), 5u);
+  for (int32_t y = 0; y < 100; ++y) {
+    for (int32_t x = 0; x < 150; ++x) ASSERT_EQ(Shown(x, y), NewPixel(x, y));
+  }
+  window().left_button.Consume();
 }
 
 }  // namespace

@@ -29,6 +29,7 @@ class SteppedClock : public TransitionClock {
   }
   void Yield() override {
     ++yields;
+    if (on_yield) on_yield();
     now += yield_advance;
   }
   // Milliseconds since the clock was made.
@@ -37,10 +38,11 @@ class SteppedClock : public TransitionClock {
   static constexpr uint32_t kStart = 0xFFFFF000;  // the 32-bit clock wraps during the run
   uint32_t now = kStart;
   uint32_t late_by = 0;
-  uint32_t yield_advance = 0;
+  uint32_t yield_advance = 1;
   int yields = 0;
   std::vector<uint32_t> sleeps;
   std::function<void(uint32_t)> on_sleep;
+  std::function<void()> on_yield;
 };
 
 // Ramps in every channel, rising in the old picture and falling in the new one, so that a
@@ -72,6 +74,7 @@ class TransitionWindowTest : public testing::Test {
 
   void WindowOpen(int32_t width, int32_t height) {
     GameWindow& w = window();
+    w.destroyed = 0;  // a Direct3D test before may have destroyed the window's handle
     w.width = width;
     w.height = height;
     ASSERT_TRUE(SurfaceCreate(w.shown_image, width, height, 32));
