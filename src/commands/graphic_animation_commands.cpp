@@ -10,8 +10,11 @@
 #include "graphics/render_lock.h"
 #include "graphics/surface_load.h"
 #include "graphics/weather.h"
+#include "interaction/mode_icon.h"
+#include "platform/sync.h"
 #include "script/script_context.h"
 #include "shell/game_window.h"
+#include "shell/system_environment.h"
 
 namespace tarn {
 
@@ -23,6 +26,11 @@ constexpr int32_t kRotateToTarget = 1;
 constexpr int32_t kRotateLoop = 2;
 constexpr double kPerMille = 0.001;
 constexpr size_t kEffectLayersMax = kEffectLayerCount;
+// The layer waits look every 100 ms, in slices that end at a request.
+constexpr uint32_t kLayerWaitPoll = 100;
+constexpr uint32_t kLayerWaitSlice = 10;
+// The frame's wait-skip policy under which a skipping reader ends the waits.
+constexpr int32_t kWaitSkipPolicyEnds = 2;
 
 // The bounds of a scroll to `target` from `from`: from the target to just past the start.
 void BoundsToward(double from, int32_t target, int32_t& low, int32_t& high) {
@@ -132,6 +140,45 @@ void RotateTo(GraphicLayer& layer, int32_t target, double time, int32_t mode) {
   layer.rotateMode = mode;
 }
 
+void RotationStop(GraphicLayer& layer) {
+  layer.rotateMode = 0;
+  layer.rotateSpeed = 0.0;
+  layer.rotateTarget = 0;
+  GraphicLayerInvalidate(layer);
+}
+
+// Whether a listed layer that exists is still running.
+bool AnyRunning(ScriptContext& context, ScriptArguments arguments,
+                bool (*running)(const GraphicLayer&)) {
+  RecursiveLockGuard guard(RenderLockGet());
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    const GraphicLayer* layer = ContextLayerFind(context, ArgumentInteger(arguments, i));
+    if (layer != nullptr && running(*layer)) return true;
+  }
+  return false;
+}
+
+// Polls every 100 ms until no listed layer runs, a request is pending or, under wait-skip policy
+// 2, the reader skips; the input that came meanwhile is then used up (unless under policy 2).
+void LayersWait(ScriptContext& context, ScriptArguments arguments,
+                bool (*running)(const GraphicLayer&)) {
+  const SystemEnvironment& environment = SystemEnvironmentGet();
+  const ScriptFrame* frame = context.current_frame;
+  const bool skip_policy = frame != nullptr && frame->wait_skip_policy == kWaitSkipPolicyEnds;
+  while (AnyRunning(context, arguments, running) && !SystemRequestPending(environment) &&
+         !(skip_policy && WaitSkipCheck(context))) {
+    for (uint32_t slept = 0; slept < kLayerWaitPoll && !SystemRequestPending(environment);
+         slept += kLayerWaitSlice) {
+      Sleep(kLayerWaitSlice);
+    }
+  }
+  if (skip_policy) return;
+  GameWindow& window = GameWindowGet();
+  window.decide_key.Consume();
+  window.left_button.Consume();
+  window.right_button.Consume();
+}
+
 }  // namespace
 
 std::unique_ptr<ScriptValue> CommandGraphicScroll(ScriptContext& context,
@@ -227,10 +274,7 @@ std::unique_ptr<ScriptValue> CommandGraphicRotateScrollLoop(ScriptContext& conte
   GraphicLayer* layer = FirstArgumentLayer(context, arguments);
   if (layer == nullptr) return nullptr;
   if (arguments.size() == 1) {
-    layer->rotateMode = 0;
-    layer->rotateSpeed = 0.0;
-    layer->rotateTarget = 0;
-    GraphicLayerInvalidate(*layer);
+    RotationStop(*layer);
     return nullptr;
   }
   RotateTo(*layer, ArgumentInteger(arguments, 1), ArgumentInteger(arguments, 2), kRotateLoop);
@@ -286,6 +330,80 @@ std::unique_ptr<ScriptValue> CommandSakuraEffect(ScriptContext& context,
     }
   }
   WeatherStart(weather, kWeatherSakura, ArgumentInteger(arguments, 1));
+  return nullptr;
+}
+
+std::unique_ptr<ScriptValue> CommandGraphicTransmittance(ScriptContext& context,
+                                                         ScriptArguments arguments) {
+  if (arguments.size() < 2) return nullptr;
+  {
+    RecursiveLockGuard guard(RenderLockGet());
+    GraphicLayer* layer = FirstArgumentLayer(context, arguments);
+    if (layer == nullptr) return nullptr;
+    layer->transmittance = ArgumentInteger(arguments, 1);  // a running fade goes on from here
+    GraphicLayerInvalidate(*layer);
+  }
+  GraphicFrame();
+  return nullptr;
+}
+
+std::unique_ptr<ScriptValue> CommandGraphicScale(ScriptContext& context,
+                                                 ScriptArguments arguments) {
+  if (arguments.size() < 3) return nullptr;
+  RecursiveLockGuard guard(RenderLockGet());
+  GraphicLayer* layer = FirstArgumentLayer(context, arguments);
+  if (layer == nullptr) return nullptr;
+  layer->scaleX = ArgumentInteger(arguments, 1) * kPerMille;
+  layer->scaleY = ArgumentInteger(arguments, 2) * kPerMille;
+  layer->scaled = layer->scaleX == 1.0 && layer->scaleY == 1.0 ? 0 : 1;
+  GraphicLayerInvalidate(*layer);
+  return nullptr;
+}
+
+std::unique_ptr<ScriptValue> CommandGraphicScaleCenter(ScriptContext& context,
+                                                       ScriptArguments arguments) {
+  if (arguments.size() < 3) return nullptr;
+  RecursiveLockGuard guard(RenderLockGet());
+  GraphicLayer* layer = FirstArgumentLayer(context, arguments);
+  if (layer == nullptr) return nullptr;
+  layer->scaleCentreX = ArgumentInteger(arguments, 1);
+  layer->scaleCentreY = ArgumentInteger(arguments, 2);
+  if (layer->scaled == 1) GraphicLayerInvalidate(*layer);
+  return nullptr;
+}
+
+std::unique_ptr<ScriptValue> CommandGraphicRotate(ScriptContext& context,
+                                                  ScriptArguments arguments) {
+  if (arguments.size() < 2) return nullptr;
+  RecursiveLockGuard guard(RenderLockGet());
+  GraphicLayer* layer = FirstArgumentLayer(context, arguments);
+  if (layer == nullptr) return nullptr;
+  layer->angle = ArgumentInteger(arguments, 1);
+  RotationStop(*layer);
+  return nullptr;
+}
+
+std::unique_ptr<ScriptValue> CommandGraphicRotateCenter(ScriptContext& context,
+                                                        ScriptArguments arguments) {
+  if (arguments.size() < 3) return nullptr;
+  RecursiveLockGuard guard(RenderLockGet());
+  GraphicLayer* layer = FirstArgumentLayer(context, arguments);
+  if (layer == nullptr) return nullptr;
+  layer->rotateCentreX = ArgumentInteger(arguments, 1);
+  layer->rotateCentreY = ArgumentInteger(arguments, 2);
+  GraphicLayerInvalidate(*layer);
+  return nullptr;
+}
+
+std::unique_ptr<ScriptValue> CommandGraphicScrollWait(ScriptContext& context,
+                                                      ScriptArguments arguments) {
+  LayersWait(context, arguments, [](const GraphicLayer& l) { return l.moveMode == kMoveToBound; });
+  return nullptr;
+}
+
+std::unique_ptr<ScriptValue> CommandGraphicTransmittanceScrollWait(ScriptContext& context,
+                                                                   ScriptArguments arguments) {
+  LayersWait(context, arguments, [](const GraphicLayer& l) { return l.transmittanceSpeed != 0.0; });
   return nullptr;
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 
-// Commands that start what the frame clock's layer tick animates: scrolling, fades, scale and
-// rotation animations, and the weather particles. Each writes its fields in one hold of the
-// render lock, so that the tick never sees a mode with the speeds of an earlier command. A time
-// of 0 or less takes the end state at once.
+// Commands that start what the frame clock's layer tick animates (scrolling, fades, scale and
+// rotation animations, the weather particles), the waits for them, and the plain setters of
+// transmittance, scale and rotation. Each writes its fields in one hold of the render lock, so
+// that the tick never sees a mode with the speeds of an earlier command. A time of 0 or less
+// takes the end state at once.
 
 #include <memory>
 
@@ -38,5 +39,24 @@ std::unique_ptr<ScriptValue> CommandGraphicRotateScrollLoop(ScriptContext& conte
 std::unique_ptr<ScriptValue> CommandSnowEffect(ScriptContext& context, ScriptArguments arguments);
 // (): stops and deletes the petal layers; (file, interval, layer...): sakura.
 std::unique_ptr<ScriptValue> CommandSakuraEffect(ScriptContext& context, ScriptArguments arguments);
+
+// (g, value): a running fade goes on from the new value.
+std::unique_ptr<ScriptValue> CommandGraphicTransmittance(ScriptContext& context,
+                                                         ScriptArguments arguments);
+// (g, sx, sy) in thousandths; (g, cx, cy) the point that stays in place.
+std::unique_ptr<ScriptValue> CommandGraphicScale(ScriptContext& context, ScriptArguments arguments);
+std::unique_ptr<ScriptValue> CommandGraphicScaleCenter(ScriptContext& context,
+                                                       ScriptArguments arguments);
+// (g, angle), stopping any rotation; (g, cx, cy) the point it turns about.
+std::unique_ptr<ScriptValue> CommandGraphicRotate(ScriptContext& context,
+                                                  ScriptArguments arguments);
+std::unique_ptr<ScriptValue> CommandGraphicRotateCenter(ScriptContext& context,
+                                                        ScriptArguments arguments);
+// (g...): until no listed layer scrolls to its bounds, or fades; a request ends them, and so
+// does the skipping reader under wait-skip policy 2.
+std::unique_ptr<ScriptValue> CommandGraphicScrollWait(ScriptContext& context,
+                                                      ScriptArguments arguments);
+std::unique_ptr<ScriptValue> CommandGraphicTransmittanceScrollWait(ScriptContext& context,
+                                                                   ScriptArguments arguments);
 
 }  // namespace tarn
