@@ -3,13 +3,22 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <span>
 #include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/cp932.h"
 #include "script/compiled_script.h"
 #include "script/script_compiler.h"
+#include "script/script_context.h"
+#include "script/script_file.h"
+#include "script/script_frame.h"
 
 namespace {
 
@@ -17,10 +26,10 @@ constexpr size_t kScriptSize = 1 << 20;
 
 // Text output, assignments with expressions and element indexes, blocks, labels, jumps and
 // nested calls, as a scenario script has them.
-std::string ScriptGenerate() {
+std::string ScriptGenerate(size_t size = kScriptSize) {
   const std::string text = tarn::Utf8ToCp932("「今日はいい天気ですね。」");
   std::string script;
-  for (int i = 0; script.size() < kScriptSize; ++i) {
+  for (int i = 0; script.size() < size; ++i) {
     std::string n = std::to_string(i);
     script += "scene" + n + "\n";
     script += "GraphicLoad(1, \"bg" + n + ".tng\", 0, 0) // background\n";
@@ -48,5 +57,44 @@ void BM_ScriptCompile(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * script.size()));
 }
 BENCHMARK(BM_ScriptCompile)->Unit(benchmark::kMillisecond);
+
+// A call into a long scenario: the frame gets the kept script and finds the label at its end,
+// against the push of an empty frame (the floor of any call).
+void BM_ScriptCallFarLabel(benchmark::State& state) {
+  setenv("TARN_MESSAGEBOX", "", 1);
+  const size_t size = size_t(state.range(0)) << 20;
+  char folder_template[] = "/tmp/tarn-bench-XXXXXX";
+  const char* folder = mkdtemp(folder_template);
+  if (folder == nullptr || chdir(folder) != 0) {
+    state.SkipWithError("no folder");
+    return;
+  }
+  {
+    std::ofstream out("scenario.txt", std::ios::binary);
+    out << ScriptGenerate(size) << "far_label\nWait(1)\n";
+  }
+  // A settled file, as a game's files are.
+  struct timespec old_times[2] = {{1000000000, 0}, {1000000000, 0}};
+  utimensat(AT_FDCWD, "scenario.txt", old_times, 0);
+  tarn::ScriptFrame warm;
+  tarn::ScriptFileLoad(warm, "scenario.txt");
+  for (auto _ : state) {
+    tarn::ScriptFrame frame;
+    tarn::ScriptFileLoad(frame, "scenario.txt");
+    const auto found = frame.label_index->find("far_label");
+    benchmark::DoNotOptimize(found);
+  }
+  std::remove("scenario.txt");
+}
+BENCHMARK(BM_ScriptCallFarLabel)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+
+void BM_ScriptFramePush(benchmark::State& state) {
+  tarn::ScriptContext context;
+  for (auto _ : state) {
+    tarn::ScriptFrame* frame = tarn::ScriptFramePush(context);
+    tarn::ScriptFrameRemove(context, frame);
+  }
+}
+BENCHMARK(BM_ScriptFramePush)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

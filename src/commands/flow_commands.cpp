@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "interaction/history.h"
-#include "interaction/mode_icon.h"
+#include "interaction/reading_mode.h"
 #include "platform/sync.h"
 #include "platform/window_system.h"
 #include "script/script_context.h"

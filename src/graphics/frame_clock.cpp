@@ -8,6 +8,7 @@
 #include "graphics/graphic_layers_animate.h"
 #include "graphics/graphic_layers_compose.h"
 #include "graphics/graphic_layers_compose_3d.h"
+#include "graphics/surface_filters.h"
 #include "shell/game_window.h"
 #include "shell/system_environment.h"
 
@@ -32,6 +33,8 @@ void Direct3DFramePresent(Window& window, GraphicLayerManager& manager, SurfaceR
 void SoftwareFrameCompose(Window& window, GraphicLayerManager& manager, SurfaceRect clip) {
   const bool still = SystemEnvironmentGet().transition_mode == kTransitionModeStill;
   const uint32_t flags = still && WeatherModeGet() != 0 ? kComposeWithoutEffectLayers : 0;
+  // What no layer covers is black, as in a Direct3D scene, not the frame before.
+  SurfaceRectFill(window.composed_frame, clip, 0);
   GraphicLayersCompose(manager, window.composed_frame, clip, kLayerNumberHighest,
                        kLayerNumberLowest, flags);
 }

@@ -27,26 +27,45 @@ bool GridMatches(const Surface& surface) {
          int64_t(surface.tiles.size()) == SurfaceTileGridCount(surface.width, surface.height);
 }
 
-void TilesMake(Surface& surface) {
+std::shared_ptr<SurfaceTileSheet> SheetMake(int32_t column, int32_t row, int32_t columns,
+                                            int32_t rows) {
   auto sheet = std::make_shared<SurfaceTileSheet>();
-  sheet->columns = Columns(surface.width);
-  sheet->rows = Rows(surface.height);
-  sheet->texels.assign(size_t(sheet->width()) * sheet->rows * kSide, 0);
-  sheet->stale.assign(size_t(sheet->columns) * sheet->rows, 1);
+  sheet->columns = columns;
+  sheet->rows = rows;
+  sheet->left = column * kSide;
+  sheet->top = row * kSide;
+  sheet->texels.assign(size_t(sheet->width()) * sheet->height(), 0);
+  sheet->stale.assign(size_t(columns) * rows, 1);
   sheet->anyStale = true;
+  return sheet;
+}
+
+// The grid in blocks of at most the device's largest texture: one sheet each.
+void TilesMake(Surface& surface) {
+  const int32_t columns = Columns(surface.width);
+  const int32_t rows = Rows(surface.height);
+  const int32_t block = std::max(1, PresenterTextureMaxSide() / kSide);
   surface.tiles.clear();
-  surface.tiles.resize(sheet->stale.size());
-  for (size_t i = 0; i < surface.tiles.size(); ++i) {
-    SurfaceTile& tile = surface.tiles[i];
-    tile.tileTexture = sheet;
-    tile.x = int32_t(i % size_t(sheet->columns)) * kSide;
-    tile.y = int32_t(i / size_t(sheet->columns)) * kSide;
+  surface.tiles.resize(size_t(columns) * rows);
+  for (int32_t row = 0; row < rows; row += block) {
+    for (int32_t column = 0; column < columns; column += block) {
+      const auto sheet =
+          SheetMake(column, row, std::min(block, columns - column), std::min(block, rows - row));
+      for (int32_t r = row; r < row + sheet->rows; ++r) {
+        for (int32_t c = column; c < column + sheet->columns; ++c) {
+          SurfaceTile& tile = surface.tiles[size_t(r) * columns + c];
+          tile.tileTexture = sheet;
+          tile.x = c * kSide;
+          tile.y = r * kSide;
+        }
+      }
+    }
   }
 }
 
 // Writes the 32 x 32 texels of a tile: texel(x, y) for image pixels, 0 outside the image.
 template <typename Texel>
-void TileWrite(const Surface& surface, SurfaceTile& tile, size_t index, Texel texel) {
+void TileWrite(const Surface& surface, SurfaceTile& tile, Texel texel) {
   SurfaceTileSheet& sheet = *tile.tileTexture;
   for (int32_t r = 0; r < kSide; ++r) {
     const int32_t y = tile.y + r;
@@ -57,12 +76,12 @@ void TileWrite(const Surface& surface, SurfaceTile& tile, size_t index, Texel te
     }
   }
   tile.textured = true;
-  sheet.stale[index] = 1;
+  sheet.stale[sheet.TileIndex(tile.x, tile.y)] = 1;
   sheet.anyStale = true;
 }
 
 // The texel rules of the surface types; false for types whose tiles stay blank.
-bool TileFill(const Surface& surface, SurfaceTile& tile, size_t index) {
+bool TileFill(const Surface& surface, SurfaceTile& tile) {
   const uint32_t* colour = surface.colourPixels;
   if (colour == nullptr) return false;
   auto pixel = [&surface](const uint32_t* plane, int32_t x, int32_t y) {
@@ -70,20 +89,24 @@ bool TileFill(const Surface& surface, SurfaceTile& tile, size_t index) {
   };
   switch (surface.type) {
     case kSurfaceOpaque:
-      TileWrite(surface, tile, index,
-                [&](int32_t x, int32_t y) { return pixel(colour, x, y) | kOpaque; });
+      TileWrite(surface, tile, [&](int32_t x, int32_t y) { return pixel(colour, x, y) | kOpaque; });
       return true;
-    case kSurfaceMasked: {
+    // Additive pictures add their colour and subtractive ones take away its inverse
+    // (d + s - 255), both by the mask like masked ones.
+    case kSurfaceMasked:
+    case kSurfaceAdditive:
+    case kSurfaceSubtractive: {
       const uint32_t* mask = surface.maskPixels;
-      TileWrite(surface, tile, index, [&](int32_t x, int32_t y) {
+      const uint32_t invert = surface.type == kSurfaceSubtractive ? kColourBits : 0;
+      TileWrite(surface, tile, [&](int32_t x, int32_t y) {
         const uint32_t transparency = mask == nullptr ? 0 : pixel(mask, x, y) & 0xFF;
-        return (pixel(colour, x, y) & kColourBits) | ((255 - transparency) << 24);
+        return ((pixel(colour, x, y) ^ invert) & kColourBits) | ((255 - transparency) << 24);
       });
       return true;
     }
     case kSurfaceKeyed: {
       const uint32_t key = colour[0] & kColourBits;
-      TileWrite(surface, tile, index, [&](int32_t x, int32_t y) {
+      TileWrite(surface, tile, [&](int32_t x, int32_t y) {
         const uint32_t p = pixel(colour, x, y);
         return (p & kColourBits) == key ? 0 : p | kOpaque;
       });
@@ -97,7 +120,7 @@ bool TileFill(const Surface& surface, SurfaceTile& tile, size_t index) {
 // Brings the texture up to the sheet; false when the texture cannot be drawn.
 bool SheetSync(SurfaceTileSheet& sheet) {
   const int32_t width = sheet.width();
-  const int32_t height = sheet.rows * kSide;
+  const int32_t height = sheet.height();
   if (sheet.texture == nullptr) sheet.texture = PresenterTextureMake(width, height);
   if (!PresenterTextureReady(*sheet.texture)) {
     std::fill(sheet.stale.begin(), sheet.stale.end(), 1);
@@ -109,7 +132,8 @@ bool SheetSync(SurfaceTileSheet& sheet) {
       if (sheet.stale[i] == 0) continue;
       const int32_t x = int32_t(i % size_t(sheet.columns)) * kSide;
       const int32_t y = int32_t(i / size_t(sheet.columns)) * kSide;
-      PresenterTextureUpload(*sheet.texture, x, y, kSide, kSide, sheet.Texel(x, y), width);
+      PresenterTextureUpload(*sheet.texture, x, y, kSide, kSide,
+                             sheet.Texel(sheet.left + x, sheet.top + y), width);
     }
   }
   std::fill(sheet.stale.begin(), sheet.stale.end(), 0);
@@ -120,11 +144,13 @@ bool SheetSync(SurfaceTileSheet& sheet) {
 void QuadAdd(std::vector<QuadVertex>& quads, const SurfaceTileSheet& sheet, float x, float y,
              const SurfaceRect& texels, uint8_t alpha) {
   const float width = float(sheet.width());
-  const float height = float(sheet.rows * kSide);
+  const float height = float(sheet.height());
   const float w = float(texels.right - texels.left);
   const float h = float(texels.bottom - texels.top);
-  const float u0 = float(texels.left) / width, u1 = float(texels.right) / width;
-  const float v0 = float(texels.top) / height, v1 = float(texels.bottom) / height;
+  const float u0 = float(texels.left - sheet.left) / width;
+  const float u1 = float(texels.right - sheet.left) / width;
+  const float v0 = float(texels.top - sheet.top) / height;
+  const float v1 = float(texels.bottom - sheet.top) / height;
   QuadVertex corner;
   corner.a = alpha;
   auto at = [&](float px, float py, float u, float v) {
@@ -140,24 +166,48 @@ void QuadAdd(std::vector<QuadVertex>& quads, const SurfaceTileSheet& sheet, floa
   at(x, y + h, u0, v1);
 }
 
-void QuadsSubmit(const SurfaceTileSheet& sheet, const std::vector<QuadVertex>& quads,
-                 const DisplayMatrix* world, int32_t filter_mode) {
-  DisplayState& state = DisplayStateGet();
-  if (world != nullptr) state.world = *world;
-  QuadBatchState batch;
-  batch.texture = sheet.texture.get();
-  batch.shader = state.pixelShader;
-  batch.filter = DisplayFilterOf(filter_mode);
-  std::copy(state.world.m.begin(), state.world.m.end(), batch.world);
-  PresenterQuadsDraw(batch, quads.data(), quads.size());
+BlendMode BlendOf(const Surface& surface) {
+  if (surface.type == kSurfaceAdditive) return BlendMode::Add;
+  if (surface.type == kSurfaceSubtractive) return BlendMode::ReverseSubtract;
+  return BlendMode::Alpha;
 }
 
-// The sheet of a surface whose tiles can be drawn now, or null.
-SurfaceTileSheet* DrawableSheet(Surface& surface) {
-  if (surface.tiles.empty()) return nullptr;
-  SurfaceTileSheet* sheet = surface.tiles.front().tileTexture.get();
-  return sheet != nullptr && SheetSync(*sheet) ? sheet : nullptr;
-}
+// The quads of one draw, one list per sheet; a sheet joins once its texture is up to date.
+class SheetQuads {
+ public:
+  // Null when the tile's sheet cannot be drawn now.
+  std::vector<QuadVertex>* For(const SurfaceTile& tile) {
+    SurfaceTileSheet* sheet = tile.tileTexture.get();
+    for (List& list : lists_) {
+      if (list.sheet == sheet) return list.drawable ? &list.quads : nullptr;
+    }
+    const bool drawable = sheet != nullptr && SheetSync(*sheet);
+    lists_.push_back({sheet, drawable, {}});
+    return drawable ? &lists_.back().quads : nullptr;
+  }
+  void Submit(const Surface& surface, const DisplayMatrix* world, int32_t filter_mode) {
+    DisplayState& state = DisplayStateGet();
+    if (world != nullptr) state.world = *world;
+    QuadBatchState batch;
+    batch.shader = state.pixelShader;
+    batch.filter = DisplayFilterOf(filter_mode);
+    batch.blend = BlendOf(surface);
+    std::copy(state.world.m.begin(), state.world.m.end(), batch.world);
+    for (const List& list : lists_) {
+      if (list.quads.empty()) continue;
+      batch.texture = list.sheet->texture.get();
+      PresenterQuadsDraw(batch, list.quads.data(), list.quads.size());
+    }
+  }
+
+ private:
+  struct List {
+    SurfaceTileSheet* sheet;
+    bool drawable;
+    std::vector<QuadVertex> quads;
+  };
+  std::vector<List> lists_;
+};
 
 }  // namespace
 
@@ -181,7 +231,7 @@ bool SurfaceTilesEnsure(Surface& surface) {
 bool SurfaceTilesUpload(Surface& surface) {
   if (!GridMatches(surface)) return true;
   for (size_t i = 0; i < surface.tiles.size(); ++i) {
-    if (!TileFill(surface, surface.tiles[i], i)) break;
+    if (!TileFill(surface, surface.tiles[i])) break;
   }
   return true;
 }
@@ -196,7 +246,7 @@ void SurfaceTilesRefresh(Surface& surface, const SurfaceRect& rect) {
   for (int32_t row = top / kSide; row <= (bottom - 1) / kSide; ++row) {
     for (int32_t column = left / kSide; column <= (right - 1) / kSide; ++column) {
       const size_t index = size_t(row) * columns + column;
-      if (!TileFill(surface, surface.tiles[index], index)) return;
+      if (!TileFill(surface, surface.tiles[index])) return;
     }
   }
 }
@@ -207,7 +257,7 @@ void SurfaceTilesCapture(Surface& surface) {
   const ScreenCopy& copy = DisplayStateGet().screenCopySurface;
   if (copy.pixels.empty()) return;
   for (size_t i = 0; i < surface.tiles.size(); ++i) {
-    TileWrite(surface, surface.tiles[i], i, [&copy](int32_t x, int32_t y) {
+    TileWrite(surface, surface.tiles[i], [&copy](int32_t x, int32_t y) {
       if (x >= copy.width || y >= copy.height) return kOpaque;
       return copy.pixels[size_t(y) * copy.width + x] | kOpaque;
     });
@@ -223,13 +273,13 @@ bool SurfaceTilesAlphaSet(Surface& surface, const uint32_t* alpha) {
     const int32_t right = std::min(tile.x + kSide, surface.width);
     const int32_t bottom = std::min(tile.y + kSide, surface.height);
     for (int32_t y = tile.y; y < bottom; ++y) {
-      uint32_t* out = sheet.Texel(0, y);
+      uint32_t* out = sheet.Texel(tile.x, y);
       const uint32_t* in = alpha + size_t(surface.height - 1 - y) * surface.width;
       for (int32_t x = tile.x; x < right; ++x) {
-        out[x] = (out[x] & kColourBits) | ((in[x] & 0xFF) << 24);
+        out[x - tile.x] = (out[x - tile.x] & kColourBits) | ((in[x] & 0xFF) << 24);
       }
     }
-    sheet.stale[i] = 1;
+    sheet.stale[sheet.TileIndex(tile.x, tile.y)] = 1;
     sheet.anyStale = true;
   }
   return true;
@@ -241,35 +291,34 @@ uint8_t SurfaceTileAlphaOf(float transmittance) {
 
 bool SurfaceTilesDraw(Surface& surface, float x, float y, float transmittance,
                       const DisplayMatrix* world, int32_t filter_mode) {
-  SurfaceTileSheet* sheet = DrawableSheet(surface);
-  if (sheet == nullptr) return true;
   const uint8_t alpha = SurfaceTileAlphaOf(transmittance);
-  std::vector<QuadVertex> quads;
-  quads.reserve(surface.tiles.size() * 4);
+  SheetQuads lists;
   for (const SurfaceTile& tile : surface.tiles) {
-    QuadAdd(quads, *sheet, float(tile.x) + x, float(tile.y) + y,
+    std::vector<QuadVertex>* quads = lists.For(tile);
+    if (quads == nullptr) continue;
+    QuadAdd(*quads, *tile.tileTexture, float(tile.x) + x, float(tile.y) + y,
             {tile.x, tile.y, tile.x + kSide, tile.y + kSide}, alpha);
   }
-  QuadsSubmit(*sheet, quads, world, filter_mode);
+  lists.Submit(surface, world, filter_mode);
   return true;
 }
 
 bool SurfaceTilesDrawPart(Surface& surface, float x, float y, int32_t source_left,
                           int32_t source_top, int32_t source_right, int32_t source_bottom,
                           float transmittance, const DisplayMatrix* world, int32_t filter_mode) {
-  SurfaceTileSheet* sheet = DrawableSheet(surface);
-  if (sheet == nullptr) return true;
   const uint8_t alpha = SurfaceTileAlphaOf(transmittance);
-  std::vector<QuadVertex> quads;
+  SheetQuads lists;
   for (const SurfaceTile& tile : surface.tiles) {
     const SurfaceRect part{std::max(tile.x, source_left), std::max(tile.y, source_top),
                            std::min(tile.x + kSide, source_right),
                            std::min(tile.y + kSide, source_bottom)};
     if (part.right <= part.left || part.bottom <= part.top) continue;
-    QuadAdd(quads, *sheet, float(part.left - source_left) + x, float(part.top - source_top) + y,
-            part, alpha);
+    std::vector<QuadVertex>* quads = lists.For(tile);
+    if (quads == nullptr) continue;
+    QuadAdd(*quads, *tile.tileTexture, float(part.left - source_left) + x,
+            float(part.top - source_top) + y, part, alpha);
   }
-  if (!quads.empty()) QuadsSubmit(*sheet, quads, world, filter_mode);
+  lists.Submit(surface, world, filter_mode);
   return true;
 }
 

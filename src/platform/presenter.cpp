@@ -36,6 +36,7 @@ struct GlFunctions {
   PFNGLGETPROGRAMIVPROC GetProgramiv = nullptr;
   PFNGLDELETEPROGRAMPROC DeleteProgram = nullptr;
   PFNGLUSEPROGRAMPROC UseProgram = nullptr;
+  PFNGLBLENDEQUATIONPROC BlendEquation = nullptr;
   PFNGLGETUNIFORMLOCATIONPROC GetUniformLocation = nullptr;
   PFNGLUNIFORM1IPROC Uniform1i = nullptr;
   PFNGLGENFRAMEBUFFERSPROC GenFramebuffers = nullptr;
@@ -61,8 +62,9 @@ bool GlFunctionsLoad(GlFunctions& f) {
          Load(f.DeleteShader, "glDeleteShader") && Load(f.CreateProgram, "glCreateProgram") &&
          Load(f.AttachShader, "glAttachShader") && Load(f.LinkProgram, "glLinkProgram") &&
          Load(f.GetProgramiv, "glGetProgramiv") && Load(f.DeleteProgram, "glDeleteProgram") &&
-         Load(f.UseProgram, "glUseProgram") && Load(f.GetUniformLocation, "glGetUniformLocation") &&
-         Load(f.Uniform1i, "glUniform1i") && Load(f.GenFramebuffers, "glGenFramebuffers") &&
+         Load(f.UseProgram, "glUseProgram") && Load(f.BlendEquation, "glBlendEquation") &&
+         Load(f.GetUniformLocation, "glGetUniformLocation") && Load(f.Uniform1i, "glUniform1i") &&
+         Load(f.GenFramebuffers, "glGenFramebuffers") &&
          Load(f.BindFramebuffer, "glBindFramebuffer") &&
          Load(f.DeleteFramebuffers, "glDeleteFramebuffers") &&
          Load(f.GenRenderbuffers, "glGenRenderbuffers") &&
@@ -339,7 +341,7 @@ void FrameDraw(const FramePixels& frame, const FrameRect* dirty) {
 
 bool SameState(const QuadBatchState& a, const QuadBatchState& b) {
   return a.texture == b.texture && a.shader == b.shader && a.filter == b.filter &&
-         std::memcmp(a.world, b.world, sizeof a.world) == 0;
+         a.blend == b.blend && std::memcmp(a.world, b.world, sizeof a.world) == 0;
 }
 
 void FilterApply(TextureFilter filter) {
@@ -354,6 +356,14 @@ void FilterApply(TextureFilter filter) {
   }
 }
 
+void BlendApply(BlendMode blend) {
+  const GlFunctions& gl = P().gl;
+  if (gl.BlendEquation != nullptr) {
+    gl.BlendEquation(blend == BlendMode::ReverseSubtract ? GL_FUNC_REVERSE_SUBTRACT : GL_FUNC_ADD);
+  }
+  glBlendFunc(GL_SRC_ALPHA, blend == BlendMode::Alpha ? GL_ONE_MINUS_SRC_ALPHA : GL_ONE);
+}
+
 void BatchFlush() {
   Presenter& p = P();
   if (p.batch.empty()) return;
@@ -364,7 +374,7 @@ void BatchFlush() {
     FilterApply(state.filter);
     glEnable(GL_TEXTURE_2D);
     glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    BlendApply(state.blend);
     // Without a shader: the texture's colour, its alpha times the diffuse alpha.
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     const GLuint program = p.programs[size_t(state.shader)];
@@ -383,6 +393,7 @@ void BatchFlush() {
     glDisableClientState(GL_COLOR_ARRAY);
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     if (program != 0) p.gl.UseProgram(0);
+    BlendApply(BlendMode::Alpha);
     glDisable(GL_BLEND);
     glDisable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, 0);
@@ -581,13 +592,24 @@ bool PresenterTextureUpload(PresenterTexture& texture, int32_t x, int32_t y, int
   return true;
 }
 
+namespace {
+
+std::atomic<int32_t> texture_side_limit{0};
+
+}  // namespace
+
 int32_t PresenterTextureMaxSide() {
   static const int32_t side = [] {
     GLint value = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &value);
     return value > 0 ? int32_t(value) : 2048;
   }();
-  return side;
+  const int32_t limit = texture_side_limit.load();
+  return limit > 0 ? std::min(side, limit) : side;
+}
+
+void PresenterTextureMaxSideLimit(int32_t side) {
+  texture_side_limit = side;
 }
 
 // --- Scenes ---

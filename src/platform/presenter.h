@@ -45,6 +45,9 @@ bool WindowSwapIntervalSet(WindowHandle window, int interval);
 // --- Scenes ---
 
 enum class PixelShader : int32_t { None, Grey, Sepia, Negative, Threshold, SoftThreshold };
+// How a quad's colour meets the frame: mixed by its alpha, or its colour times its alpha added
+// to or taken from the frame.
+enum class BlendMode : int32_t { Alpha, Add, ReverseSubtract };
 enum class TextureFilter : int32_t { Point, Linear, Anisotropic };
 
 enum class PresenterDeviceResult { Created, NoShaders, NoContext };
@@ -72,7 +75,10 @@ bool PresenterTextureReady(PresenterTexture& texture);
 // Rows from the top; `row_pixels` is the distance between source rows. Inside a scene.
 bool PresenterTextureUpload(PresenterTexture& texture, int32_t x, int32_t y, int32_t width,
                             int32_t height, const uint32_t* texels, int32_t row_pixels);
+// The largest texture side the device takes.
 int32_t PresenterTextureMaxSide();
+// Test seam: while above 0, PresenterTextureMaxSide answers at most this.
+void PresenterTextureMaxSideLimit(int32_t side);
 
 // The vertex layout of the quads: position, diffuse colour, one texture coordinate pair.
 struct QuadVertex {
@@ -87,6 +93,7 @@ struct QuadBatchState {
   PresenterTexture* texture = nullptr;
   PixelShader shader = PixelShader::None;
   TextureFilter filter = TextureFilter::Point;
+  BlendMode blend = BlendMode::Alpha;
   float world[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 };
 

@@ -52,6 +52,12 @@ inline constexpr uint32_t WM_WTSSESSION_CHANGE = 0x02B1;
 inline constexpr uint32_t WM_USER = 0x0400;
 inline constexpr uint32_t WM_APP = 0x8000;
 
+// The session-change events of WM_WTSSESSION_CHANGE (its first parameter).
+inline constexpr uint32_t WTS_CONSOLE_CONNECT = 1;
+inline constexpr uint32_t WTS_CONSOLE_DISCONNECT = 2;
+inline constexpr uint32_t WTS_SESSION_LOCK = 7;
+inline constexpr uint32_t WTS_SESSION_UNLOCK = 8;
+
 inline constexpr int32_t WHEEL_DELTA = 120;
 
 // Key-state flags in the first parameter of mouse messages.

@@ -501,6 +501,25 @@ bool WindowTitleSet(WindowHandle window, std::string_view cp932_title) {
   return true;
 }
 
+bool WindowIconSet(WindowHandle window, const std::vector<uint32_t>& pixels, int32_t width,
+                   int32_t height) {
+  if (width < 1 || height < 1 || pixels.size() != size_t(width) * size_t(height)) return false;
+  if (!IsUiThread()) {
+    return UiCall([=] { return intptr_t(WindowIconSet(window, pixels, width, height)); });
+  }
+  std::lock_guard lock(State().mutex);
+  ui::PlatformWindow* found = ui::WindowFind(window);
+  if (found == nullptr) return false;
+  if (found->sdl == nullptr) return true;
+  SDL_Surface* icon =
+      SDL_CreateRGBSurfaceFrom(const_cast<uint32_t*>(pixels.data()), width, height, 32, width * 4,
+                               0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000);
+  if (icon == nullptr) return false;
+  SDL_SetWindowIcon(found->sdl, icon);
+  SDL_FreeSurface(icon);
+  return true;
+}
+
 uint32_t WindowStyleGet(WindowHandle window) {
   std::lock_guard lock(State().mutex);
   ui::PlatformWindow* found = ui::WindowFind(window);
@@ -582,6 +601,21 @@ bool WindowHasFocus(WindowHandle window) {
   return found != nullptr && found->focused;
 }
 
+bool CursorPositionSet(WindowHandle window, Point game_point) {
+  if (!IsUiThread()) return UiCall([=] { return intptr_t(CursorPositionSet(window, game_point)); });
+  std::lock_guard lock(State().mutex);
+  ui::PlatformWindow* found = ui::WindowFind(window);
+  if (found == nullptr) return false;
+  found->pointer = game_point;
+  if (found->sdl == nullptr) return true;
+  int area_width = found->width, area_height = found->height;
+  SDL_GetWindowSize(found->sdl, &area_width, &area_height);
+  const Viewport viewport = ViewportFit(area_width, area_height, found->width, found->height);
+  const Point area = ViewportFromGame(viewport, found->width, found->height, game_point);
+  SDL_WarpMouseInWindow(found->sdl, area.x, area.y);
+  return true;
+}
+
 Point ScreenToClient(WindowHandle window, Point point) {
   const Point origin = ClientToScreen(window, {0, 0});
   return {point.x - origin.x, point.y - origin.y};
@@ -643,6 +677,18 @@ Point ViewportToGame(const Viewport& viewport, int32_t game_width, int32_t game_
     const int64_t scaled = int64_t(v - origin) * game;
     // Floor division, so that positions left of the picture stay negative.
     return int32_t(scaled >= 0 ? scaled / size : -((-scaled + size - 1) / size));
+  };
+  return {map(p.x, viewport.x, viewport.width, game_width),
+          map(p.y, viewport.y, viewport.height, game_height)};
+}
+
+Point ViewportFromGame(const Viewport& viewport, int32_t game_width, int32_t game_height, Point p) {
+  if (viewport.width <= 0 || viewport.height <= 0 || game_width <= 0 || game_height <= 0) return p;
+  auto map = [](int32_t g, int32_t origin, int32_t size, int32_t game) {
+    const int64_t scaled = int64_t(g) * size;
+    // Ceiling division: the smallest area position whose floor maps back to g.
+    const int64_t step = scaled >= 0 ? (scaled + game - 1) / game : -(-scaled / game);
+    return int32_t(origin + step);
   };
   return {map(p.x, viewport.x, viewport.width, game_width),
           map(p.y, viewport.y, viewport.height, game_height)};

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tarn {
 
@@ -102,6 +103,10 @@ bool WindowShow(WindowHandle window, bool show, bool raise);
 // Client position on the screen and client size.
 bool WindowPlace(WindowHandle window, int32_t x, int32_t y, int32_t width, int32_t height);
 bool WindowTitleSet(WindowHandle window, std::string_view cp932_title);
+// The window's big and small icon from 0xAARRGGBB pixels, rows from the top; any thread (it
+// runs on the UI thread). False when the window does not exist or the picture is empty.
+bool WindowIconSet(WindowHandle window, const std::vector<uint32_t>& pixels, int32_t width,
+                   int32_t height);
 uint32_t WindowStyleGet(WindowHandle window);
 void WindowStyleSet(WindowHandle window, uint32_t style);
 // Desktop full screen: the window covers the screen, the picture is scaled to fit.
@@ -121,6 +126,10 @@ Point ScreenToClient(WindowHandle window, Point point);
 Point CursorScreenPositionGet(WindowHandle window);
 // Whether the window has the keyboard focus (is the foreground window); any thread.
 bool WindowHasFocus(WindowHandle window);
+// Moves the mouse to a game-window point (through the picture's viewport in full screen) and
+// makes it the window's pointer position; any thread (it runs on the UI thread). False when the
+// window does not exist.
+bool CursorPositionSet(WindowHandle window, Point game_point);
 
 // --- The screen ---
 
@@ -141,6 +150,8 @@ Viewport ViewportFit(int32_t area_width, int32_t area_height, int32_t game_width
                      int32_t game_height);
 // A window-area position back to game coordinates through the viewport.
 Point ViewportToGame(const Viewport& viewport, int32_t game_width, int32_t game_height, Point p);
+// A game position to the window area: the first area pixel that maps back to it.
+Point ViewportFromGame(const Viewport& viewport, int32_t game_width, int32_t game_height, Point p);
 
 // The platform's cursor display count (ShowCursor): the cursor shows while it is 0 or more.
 // UI thread. Returns the new count.

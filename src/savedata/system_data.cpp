@@ -292,7 +292,7 @@ std::vector<uint8_t> SystemDataBuild(const SystemEnvironment& environment, uint3
   put(kAtProtagonistLength, uint32_t(protagonist.size() + 1));
   AppendText(bytes, protagonist);
   put(kAtKeyInSoundStop, environment.default_key_in_sound_stop != 0);
-  put(kAtPlayTime, environment.play_time_base + (now_ms - environment.play_time_start) / 1000);
+  put(kAtPlayTime, PlayTimeGet(environment, now_ms));
   put(kAtRenderer, environment.configured_renderer);
   put(kAtKeepDisplayMode, environment.keep_display_mode_in_full_screen != 0);
   put(kAtVerticalBlank, environment.wait_for_vertical_blank != 0);

@@ -103,6 +103,8 @@ struct ScriptContext {
   std::array<AreaRecord, kAreaRecordCount> area_records{};
   std::list<ScriptArea> script_areas;
 
+  // 0 once a click wait began, 1 once a choice began (NowScriptStateGet).
+  int32_t script_state = 0;
   // Reaction time (ms) of the last timed wait of the TTE kind, 0 none; `TTE` reads and clears it.
   uint32_t tte_value = 0;
   // Plays of sounds in these groups are voices of the history.

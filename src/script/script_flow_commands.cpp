@@ -51,12 +51,24 @@ std::string OperandNameGet(const ScriptFrame& frame, int operand) {
 
 // A label is found by name in a freshly loaded frame: the first Word of that name. Without it
 // the frame ends at once.
-bool LabelEnter(ScriptFrame& frame, const std::string& label) {
+// The label's first Word token, from the index the loader built or by a scan; -1 for none.
+int32_t LabelTokenFind(const ScriptFrame& frame, const std::string& label) {
+  if (frame.label_index != nullptr) {
+    const auto found = frame.label_index->find(label);
+    return found != frame.label_index->end() ? found->second : -1;
+  }
   for (int32_t i = 0; i < frame.TokenCount(); ++i) {
     const ScriptToken* token = frame.TokenAt(static_cast<uint32_t>(i));
-    if (token->kind != ScriptTokenKind::Word || !frame.TokenNameIs(*token, label)) continue;
-    int32_t slot = -1;
-    if (!frame.PoolIntegerGet(token->value, slot) || slot < 0) break;
+    if (token->kind == ScriptTokenKind::Word && frame.TokenNameIs(*token, label)) return i;
+  }
+  return -1;
+}
+
+bool LabelEnter(ScriptFrame& frame, const std::string& label) {
+  const int32_t index = LabelTokenFind(frame, label);
+  const ScriptToken* token = index >= 0 ? frame.TokenAt(static_cast<uint32_t>(index)) : nullptr;
+  int32_t slot = -1;
+  if (token != nullptr && frame.PoolIntegerGet(token->value, slot) && slot >= 0) {
     frame.pc = slot;
     frame.next_pc = slot;
     return true;

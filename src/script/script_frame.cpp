@@ -107,6 +107,7 @@ bool ScriptFrameRemove(ScriptContext& context, ScriptFrame* frame) {
 void ScriptFrameClear(ScriptFrame& frame) {
   frame.script_name.clear();
   frame.script = CompiledScript{};
+  frame.label_index.reset();
   frame.value_cells.clear();
   frame.pc = 0;
   frame.next_pc = 0;

@@ -5,11 +5,13 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "script/compiled_script.h"
+#include "script/script_cache.h"
 #include "script/script_value.h"
 
 namespace tarn {
@@ -35,6 +37,8 @@ struct ScriptFrame {
   int32_t wait_skip_policy = 0;
   uint8_t sub_menu_allowed = 0;
   uint8_t system_script = 0;
+  // The script's labels when it was loaded from a file (null: the search scans the tokens).
+  std::shared_ptr<const ScriptLabelIndex> label_index;
   // One byte per code word, owned by the ReadTextStore; null when the frame has none.
   uint8_t* read_marks = nullptr;
 

@@ -3,6 +3,8 @@
 #include "platform/win_constants.h"
 #include "savedata/read_text_store.h"
 #include "savedata/system_data.h"
+#include "shell/game_thread.h"
+#include "shell/session_change.h"
 #include "shell/system_environment.h"
 #include "shell/window.h"
 #include "shell/window_messages.h"
@@ -41,6 +43,9 @@ intptr_t ApplicationWindowProc(WindowHandle window, uint32_t message, uintptr_t 
       environment.closing_request = 1;
       QuitMessagePost(0);
       return 0;
+    case WM_WTSSESSION_CHANGE:
+      SessionChangeHandle(RunningContextGet(), uint32_t(wparam));
+      return DefaultWindowProc(window, message, wparam, lparam);
     default:
       return DefaultWindowProc(window, message, wparam, lparam);
   }

@@ -212,6 +212,17 @@ bool ArchiveSet::FileLoad(std::string_view name, std::vector<uint8_t>& data) {
   return CdSearch(name, data);
 }
 
+std::optional<std::string> ArchiveSet::EntryIdentity(std::string_view name) {
+  for (Archive& archive : archives_) {
+    Found found;
+    std::lock_guard lock(mutex_);
+    if (!LocalFind(archive, name, found)) continue;
+    return found.host_path + ":" + std::to_string(found.entry.data_offset) + ":" +
+           std::to_string(found.entry.data_size);
+  }
+  return std::nullopt;
+}
+
 bool ArchiveSet::CdSearch(std::string_view name, std::vector<uint8_t>& data) {
   const std::string volume_name = VolumeName();
   if (volume_name.empty()) return false;

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -77,6 +78,9 @@ class ArchiveSet {
 
   // On success data holds the entry followed by one zero byte (data.size() - 1 is its size).
   bool FileLoad(std::string_view name, std::vector<uint8_t>& data);
+  // Where the entry of that name lies in the local archives ("host path:offset:size"), for
+  // callers that keep what they made of a file; nullopt when no local archive holds it.
+  std::optional<std::string> EntryIdentity(std::string_view name);
   // "FileSearchVolumeName" of "default.ini"; empty turns the CD-ROM search off.
   void VolumeNameSet(std::string_view volume_name);
   std::string VolumeName();

@@ -18,6 +18,7 @@
 #include "shell/cursor_file.h"
 #include "shell/file_system.h"
 #include "shell/text_scan.h"
+#include "shell/window_messages.h"
 #include "sound/sound_system.h"
 
 namespace tarn {
@@ -32,8 +33,6 @@ constexpr size_t kFolderNameMax = 259;
 constexpr std::string_view kFolderMissingFormat =
     "\x82\xAA\x91\xB6\x8D\xDD\x82\xB5\x82\xDC\x82\xB9\x82\xF1\x81\x42\x83\x74\x83\x48\x83\x8B"
     "\x83\x5F\x82\xF0\x8D\xEC\x90\xAC\x82\xB5\x82\xDC\x82\xB7\x82\xA9\x81\x48";
-// "確認"
-constexpr std::string_view kConfirmCaption = "\x8A\x6D\x94\x46";
 constexpr std::string_view kFolderRefusedFormat =
     "SaveDataDirectory [%s]\nThe folder is outside the game folder; saves are kept in the game "
     "folder.";

@@ -12,6 +12,7 @@
 #include "graphics/display_device.h"
 #include "platform/game_path.h"
 #include "platform/message_box.h"
+#include "platform/session_watch.h"
 #include "platform/window_system.h"
 #include "savedata/read_text_store.h"
 #include "savedata/save_data.h"
@@ -224,6 +225,7 @@ int WinMain(int argc, char** argv) {
   std::unique_ptr<ApplicationWindow> application = ApplicationWindowCreate();
   if (application == nullptr) return 0;
   environment.application_window = application.get();
+  SessionNotificationRegister(application->handle);
   SoundSystemStartWithNotice();
   if (!DisplayInit(application->handle, environment.renderer_in_use)) {
     MessageBoxShow(kDirectDrawErrorCaption, kDirectDrawErrorText, MessageBoxButtons::Ok,
@@ -246,6 +248,7 @@ int WinMain(int argc, char** argv) {
     std::fflush(stderr);
     _exit(exit_code);
   }
+  SessionNotificationUnregister();
   SoundSystemStop();
   // The frame clock stops and the GL objects go before the windows do.
   DisplayShutdown();

@@ -140,6 +140,10 @@ void SystemEnvironmentRelease(SystemEnvironment& env) {
   env.sprites_without_graphic_attribute.clear();
 }
 
+uint32_t PlayTimeGet(const SystemEnvironment& environment, uint32_t now_ms) {
+  return environment.play_time_base + (now_ms - environment.play_time_start) / 1000;
+}
+
 bool SystemRequestPending(const SystemEnvironment& environment) {
   return environment.quit_request || environment.load_request || environment.restart_request ||
          environment.closing_request;

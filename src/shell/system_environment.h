@@ -158,6 +158,8 @@ SystemEnvironment& SystemEnvironmentGet();
 void SystemEnvironmentInitialize(SystemEnvironment& environment, void* instance_handle);
 // Frees the texts and lists.
 void SystemEnvironmentRelease(SystemEnvironment& environment);
+// Seconds played: the base plus the time since the start, in unsigned 32-bit arithmetic.
+uint32_t PlayTimeGet(const SystemEnvironment& environment, uint32_t now_ms);
 // A quit, load, restart or close is asked for: every wait gives way to it.
 bool SystemRequestPending(const SystemEnvironment& environment);
 

@@ -144,7 +144,7 @@ void Window::TitleSet(std::string_view cp932_title) {
 
 bool Window::WindowCreate() {
   if (class_name != kEditClassName) {
-    cursor = SystemEnvironmentGet().normal_cursor;
+    cursor = SystemEnvironmentGet().normal_cursor.load();
     WindowClassRegister({class_name, WindowProcStatic});
   }
   WindowCreateParams params;

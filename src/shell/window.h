@@ -112,7 +112,8 @@ class Window {
   // While 1, presentation shows nothing.
   std::atomic<uint8_t> drawing_held{0};
   std::atomic<uint8_t> in_popup_menu{0};
-  const Cursor* cursor = nullptr;
+  // Set by the GameThread (CursorLoad), applied by the UI thread.
+  std::atomic<const Cursor*> cursor{nullptr};
   // Whether a running transition or effect may be cut short.
   std::atomic<uint8_t> cut_short_allowed{0};
   // While a transition draws the frames itself in Direct3D rendering, WindowPresent shows the

@@ -55,7 +55,7 @@ void Click() {
   TestEventFence();
 }
 
-TEST(SampleGameTest, ClickingThroughBothPagesTheGameEndsByItself) {
+TEST(SampleGameTest, ClickingThroughThreePagesEndsAtTheConfirmation) {
   TempGameFolder folder;
   const std::filesystem::path demo = std::filesystem::path(TARN_BINARY_DIR) / "examples/demo";
   ASSERT_TRUE(std::filesystem::exists(demo / "start.tns"));
@@ -108,13 +108,16 @@ TEST(SampleGameTest, ClickingThroughBothPagesTheGameEndsByItself) {
   reader.join();
 
   EXPECT_EQ(code, 0);
-  ASSERT_EQ(pages.size(), 2u);
+  ASSERT_EQ(pages.size(), 3u);
   EXPECT_EQ(pages[0].rfind("Welcome to tarn", 0), 0u) << pages[0];
   EXPECT_NE(pages[0].find("and a click turns the page."), std::string::npos) << pages[0];
   // Page two: the ruby reading first after its base, the hung full stop, the coloured words.
   EXPECT_EQ(pages[1].rfind("漢字かんじには", 0), 0u) << pages[1];
   EXPECT_NE(pages[1].find("二十三字。句点"), std::string::npos) << pages[1];
   EXPECT_NE(pages[1].find("色も変えられます。"), std::string::npos) << pages[1];
+  // Page three: the date and the play time as text.
+  EXPECT_EQ(pages[2].rfind("今日は", 0), 0u) << pages[2];
+  EXPECT_NE(pages[2].find("プレイ時間は"), std::string::npos) << pages[2];
   // No glyph, the ruby over the first line neither, reaches into the panel's frame.
   EXPECT_GE(glyphs_nearest_frame, 0);
 }

@@ -294,5 +294,52 @@ TEST_F(DisplayTest, CameraCoversTheGameExactlyForEveryShape) {
   EXPECT_NEAR(moved[0], 0.1, 1e-5);
 }
 
+// Pixels no layer covers are black in both renderers, also after a frame that covered them.
+TEST_F(DisplayTest, UncoveredPixelsAreBlackInBothRenderers) {
+  for (Renderer renderer : {Renderer::Gdi, Renderer::Direct3D}) {
+    SCOPED_TRACE(renderer == Renderer::Gdi ? "GDI" : "Direct3D");
+    Open(renderer, 64, 64);
+    GraphicLayer& back = Layer(0);
+    Noise(back.image, 64, 64, 11);
+    Present();
+    Noise(Layer(1, 8, 8).image, 16, 16, 12);
+    back.visible = 0;
+    const PresentedFrame frame = Present();
+    ASSERT_EQ(frame.pixels.size(), 64u * 64u);
+    EXPECT_EQ(frame.pixels[40 * 64 + 40] & 0xFFFFFF, 0u);
+    EXPECT_EQ(ChannelDifference(frame.pixels, Software()), 0);
+    TearDown();
+  }
+}
+
+// Additive pictures add their colour, subtractive ones take it away, in Direct3D as in software.
+TEST_F(DisplayTest, AdditiveAndSubtractivePicturesBlendInDirect3D) {
+  Open(Renderer::Direct3D, 128, 64);
+  Noise(Layer(0).image, 128, 64, 13);
+  GraphicLayer& added = Layer(1, 0, 0);
+  Noise(added.image, 64, 64, 14);
+  added.image.type = kSurfaceAdditive;
+  GraphicLayer& taken = Layer(2, 64, 0);
+  Noise(taken.image, 64, 64, 15);
+  taken.image.type = kSurfaceSubtractive;
+  const PresentedFrame frame = Present();
+  size_t where = 0;
+  EXPECT_LE(ChannelDifference(frame.pixels, Software(), &where), 1)
+      << "at " << where % 128 << "," << where / 128;
+}
+
+// A surface wider and taller than the largest texture is drawn from several sheets.
+TEST_F(DisplayTest, SurfacesAboveTheTextureLimitAreDrawnFromSeveralSheets) {
+  PresenterTextureMaxSideLimit(64);
+  Open(Renderer::Direct3D, 160, 100);
+  Noise(Layer(0).image, 160, 100, 16);
+  const uint64_t calls = PresenterDrawCallCount();
+  const PresentedFrame frame = Present();
+  PresenterTextureMaxSideLimit(0);
+  EXPECT_EQ(ChannelDifference(frame.pixels, Software()), 0);
+  // 5 x 4 tiles in blocks of 2 x 2: three by two sheets, one draw each.
+  EXPECT_EQ(PresenterDrawCallCount() - calls, 6u);
+}
+
 }  // namespace
 }  // namespace tarn

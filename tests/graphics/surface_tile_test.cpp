@@ -77,11 +77,18 @@ TEST(SurfaceTileTest, SurfacesWithoutPixelsToShowGetNoTiles) {
   }
   Surface none;
   EXPECT_FALSE(SurfaceTilesEnsure(none));
-  // Additive pictures get tiles that stay blank: nothing uninitialised is ever drawn.
-  Surface additive;
+}
+
+// Additive tiles hold the colour, subtractive ones its inverse (what is taken away), opaque
+// without a mask.
+TEST(SurfaceTileTest, AdditiveAndSubtractiveTilesHoldWhatTheyBlendIn) {
+  Surface additive, subtractive;
   Make(additive, 8, 8, kSurfaceAdditive);
+  Make(subtractive, 8, 8, kSurfaceSubtractive);
   ASSERT_TRUE(SurfaceTilesEnsure(additive));
-  EXPECT_EQ(Texel(additive, 3, 3), 0u);
+  ASSERT_TRUE(SurfaceTilesEnsure(subtractive));
+  EXPECT_EQ(Texel(additive, 3, 3), 0xFF123456u);
+  EXPECT_EQ(Texel(subtractive, 3, 3), 0xFFEDCBA9u);
 }
 
 TEST(SurfaceTileTest, RectFillRefillsTheTouchedTilesOnly) {

@@ -318,12 +318,11 @@ class SystemDataRunTest : public ::testing::Test {
 };
 
 TEST_F(SystemDataRunTest, SecondRunSeesTheFirstRunsValues) {
-  folder_.Write("start.tns", "GlobalFlag[0] = GlobalFlag[0] + 1\n");
-  SystemEnvironment settings;
-  SystemEnvironmentInitialize(settings, nullptr);
-  settings.text_speed = 37;
-  settings.transition_mode = 1;
-  folder_.Write("System.dat", SystemDataBuild(settings, settings.play_time_start));
+  // The first run sets the reader's settings; the second only reads them back.
+  folder_.Write("start.tns",
+                "GlobalFlag[0] = GlobalFlag[0] + 1\n"
+                "If (GlobalFlag[0] = 1) {\nTextSpeedSet(37)\nTransitionMode(0)\n}\n"
+                "GlobalFlag[1] = TextSpeedGet()\nGlobalFlag[2] = TransitionModeGet()\n");
   for (int run = 1; run <= 2; ++run) {
     TarnProcess tarn({folder_.path().string()}, Env());
     ASSERT_EQ(tarn.Wait(), 0) << tarn.Stderr();
@@ -332,6 +331,8 @@ TEST_F(SystemDataRunTest, SecondRunSeesTheFirstRunsValues) {
   const std::optional<SystemData> data = SystemDataParse(AsBytes(folder_.Read("System.dat")));
   ASSERT_TRUE(data);
   EXPECT_EQ(data->global_flags[0], 2);
+  EXPECT_EQ(data->global_flags[1], 37);
+  EXPECT_EQ(data->global_flags[2], 0);
   EXPECT_EQ(data->text_speed, 37);
   EXPECT_EQ(data->transition_mode, 1);
 }
