@@ -7,8 +7,9 @@ RELEASE_BUILD ?= build-release
 TSAN_BUILD ?= build-tsan
 GAME ?= $(RELEASE_BUILD)/examples/demo
 FUZZ_SECONDS ?= 20
+FUZZ_LONG_SECONDS ?= 600
 
-.PHONY: all deps configure build release tsan run test check-format format fuzz fuzz-run bench clean
+.PHONY: all deps configure build release tsan run test check-format format fuzz fuzz-run fuzz-long bench clean
 
 all: build
 
@@ -48,6 +49,10 @@ fuzz: deps
 
 fuzz-run: fuzz
 	./scripts/fuzz-smoke $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
+# Every target for FUZZ_LONG_SECONDS (all at once), e.g. make fuzz-long FUZZ_LONG_SECONDS=3600.
+fuzz-long: fuzz
+	./scripts/fuzz-smoke $(FUZZ_BUILD) $(FUZZ_LONG_SECONDS)
 
 check-format: deps
 	./scripts/check-format

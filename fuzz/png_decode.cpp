@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <span>
 
+#include "checksum_repair.h"
 #include "graphics/surface_blit.h"
 #include "graphics/surface_png.h"
 
@@ -25,4 +26,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   tarn::SurfaceCreate(masked, 5, 3, 32);
   if (tarn::SurfaceMaskPngDecode(masked, bytes) && masked.type != tarn::kSurfaceMasked) abort();
   return 0;
+}
+
+extern "C" size_t LLVMFuzzerMutate(uint8_t* data, size_t size, size_t max_size);
+
+// Mutated bytes with their chunk checksums made right again, so that most inputs reach the decoder.
+extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t max_size,
+                                          unsigned int) {
+  size = LLVMFuzzerMutate(data, size, max_size);
+  tarn::fuzz::PngChunkCrcsRepair(data, size);
+  return size;
 }

@@ -133,7 +133,7 @@ std::unique_ptr<ScriptValue> CommandCursorLoad(ScriptContext&, ScriptArguments a
 std::unique_ptr<ScriptValue> CommandCursorAutoHide(ScriptContext&, ScriptArguments arguments) {
   SystemEnvironment& environment = SystemEnvironmentGet();
   if (!arguments.empty()) environment.cursor_auto_hide_time = arguments[0].IntegerGet();
-  return ScriptValueInteger(environment.cursor_auto_hide_time);
+  return ScriptValueInteger(environment.cursor_auto_hide_time.load());
 }
 
 std::unique_ptr<ScriptValue> CommandWindowIconChange(ScriptContext&, ScriptArguments arguments) {

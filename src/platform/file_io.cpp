@@ -1,5 +1,6 @@
 #include "platform/file_io.h"
 
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <new>
 
@@ -69,10 +71,26 @@ void FolderSync(const std::string& folder) {
   if (fd.get() >= 0) ::fsync(fd.get());
 }
 
+constexpr std::string_view kTempInfix = ".tmp-";
+
+// Whether a file name is one of TempCreate's: NAME.tmp-PID-COUNT.
+bool IsTempName(std::string_view name) {
+  const size_t infix = name.rfind(kTempInfix);
+  if (infix == std::string_view::npos || infix == 0) return false;
+  const std::string_view tail = name.substr(infix + kTempInfix.size());
+  const size_t dash = tail.find('-');
+  auto digits = [](std::string_view text) {
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+  };
+  return dash != std::string_view::npos && digits(tail.substr(0, dash)) &&
+         digits(tail.substr(dash + 1));
+}
+
 // Creates a fresh temporary file next to `path`; the mode follows the umask like a new file.
 int TempCreate(const std::string& path, std::string& temp_path) {
   for (int attempt = 0; attempt < 100; ++attempt) {
-    temp_path = path + ".tmp-" + std::to_string(getpid()) + "-" + std::to_string(temp_counter++);
+    temp_path = path + std::string(kTempInfix) + std::to_string(getpid()) + "-" +
+                std::to_string(temp_counter++);
     const int fd = ::open(temp_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
@@ -200,6 +218,23 @@ std::string FileErrorText(int error) {
   if (error == kFileNameRefusedError) return "the name leaves the game folder";
   char buffer[256];
   return Utf8ToCp932(strerror_r(error, buffer, sizeof buffer));
+}
+
+int FileWriteLeftoversRemove(const std::string& host_folder) {
+  std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(host_folder.c_str()), closedir);
+  if (!dir) return 0;
+  int removed = 0;
+  while (const dirent* entry = readdir(dir.get())) {
+    if (!IsTempName(entry->d_name)) continue;
+    // Only plain files: a link or folder of that name is not one of ours.
+    struct stat info;
+    if (fstatat(dirfd(dir.get()), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(info.st_mode)) {
+      continue;
+    }
+    if (unlinkat(dirfd(dir.get()), entry->d_name, 0) == 0) ++removed;
+  }
+  return removed;
 }
 
 bool FileErrorMayPass(int error) {

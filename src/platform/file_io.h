@@ -42,6 +42,11 @@ int FileWriteAtomic(std::string_view cp932_name, std::span<const uint8_t> data);
 int FileWriteAtomicHostPath(const std::string& host_path, std::span<const uint8_t> data,
                             std::optional<uint64_t> last_write = std::nullopt);
 
+// Removes the temporary files that an atomic write in that folder left when the process died in
+// the middle of it. Only while no other write can be running there (the instance lock is held).
+// Returns how many went.
+int FileWriteLeftoversRemove(const std::string& host_folder);
+
 // Whether a failure with that errno value may pass by itself (a busy file, too many open files),
 // so that trying again makes sense; a full disk or a missing folder does not.
 bool FileErrorMayPass(int error);

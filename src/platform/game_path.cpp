@@ -1,9 +1,15 @@
 #include "platform/game_path.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -99,6 +105,34 @@ bool Exists(const std::string& path) {
   return lstat(path.c_str(), &info) == 0;
 }
 
+// Links followed, whether the real path is the game folder or inside it. A path that does not
+// resolve reaches nothing, outside or in.
+bool RealPathInside(const std::string& path) {
+  std::unique_ptr<char, decltype(&std::free)> real(realpath(path.c_str(), nullptr), &std::free);
+  if (!real) return errno == ENOENT;
+  std::unique_ptr<char, decltype(&std::free)> root(realpath(".", nullptr), &std::free);
+  if (!root) return false;
+  const std::string_view inside = real.get(), folder = root.get();
+  return inside == folder || (inside.starts_with(folder) && inside.size() > folder.size() &&
+                              (folder == "/" || inside[folder.size()] == '/'));
+}
+
+// Whether an existing path stays beneath the game folder (the current folder) when its links are
+// followed. The kernel decides where it can; it refuses absolute links too, which the real path
+// then allows when they lead back inside.
+bool StaysInside(const std::string& path) {
+  if (path.empty()) return true;
+  open_how how{};
+  how.flags = O_PATH | O_CLOEXEC;
+  how.resolve = RESOLVE_BENEATH;
+  const long fd = syscall(SYS_openat2, AT_FDCWD, path.c_str(), &how, sizeof how);
+  if (fd >= 0) {
+    close(int(fd));
+    return true;
+  }
+  return errno == ENOENT || RealPathInside(path);
+}
+
 std::string Joined(const std::string& folder, const std::string& name) {
   return folder.empty() ? name : folder + "/" + name;
 }
@@ -169,6 +203,7 @@ std::optional<std::string> GamePathResolve(std::string_view cp932_name) {
     if (!match) return std::nullopt;
     path = Joined(path, *match);
   }
+  if (!StaysInside(path)) return std::nullopt;
   return path;
 }
 
@@ -176,13 +211,17 @@ std::optional<std::string> GamePathForCreate(std::string_view cp932_name) {
   const auto components = NameSplit(cp932_name);
   if (!components) return std::nullopt;
   std::string path;
+  std::string existing;
   bool missing = false;
   for (const Component& component : *components) {
     std::optional<std::string> match;
     if (!missing) match = ComponentMatch(path, component);
     missing = !match;
     path = Joined(path, match ? *match : component.utf8);
+    if (match) existing = path;
   }
+  // Where the new file goes is decided by the part that exists.
+  if (!StaysInside(existing)) return std::nullopt;
   return path;
 }
 
@@ -200,6 +239,7 @@ std::vector<std::string> GamePathMatch(std::string_view cp932_pattern) {
     if (!match) return {};
     folder = Joined(folder, *match);
   }
+  if (!StaysInside(folder)) return {};
   std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.empty() ? "." : folder.c_str()), closedir);
   if (!dir) return {};
   const bool everything = last.utf8 == "*.*";
@@ -209,8 +249,10 @@ std::vector<std::string> GamePathMatch(std::string_view cp932_pattern) {
     const std::string_view entry_name = entry->d_name;
     if (entry_name == "." || entry_name == "..") continue;
     const std::u32string name = Utf8Decode(entry_name);
-    if (everything || WildcardMatch(pattern_utf8, name) || WildcardMatch(pattern_raw, name)) {
-      paths.push_back(Joined(folder, std::string(entry_name)));
+    const std::string path = Joined(folder, std::string(entry_name));
+    if ((everything || WildcardMatch(pattern_utf8, name) || WildcardMatch(pattern_raw, name)) &&
+        StaysInside(path)) {
+      paths.push_back(path);
     }
   }
   std::sort(paths.begin(), paths.end());

@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "graphics/display_device.h"
+#include "platform/file_io.h"
 #include "platform/game_path.h"
 #include "platform/message_box.h"
 #include "platform/session_watch.h"
@@ -166,6 +167,15 @@ void EndFilesWrite(SystemEnvironment& environment) {
   environment.single_instance_mutex.Release();
 }
 
+// A kill in the middle of a write leaves its temporary file behind; with the lock held, no write
+// of ours runs in these folders now.
+void WriteLeftoversRemove(const SystemEnvironment& environment) {
+  FileWriteLeftoversRemove(".");
+  if (environment.save_folder.empty()) return;
+  const auto save = GamePathResolve(environment.save_folder);
+  if (save) FileWriteLeftoversRemove(*save);
+}
+
 // Before the display and sound systems start; false ends the program.
 bool StartUp(SystemEnvironment& environment, const CommandLine& line) {
   if (!environment.single_instance_mutex.Acquire(InstanceName())) {
@@ -174,6 +184,7 @@ bool StartUp(SystemEnvironment& environment, const CommandLine& line) {
     return false;
   }
   ConfigurationLoad(environment);
+  WriteLeftoversRemove(environment);
   SystemDataFileRead(environment);
   ReadTextStore& store = ReadTextStoreGet();
   store.save_folder = environment.save_folder;

@@ -130,7 +130,8 @@ struct SystemEnvironment {
   // Seconds played in earlier sessions, and the clock (ms) when this one began.
   uint32_t play_time_base = 0;
   uint32_t play_time_start = 0;
-  int32_t cursor_auto_hide_time = 0;
+  // Set by the GameThread, read by the game window's procedure.
+  std::atomic<int32_t> cursor_auto_hide_time{0};
   uint8_t cancel_on_click_auto = 0;
   uint8_t cancel_on_click_read_skip = 0;
   uint8_t cancel_on_click_skip = 0;

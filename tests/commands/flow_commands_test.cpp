@@ -286,6 +286,22 @@ TEST_F(ScriptExitRunTest, ScriptExitWithAValueEndsAtOnceAndWritesBothFiles) {
   EXPECT_NE(folder_.Read("Already.dat").find("start.tns"), std::string::npos);
 }
 
+// The screen mode goes through the game window's menu commands and is kept for the next start.
+TEST_F(ScriptExitRunTest, FullScreenModeSwitchesThroughTheMenuCommands) {
+  folder_.Write("start.tns",
+                "FullScreenMode(1)\nGlobalFlag[0] = FullScreenModeGet()\nFullScreenModeSet(0)\n"
+                "GlobalFlag[1] = FullScreenModeGet()\nFullScreenMode(1)\nScriptExit(1)\n");
+  TarnProcess tarn({folder_.path().string()});
+  ASSERT_EQ(tarn.Wait(), 0) << tarn.Stderr();
+  const std::string system_data = folder_.Read("System.dat");
+  const auto data = SystemDataParse(
+      std::span(reinterpret_cast<const uint8_t*>(system_data.data()), system_data.size()));
+  ASSERT_TRUE(data);
+  EXPECT_EQ(data->global_flags[0], 1);
+  EXPECT_EQ(data->global_flags[1], 0);
+  EXPECT_EQ(data->full_screen, 1);
+}
+
 // Without a value the window is closed as by its close box; answered OK, the game ends.
 TEST_F(ScriptExitRunTest, ScriptExitWithoutAValueClosesTheWindow) {
   folder_.Write("start.tns", "ScriptExit()\nKeyWait()\n");

@@ -102,6 +102,25 @@ TEST_F(SurfaceLoadTest, AbortEndsTheProcessWithTheFileAccessExitCode) {
       testing::ExitedWithCode(kFileAccessAbortExitCode), "");
 }
 
+// A small file that declares 16384 x 16384 pixels is refused before its planes are made, with the
+// box saying why, at once and once per answer.
+TEST_F(SurfaceLoadTest, PictureTooLargeIsRefusedWithItsOwnBox) {
+  Bytes huge = PngFile(1, 1, 6, 8, {1, 2, 3, 4});
+  PngSizeSet(huge, 16384, 16384);
+  folder.Write("huge.png", huge);
+  Bytes wide = PngFile(1, 1, 6, 8, {1, 2, 3, 4});
+  PngSizeSet(wide, 8192, 8192);  // exactly 256 MiB: still a picture
+  folder.Write("wide.png", wide);
+  Answers("retry,ignore");
+  const std::string err = Boxes([&] { EXPECT_FALSE(SurfaceLoad(surface, "huge.png")); });
+  EXPECT_EQ(Count(err, "graphic too large"), 2u) << err;
+  EXPECT_EQ(Count(err, "messagebox"), 2u) << err;
+  EXPECT_EQ(surface.colourPixels, nullptr);
+  Answers("");
+  const std::string wide_err = Boxes([&] { SurfaceLoad(surface, "wide.png"); });
+  EXPECT_EQ(Count(wide_err, "graphic too large"), 0u) << wide_err;
+}
+
 TEST_F(SurfaceLoadTest, FontGraphicsLoadIntoTheGlobalSurfaces) {
   EXPECT_TRUE(GraphicFontLoad("good.bmp"));
   EXPECT_TRUE(OriginalFontLoad("good.bmp"));

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,36 @@ TEST(FileIoTest, FailedRenameReportsErrnoAndCleansUp) {
   EXPECT_EQ(folder.Read("System.dat/keep"), "old");
   EXPECT_EQ(EntryCount(folder.path()), 1u);
   EXPECT_EQ(FileWriteAtomicHostPath("no/such/folder/x", Bytes("new")), ENOENT);
+}
+
+// Larger than the reader's limit: refused before anything is read or allocated, also for a sparse
+// file of 4 GiB.
+TEST(FileIoTest, ReadsPastTheLimitAreRefusedBeforeTheyHappen) {
+  TempGameFolder folder;
+  folder.Write("small.bin", "12345");
+  EXPECT_TRUE(FileReadAll("small.bin", 5).ok);
+  EXPECT_EQ(FileReadAll("small.bin", 4).error, EFBIG);
+  {
+    std::ofstream huge(folder.path() / "huge.tns", std::ios::binary);
+    huge.seekp((std::streamoff{1} << 32) - 1);
+    huge.put('x');
+  }
+  const FileReadResult read = FileReadAll("huge.tns");
+  EXPECT_EQ(read.error, EFBIG);
+  EXPECT_TRUE(read.data.empty());
+}
+
+// What an atomic write left when its process died goes at the next start; nothing else does.
+TEST(FileIoTest, LeftoversOfInterruptedWritesAreRemoved) {
+  TempGameFolder folder;
+  for (const char* name : {"Already.dat.tmp-4242-0", "System.dat.tmp-1-17", "keep.tmp-x-1",
+                           "keep.tmp-12", "keep.tmp-1-2.txt", "Already.dat"}) {
+    folder.Write(name, "x");
+  }
+  std::filesystem::create_symlink("Already.dat", folder.path() / "link.tmp-1-2");
+  EXPECT_EQ(FileWriteLeftoversRemove("."), 2);
+  EXPECT_EQ(EntryCount(folder.path()), 5u);
+  EXPECT_FALSE(std::filesystem::exists(folder.path() / "System.dat.tmp-1-17"));
 }
 
 }  // namespace

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "support/temp_game_folder.h"
 
@@ -79,6 +81,27 @@ TEST_F(GamePathTest, ForCreateMatchesExistingFoldersAndKeepsTheNewTail) {
   EXPECT_EQ(GamePathForCreate("\x83\x5C.dat"), "\xE3\x82\xBD.dat");
   EXPECT_EQ(GamePathForCreate("..\\outside.txt"), std::nullopt);
   EXPECT_EQ(GamePathForCreate("C:\\x"), std::nullopt);
+}
+
+// Links are followed only while they stay in the folder: a script, a picture or a save folder
+// that is a link to somewhere else is not there for the engine.
+TEST_F(GamePathTest, LinksLeadingOutAreRefusedAndLinksInsideWork) {
+  namespace fs = std::filesystem;
+  const fs::path outside = folder_.path().parent_path();
+  fs::create_directory(outside / "elsewhere");
+  fs::create_symlink(outside / "outside.txt", folder_.path() / "start.tns");
+  fs::create_symlink("../outside.txt", folder_.path() / "back.png");
+  fs::create_directory_symlink(outside / "elsewhere", folder_.path() / "save");
+  fs::create_symlink("Data/Image.PNG", folder_.path() / "inside.png");
+  fs::create_symlink(folder_.path() / "Data", folder_.path() / "absolute");
+  EXPECT_EQ(GamePathResolve("start.tns"), std::nullopt);
+  EXPECT_EQ(GamePathResolve("BACK.PNG"), std::nullopt);
+  EXPECT_EQ(GamePathForCreate("save\\Already.dat"), std::nullopt);
+  EXPECT_TRUE(GamePathMatch("*.tns").empty());
+  EXPECT_EQ(GamePathResolve("inside.png"), "inside.png");
+  EXPECT_EQ(GamePathResolve("absolute\\image.png"), "absolute/Image.PNG");
+  EXPECT_EQ(GamePathForCreate("absolute\\new.dat"), "absolute/new.dat");
+  EXPECT_EQ(GamePathMatch("*.png"), (std::vector<std::string>{"inside.png"}));
 }
 
 }  // namespace

@@ -5,9 +5,11 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 #include <vector>
 
+#include "support/archive_writer.h"
 #include "support/tarn_process.h"
 #include "support/temp_game_folder.h"
 
@@ -137,6 +139,48 @@ TEST(EntryTest, ThreadThatDoesNotStopIsLeftAndTheProcessEnds) {
     return;
   }
   GTEST_SKIP() << "the X server refused or lost every start";
+}
+
+// Broken game folders end with the loader's box, never silently, never by a crash or by memory.
+TEST(EntryTest, BrokenStartScriptsEndWithTheirBox) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* name;
+    void (*plant)(const TempGameFolder& folder);
+    const char* box;
+  };
+  const Case cases[] = {
+      {"sparse 4 GiB script",
+       [](const TempGameFolder& folder) {
+         std::ofstream huge(folder.path() / "start.tns", std::ios::binary);
+         huge.seekp((std::streamoff{1} << 32) - 1);
+         huge.put('x');
+       },
+       "messagebox\tFile Access Error\tfilename:start.tns\\nerrorcode:1b"},
+      {"compiled script cut to four bytes",
+       [](const TempGameFolder& folder) { folder.Write("start.tns", std::string("TNS\0", 4)); },
+       "messagebox\tScript Convert Error"},
+      {"empty archive entry",
+       [](const TempGameFolder& folder) {
+         folder.Write("bs01.dat", ArchiveBuild({{"start.tns", {}}}));
+       },
+       "messagebox\tScript Convert Error"},
+      {"script that is a link out of the folder",
+       [](const TempGameFolder& folder) {
+         folder.Write("../outside.tns", "start\n");
+         fs::create_symlink(folder.path().parent_path() / "outside.tns",
+                            folder.path() / "start.tns");
+       },
+       "messagebox\tFile Access Error\tfilename:start.tns\\nerrorcode:2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempGameFolder folder;
+    c.plant(folder);
+    TarnProcess tarn({folder.path().string()});
+    ASSERT_EQ(tarn.Wait(), 0) << tarn.Stderr();
+    EXPECT_NE(tarn.Stderr().find(c.box), std::string::npos) << tarn.Stderr();
+  }
 }
 
 }  // namespace

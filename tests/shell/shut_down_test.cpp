@@ -119,6 +119,8 @@ TEST_P(OrderlyEndTest, WritesAlreadyDataOnceBeforeTheLockGoes) {
   TempGameFolder folder;
   DemoCopy(folder.path());
   folder.Write("start.tns", GetParam().script);
+  // Left by a write that a kill cut short: the start clears it.
+  folder.Write("Already.dat.tmp-99999-0", "half");
   const fs::path runtime = RuntimeFolderMake(folder);
   FileEventLog log(folder.path(), runtime);
   TarnProcess tarn({folder.path().string()}, {"XDG_RUNTIME_DIR=" + runtime.string()});

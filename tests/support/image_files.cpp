@@ -142,6 +142,19 @@ Bytes PngFile(uint32_t width, uint32_t height, int colourType, int bitDepth, con
   return out;
 }
 
+void PngSizeSet(Bytes& png, uint32_t width, uint32_t height) {
+  // Signature 8, chunk length 4, "IHDR" 4, then width and height; the checksum follows the
+  // 13-byte body and covers the type and the body.
+  constexpr size_t kType = 12, kBody = 16, kCrc = kBody + 13;
+  Bytes size;
+  PutU32Be(size, width);
+  PutU32Be(size, height);
+  std::copy(size.begin(), size.end(), png.begin() + kBody);
+  Bytes crc;
+  PutU32Be(crc, Crc32(png.data() + kType, kCrc - kType));
+  std::copy(crc.begin(), crc.end(), png.begin() + kCrc);
+}
+
 Bytes TngFile(const TngParts& parts) {
   Bytes out(64, 0);
   out[0] = 'T';

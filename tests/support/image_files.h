@@ -22,6 +22,10 @@ Bytes BmpFile(int32_t width, int32_t height, int bitCount, const std::vector<uin
 Bytes PngFile(uint32_t width, uint32_t height, int colourType, int bitDepth, const Bytes& samples,
               const std::vector<uint32_t>& palette = {});
 
+// Rewrites the size that a PngFile's header declares (and the header's checksum), so that a small
+// file can claim a large picture.
+void PngSizeSet(Bytes& png, uint32_t width, uint32_t height);
+
 struct TngParts {
   Bytes colour;
   Bytes mask;
