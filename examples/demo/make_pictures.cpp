@@ -2,7 +2,9 @@
 // everything, "night.bmp" and "morning.bmp", the scenes the transitions turn to, "window.bmp",
 // the panel behind the text (24-bit BMP files), "buttons.tng", the Skip and Auto buttons and the
 // mode icons (a BMP with an animation block, one pattern each), "cloud.bmp", a cloud on a key
-// colour, and "petal.tng", three sakura petals with their mask and one animation pattern each.
+// colour, "petal.tng", three sakura petals with their mask and one animation pattern each,
+// "star.bmp", a keyed star, "walker.tng", four walking frames in one looping pattern, and
+// "snow.tng", two flakes.
 
 #include <algorithm>
 #include <cmath>
@@ -243,6 +245,82 @@ std::vector<uint8_t> PetalPatterns() {
   return out;
 }
 
+// A five-pointed star on magenta, the key colour of its first pixel.
+Rgb Star(int x, int y) {
+  const double dx = x - 31.5;
+  const double dy = y - 31.5;
+  const double r = std::hypot(dx, dy);
+  const double a = std::atan2(dy, dx) + 3.14159265 / 2;
+  // The outline swings between the inner and the outer radius five times around.
+  const double edge = 14 + 16 * std::pow(std::fabs(std::cos(a * 2.5)), 3);
+  if (r > edge) return {255, 0, 255};
+  return {255, Mix(240, 170, r / 30), Mix(120, 40, r / 30)};
+}
+
+// The walker: four 24 x 32 frames side by side, a head over a body whose legs swing.
+constexpr int kWalkerFrames = 4;
+constexpr int kWalkerWidth = 24;
+constexpr int kWalkerHeight = 32;
+
+bool WalkerCovers(int x, int y) {
+  const int frame = x / kWalkerWidth;
+  const int cx = x % kWalkerWidth;
+  if (std::hypot(cx - 12.0, y - 6.0) < 5) return true;         // head
+  if (cx >= 9 && cx <= 15 && y >= 11 && y <= 22) return true;  // body
+  const int swing = (frame == 1 || frame == 3) ? 0 : (frame == 0 ? 4 : -4);
+  for (int side : {-1, 1}) {
+    const double foot = 12 + side * swing;
+    const double t = (y - 22) / 10.0;
+    if (y > 22 && std::fabs(cx - (12 + (foot - 12) * t)) < 2) return true;  // legs
+  }
+  return false;
+}
+
+Rgb WalkerColour(int, int y) {
+  return y < 11 ? Rgb{250, 220, 190} : Rgb{60, 110, 200};
+}
+
+Rgb WalkerMask(int x, int y) {
+  const uint8_t v = WalkerCovers(x, y) ? 0 : 255;
+  return {v, v, v};
+}
+
+// One looping pattern of the four frames, 120 ms each.
+std::vector<uint8_t> WalkerPatterns() {
+  std::vector<uint8_t> out;
+  for (int i = 0; i < kWalkerFrames; ++i) {
+    for (uint32_t word : {uint32_t(i * kWalkerWidth), 0u, uint32_t(kWalkerWidth),
+                          uint32_t(kWalkerHeight), 120u, 0u, 0u, 0u}) {
+      Put32(out, word);
+    }
+  }
+  out.resize(out.size() + 32, 0);
+  return out;
+}
+
+// Snowflakes: a 4 x 4 and a 3 x 3 white dot, one pattern each.
+Rgb SnowColour(int, int) {
+  return {255, 255, 255};
+}
+
+Rgb SnowMask(int x, int y) {
+  const bool big = x < 4 && (x == 1 || x == 2 || y == 1 || y == 2);
+  const bool small = x >= 4 && x < 7 && y < 3 && (x == 5 || y == 1);
+  const uint8_t v = big || small ? 0 : 255;
+  return {v, v, v};
+}
+
+std::vector<uint8_t> SnowPatterns() {
+  std::vector<uint8_t> out;
+  for (uint32_t left : {0u, 4u}) {
+    for (uint32_t word : {left, 0u, 4u - left / 4, 4u - left / 4, 1000u, 0u, 0u, 0u}) {
+      Put32(out, word);
+    }
+    out.resize(out.size() + 32, 0);
+  }
+  return out;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -262,6 +340,13 @@ int main(int argc, char** argv) {
       ButtonsWrite(folder + "/buttons.tng") && BmpWrite(folder + "/cloud.bmp", 170, 80, Cloud) &&
       FileWrite(folder + "/petal.tng",
                 Tng(BmpBytes(kPetalSheetWidth, kPetalSheetHeight, PetalColour),
-                    BmpBytes(kPetalSheetWidth, kPetalSheetHeight, PetalMask), PetalPatterns()));
+                    BmpBytes(kPetalSheetWidth, kPetalSheetHeight, PetalMask), PetalPatterns())) &&
+      BmpWrite(folder + "/star.bmp", 64, 64, Star) &&
+      FileWrite(folder + "/walker.tng",
+                Tng(BmpBytes(kWalkerWidth * kWalkerFrames, kWalkerHeight, WalkerColour),
+                    BmpBytes(kWalkerWidth * kWalkerFrames, kWalkerHeight, WalkerMask),
+                    WalkerPatterns())) &&
+      FileWrite(folder + "/snow.tng",
+                Tng(BmpBytes(7, 4, SnowColour), BmpBytes(7, 4, SnowMask), SnowPatterns()));
   return ok ? 0 : 1;
 }
