@@ -1,8 +1,9 @@
-// Transition frames at 640 x 480: each type run whole with sleeps that take no time, in software
-// drawing (one core) and in Direct3D rendering on the offscreen driver (Mesa's software
-// rasteriser, LP_NUM_THREADS=4, each present waiting until drawn, presented at every sleep as
-// the frame clock would). Each reports the time per frame (per sleep) and its ratio to one
-// memcpy of a whole frame measured in the same run; the blend kernels likewise per frame.
+// Transition frames at 640 x 480 (the 32 types, the rule-image levels and the shakes): each run
+// whole with sleeps that take no time, in software drawing (one core) and in Direct3D rendering on
+// the offscreen driver (Mesa's software rasteriser, LP_NUM_THREADS=4, each present waiting until
+// drawn, presented at every sleep as the frame clock would). Each reports the time per frame (per
+// sleep) and its ratio to one memcpy of a whole frame measured in the same run; the blend kernels
+// likewise per frame.
 
 #include <benchmark/benchmark.h>
 
@@ -10,6 +11,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -118,12 +120,16 @@ class Stage {
 
   // One transition to the other picture: the time per frame.
   double Run(int32_t type) {
+    return Run([&] { TransitionRun(window_, type, -1, nullptr); });
+  }
+
+  double Run(const std::function<void()>& transition) {
     Paint(flip_ ? 0x203040 : 0xC0A080);
     flip_ = !flip_;
     window_.drawing_held = 1;
     const int64_t frames = clock_.frames;
     const auto start = Clock::now();
-    TransitionRun(window_, type, -1, nullptr);
+    transition();
     const double ns = Ns(Clock::now() - start).count();
     return ns / double(std::max<int64_t>(1, clock_.frames - frames));
   }
@@ -155,8 +161,50 @@ void Frames(benchmark::State& state) {
     state.SkipWithError("no Direct3D device");
     return;
   }
+  // The software slide yields instead of sleeping: one frame per pixel of travel.
+  const bool slide = !direct3d && type >= 29;
+  const double per_run_frames = slide ? (type <= 30 ? kWidth : kHeight) : 1;
   FrameTimes times;
-  for (auto _ : state) times.ns.push_back(stage.Run(type));
+  for (auto _ : state) times.ns.push_back(stage.Run(type) / per_run_frames);
+  Report(state, times.Percentile(0.5));
+}
+
+// Rule-image levels (kind 1 hard, 2 soft) over a radial rule, 1000 ms: 256 levels.
+void RuleFrames(benchmark::State& state) {
+  const bool direct3d = state.range(0) != 0;
+  const int32_t kind = int32_t(state.range(1));
+  Stage stage(direct3d);
+  if (!stage.ok(direct3d)) {
+    state.SkipWithError("no Direct3D device");
+    return;
+  }
+  Surface rule;
+  SurfaceCreate(rule, kWidth, kHeight, 32);
+  for (int32_t y = 0; y < kHeight; ++y) {
+    for (int32_t x = 0; x < kWidth; ++x) {
+      rule.Row(rule.colourPixels, y)[x] = uint32_t((x + y) * 255 / (kWidth + kHeight)) * 0x010101u;
+    }
+  }
+  FrameTimes times;
+  for (auto _ : state) {
+    times.ns.push_back(
+        stage.Run([&] { UserTransitionRun(GameWindowGet(), kind, rule, 1000, nullptr); }));
+  }
+  Report(state, times.Percentile(0.5));
+}
+
+// Shake frames: the alternating shake (1) and the jitter (5).
+void ShakeFrames(benchmark::State& state) {
+  const bool direct3d = state.range(0) != 0;
+  const int32_t type = int32_t(state.range(1));
+  Stage stage(direct3d);
+  if (!stage.ok(direct3d)) {
+    state.SkipWithError("no Direct3D device");
+    return;
+  }
+  FrameTimes times;
+  for (auto _ : state)
+    times.ns.push_back(stage.Run([&] { EffectRun(GameWindowGet(), type, -1, 5); }));
   Report(state, times.Percentile(0.5));
 }
 
@@ -220,6 +268,22 @@ BENCHMARK(Frames)
 BENCHMARK(LevelBlend)->ArgName("sse2")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(GradientMix)->ArgName("sse2")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(NewPictureCapture)->Unit(benchmark::kMillisecond);
+BENCHMARK(RuleFrames)
+    ->ArgNames({"d3d", "kind"})
+    ->Args({0, 1})
+    ->Args({0, 2})
+    ->Args({1, 1})
+    ->Args({1, 2})
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(ShakeFrames)
+    ->ArgNames({"d3d", "type"})
+    ->Args({0, 1})
+    ->Args({0, 5})
+    ->Args({1, 1})
+    ->Args({1, 5})
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tarn

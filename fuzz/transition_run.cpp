@@ -41,8 +41,8 @@ struct Input {
 
 }  // namespace
 
-// Any window size, type, time, rectangle and settings: a transition draws only inside the frames
-// and ends.
+// Any window size, type, time, rectangle and settings, rule picture and shake: a transition or
+// a shake draws only inside the frames and ends.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace tarn;
   Input in{data, size};
@@ -73,6 +73,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int32_t i = 0; i < window.width * window.height; ++i) layer.image.colourPixels[i] = i;
   }
   TransitionRun(window, type, time, whole ? nullptr : &r);
+  // A rule picture of any size and content, either kind.
+  Surface rule;
+  const int32_t rule_width = 1 + (in.Next() & 127), rule_height = 1 + (in.Next() & 127);
+  if (SurfaceCreate(rule, rule_width, rule_height, 32)) {
+    for (int32_t i = 0; i < rule_width * rule_height; ++i)
+      rule.colourPixels[i] = uint32_t(in.Next());
+  }
+  UserTransitionRun(window, 1 + (in.Next() & 1), rule, time, whole ? nullptr : &r);
+  // Any shake type, period and amplitude.
+  EffectRun(window, in.Next() % 8, in.Next() % 2000, in.Next());
   window.layer_manager.reset();
   SurfaceRelease(window.shown_image);
   SurfaceRelease(window.composed_frame);

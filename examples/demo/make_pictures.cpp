@@ -110,6 +110,14 @@ Rgb Morning(int x, int y) {
   return c;
 }
 
+// The rule of the rule-image transition: grey, white in the middle and black at the corners,
+// so the new scene opens from the centre.
+Rgb Rule(int x, int y) {
+  const double r = std::hypot(x - 320.0, y - 240.0) / std::hypot(320.0, 240.0);
+  const uint8_t v = Mix(255, 0, std::min(1.0, r));
+  return {v, v, v};
+}
+
 // The text panel: dark blue with a light frame.
 Rgb Panel(int x, int y, int width, int height) {
   const bool frame = x < 2 || y < 2 || x >= width - 2 || y >= height - 2;
@@ -335,6 +343,7 @@ int main(int argc, char** argv) {
       BmpWrite(folder + "/back.bmp", 640, 480, Scene) &&
       BmpWrite(folder + "/night.bmp", 640, 480, Night) &&
       BmpWrite(folder + "/morning.bmp", 640, 480, Morning) &&
+      BmpWrite(folder + "/rule.bmp", 640, 480, Rule) &&
       BmpWrite(folder + "/window.bmp", kPanelWidth, kPanelHeight,
                [](int x, int y) { return Panel(x, y, kPanelWidth, kPanelHeight); }) &&
       ButtonsWrite(folder + "/buttons.tng") && BmpWrite(folder + "/cloud.bmp", 170, 80, Cloud) &&

@@ -7,6 +7,7 @@
 #include "graphics/graphic_layers_compose.h"
 #include "graphics/render_lock.h"
 #include "graphics/surface_filters.h"
+#include "graphics/surface_load.h"
 #include "interaction/mode_icon.h"
 #include "platform/sync.h"
 #include "script/script_context.h"
@@ -26,6 +27,9 @@ constexpr uint32_t kEffectWorkFlags = kComposeShadow | kComposeWithoutEffectLaye
 constexpr int32_t kModeHalf = 1;
 constexpr int32_t kModeFull = 2;
 constexpr int32_t kHeldType = 1;
+constexpr int32_t kRuleTimeDefault = 1000;
+constexpr int32_t kShakePeriodDefault = -1;
+constexpr int32_t kShakeAmplitudeDefault = 5;
 
 void CaptureWait(GameWindow& window, GraphicLayerManager& manager) {
   {
@@ -61,6 +65,20 @@ void SpareImageCompose(GameWindow& window, GraphicLayerManager& manager) {
   GraphicLayersCompose(manager, window.spare_image, whole, kLayerNumberHighest, kLayerNumberLowest,
                        kComposeWithoutEffectLayers);
   TransitionSpareImageMark();
+}
+
+// While the reader skips no transition runs: the held screen is released.
+bool SkippedTransition(ScriptContext& context, GameWindow& window, bool frame_wait) {
+  if (!WaitSkipCheck(context)) return false;
+  window.drawing_held = 0;
+  if (frame_wait) FrameWait(FrameClockGet());
+  return true;
+}
+
+// A running script that lets waits be skipped lets its transitions be cut short.
+void CutShortAllowedSet(const ScriptContext& context, GameWindow& window) {
+  const ScriptFrame* frame = context.current_frame;
+  window.cut_short_allowed = frame != nullptr && frame->wait_skip_policy != 0 ? 1 : 0;
 }
 
 }  // namespace
@@ -105,13 +123,8 @@ std::unique_ptr<ScriptValue> CommandTransition(ScriptContext& context, ScriptArg
     TransitionRun(window, kHeldType, -1, nullptr);
     return nullptr;
   }
-  if (WaitSkipCheck(context)) {
-    window.drawing_held = 0;
-    if (!SystemEnvironmentGet().skip_draw_smooth) FrameWait(FrameClockGet());
-    return nullptr;
-  }
-  const ScriptFrame* frame = context.current_frame;
-  window.cut_short_allowed = frame != nullptr && frame->wait_skip_policy != 0 ? 1 : 0;
+  if (SkippedTransition(context, window, !SystemEnvironmentGet().skip_draw_smooth)) return nullptr;
+  CutShortAllowedSet(context, window);
   const int32_t type = arguments[0].IntegerGet();
   const int32_t time = n >= 2 ? arguments[1].IntegerGet() : -1;
   if (n == 6) {
@@ -121,6 +134,38 @@ std::unique_ptr<ScriptValue> CommandTransition(ScriptContext& context, ScriptArg
   } else {
     TransitionRun(window, type, time, nullptr);
   }
+  return nullptr;
+}
+
+std::unique_ptr<ScriptValue> CommandUserTransition(ScriptContext& context,
+                                                   ScriptArguments arguments) {
+  const size_t n = arguments.size();
+  if (n != 2 && n != 3 && n != 7) return nullptr;
+  GameWindow& window = GameWindowGet();
+  if (SkippedTransition(context, window, true)) return nullptr;
+  CutShortAllowedSet(context, window);
+  // The rule image is the command's own, for this transition only.
+  Surface rule;
+  const char* name = arguments[1].TextGet();
+  SurfaceLoad(rule, name != nullptr ? name : "");
+  const int32_t kind = arguments[0].IntegerGet();
+  const int32_t time = n >= 3 ? arguments[2].IntegerGet() : kRuleTimeDefault;
+  if (n == 7) {
+    const TransitionRect r{arguments[3].IntegerGet(), arguments[4].IntegerGet(),
+                           arguments[5].IntegerGet(), arguments[6].IntegerGet()};
+    UserTransitionRun(window, kind, rule, time, &r);
+  } else {
+    UserTransitionRun(window, kind, rule, time, nullptr);
+  }
+  return nullptr;
+}
+
+std::unique_ptr<ScriptValue> CommandEffect(ScriptContext&, ScriptArguments arguments) {
+  const size_t n = arguments.size();
+  if (n < 1 || n > 3) return nullptr;
+  EffectRun(GameWindowGet(), arguments[0].IntegerGet(),
+            n >= 2 ? arguments[1].IntegerGet() : kShakePeriodDefault,
+            n >= 3 ? arguments[2].IntegerGet() : kShakeAmplitudeDefault);
   return nullptr;
 }
 

@@ -18,5 +18,10 @@ std::unique_ptr<ScriptValue> CommandDrawStop(ScriptContext& context, ScriptArgum
 std::unique_ptr<ScriptValue> CommandDrawStart(ScriptContext& context, ScriptArguments arguments);
 // (type), (type, time), (type, time, left, top, right, bottom).
 std::unique_ptr<ScriptValue> CommandTransition(ScriptContext& context, ScriptArguments arguments);
+// (kind, rule file), (kind, file, time), (kind, file, time, left, top, right, bottom).
+std::unique_ptr<ScriptValue> CommandUserTransition(ScriptContext& context,
+                                                   ScriptArguments arguments);
+// (type[, period[, amplitude]]): the screen shake.
+std::unique_ptr<ScriptValue> CommandEffect(ScriptContext& context, ScriptArguments arguments);
 
 }  // namespace tarn

@@ -339,10 +339,18 @@ void FastLevelBlend(uint32_t* target, const uint32_t* old, const uint32_t* fresh
 void FastGradientMix(uint32_t* target, const uint32_t* old, const uint32_t* fresh, int32_t count,
                      int32_t weight, int32_t step) {
   int32_t i = 0;
-  for (; i + 4 <= count; i += 4) {
-    int32_t w[4];
-    for (int q = 0; q < 4; ++q) w[q] = std::clamp(weight + (i + q) * step, 0, 256);
-    Store(target + i, MixFour(old + i, fresh + i, w));
+  // The weights run straight, so a run whose ends need no clamp needs none anywhere.
+  const int64_t last = int64_t(weight) + int64_t(count - 1) * step;
+  if (count >= 4 && weight >= 0 && weight <= 256 && last >= 0 && last <= 256) {
+    const int16_t w0 = int16_t(weight), d = int16_t(step);
+    __m128i wlo = _mm_set_epi16(w0 + d, w0 + d, w0 + d, w0 + d, w0, w0, w0, w0);
+    __m128i whi = _mm_add_epi16(wlo, _mm_set1_epi16(int16_t(2 * step)));
+    const __m128i advance = _mm_set1_epi16(int16_t(4 * step));
+    for (; i + 4 <= count; i += 4) {
+      Store(target + i, MixPixels(Load(old + i), Load(fresh + i), wlo, whi));
+      wlo = _mm_add_epi16(wlo, advance);
+      whi = _mm_add_epi16(whi, advance);
+    }
   }
   for (; i < count; ++i) target[i] = ScalarMixOne(old[i], fresh[i], weight + i * step);
 }

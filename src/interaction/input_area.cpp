@@ -19,6 +19,7 @@
 #include "shell/window_messages.h"
 #include "sound/sound_lock.h"
 #include "sound/sound_manager.h"
+#include "sound/sound_silenced.h"
 
 namespace tarn {
 
@@ -61,11 +62,6 @@ Point Centre(const InputArea& area) {
 
 bool Choosable(const InputArea* area) {
   return area != nullptr && area->not_choosable == 0;
-}
-
-bool SoundSilenced(int32_t number) {
-  const std::vector<int32_t>& silenced = SystemEnvironmentGet().silenced_sounds;
-  return std::find(silenced.begin(), silenced.end(), number) != silenced.end();
 }
 
 // Finds the numbered sound under the sound lock and plays a copy of it once.

@@ -11,6 +11,10 @@ void HistoryClear(ScriptContext&) {}
 bool HistoryEntryRecord(ScriptContext&, int32_t, const int32_t*) {
   return true;
 }
+std::vector<HistoryEntryStored> HistoryRingEntriesGet(ScriptContext&) {
+  return {};
+}
+void HistoryRingRestore(ScriptContext&, std::vector<HistoryEntryStored>) {}
 
 // Replaced by the game window's menus. Until then only what start-up and shut-down need: the
 // two screen-mode commands, Alt+Enter, and the end of the message loop when the window goes.

@@ -13,6 +13,7 @@
 #include "platform/game_path.h"
 #include "platform/sync.h"
 #include "savedata/file_access_retry.h"
+#include "savedata/save_text.h"
 #include "shell/byte_reader.h"
 #include "shell/file_system.h"
 #include "shell/global_objects.h"
@@ -60,15 +61,6 @@ void AppendI32(std::vector<uint8_t>& bytes, int32_t value) {
 void AppendText(std::vector<uint8_t>& bytes, std::string_view text) {
   bytes.insert(bytes.end(), text.begin(), text.end());
   bytes.push_back(0);
-}
-
-// The text of a stored range: up to its first zero byte, which must lie inside the range.
-std::optional<std::string> StoredText(const ByteReader& reader, uint32_t offset, uint32_t length) {
-  const auto bytes = reader.Bytes(offset, length);
-  if (!bytes) return std::nullopt;
-  const auto zero = std::find(bytes->begin(), bytes->end(), uint8_t{0});
-  if (zero == bytes->end()) return std::nullopt;
-  return std::string(bytes->begin(), zero);
 }
 
 std::string SystemDataPath(const SystemEnvironment& environment) {
@@ -222,7 +214,7 @@ std::optional<SystemData> SystemDataParse(std::span<const uint8_t> file) {
       const uint32_t offset = *reader.U32(entry);
       const uint32_t length = *reader.U32(entry + 4);
       if (offset == 0 || length == 0) continue;
-      data.global_strings[i] = StoredText(reader, offset, length);
+      data.global_strings[i] = SaveTextAt(reader, offset, length);
       if (!data.global_strings[i]) return std::nullopt;
     }
   }
@@ -240,7 +232,7 @@ std::optional<SystemData> SystemDataParse(std::span<const uint8_t> file) {
   data.mouse_select_first_current = u32(kAtMouseSelectFirst) != 0;
   const uint32_t protagonist_length = u32(kAtProtagonistLength);
   if (protagonist_length > 0) {
-    data.protagonist_name = StoredText(reader, u32(kAtProtagonistOffset), protagonist_length);
+    data.protagonist_name = SaveTextAt(reader, u32(kAtProtagonistOffset), protagonist_length);
     if (!data.protagonist_name) return std::nullopt;
   }
   data.default_key_in_sound_stop = u32(kAtKeyInSoundStop) != 0;

@@ -51,35 +51,49 @@ bool CompiledScriptFileRead(std::span<const uint8_t> file, CompiledScript& out) 
   const uint32_t pool_size = LittleEndianU32(h, kTnsPoolSizeOffset);
   const uint32_t value_cell_count = LittleEndianU32(h, kTnsValueCellCountOffset);
 
+  if (!CompiledScriptSectionsRead(
+          file,
+          {LittleEndianU32(h, kTnsCodeOffset), code_count, LittleEndianU32(h, kTnsTokenOffset),
+           token_count, LittleEndianU32(h, kTnsPoolOffset), pool_size, value_cell_count},
+          out)) {
+    return false;
+  }
+  if (scrambled) {
+    for (uint8_t& byte : out.pool) byte ^= kCompiledScriptPoolScramble;
+  }
+  return true;
+}
+
+bool CompiledScriptSectionsRead(std::span<const uint8_t> file, const CompiledScriptSections& at,
+                                CompiledScript& out) {
+  out = CompiledScript{};
   std::span<const uint8_t> code, tokens, pool;
-  if (!SectionGet(file, LittleEndianU32(h, kTnsCodeOffset), code_count, 4, code) ||
-      !SectionGet(file, LittleEndianU32(h, kTnsTokenOffset), token_count, kScriptTokenSize,
-                  tokens) ||
-      !SectionGet(file, LittleEndianU32(h, kTnsPoolOffset), pool_size, 1, pool)) {
+  if (!SectionGet(file, at.code_offset, at.code_count, 4, code) ||
+      !SectionGet(file, at.token_offset, at.token_count, kScriptTokenSize, tokens) ||
+      !SectionGet(file, at.pool_offset, at.pool_size, 1, pool)) {
     return false;
   }
   // Each value-cell token names one cell, so more cells than tokens is a lying header (and
   // would have the engine allocate whatever the header claims).
-  if (value_cell_count > token_count) return false;
+  if (at.value_cell_count > at.token_count) return false;
 
   CompiledScript script;
-  script.code.resize(code_count);
-  for (uint32_t i = 0; i < code_count; ++i) script.code[i] = LittleEndianU32(code, size_t{i} * 4);
-  script.tokens.resize(token_count);
-  for (uint32_t i = 0; i < token_count; ++i) {
-    const size_t at = size_t{i} * kScriptTokenSize;
+  script.code.resize(at.code_count);
+  for (uint32_t i = 0; i < at.code_count; ++i) {
+    script.code[i] = LittleEndianU32(code, size_t{i} * 4);
+  }
+  script.tokens.resize(at.token_count);
+  for (uint32_t i = 0; i < at.token_count; ++i) {
+    const size_t offset = size_t{i} * kScriptTokenSize;
     ScriptToken& token = script.tokens[i];
-    token.kind = static_cast<ScriptTokenKind>(LittleEndianU32(tokens, at));
-    token.name = LittleEndianU32(tokens, at + 4);
-    token.value = LittleEndianU32(tokens, at + 8);
+    token.kind = static_cast<ScriptTokenKind>(LittleEndianU32(tokens, offset));
+    token.name = LittleEndianU32(tokens, offset + 4);
+    token.value = LittleEndianU32(tokens, offset + 8);
     // The cached command row is never taken from a file.
-    token.extra = token.kind == ScriptTokenKind::Command ? 0 : LittleEndianU32(tokens, at + 12);
+    token.extra = token.kind == ScriptTokenKind::Command ? 0 : LittleEndianU32(tokens, offset + 12);
   }
   script.pool.assign(pool.begin(), pool.end());
-  if (scrambled) {
-    for (uint8_t& byte : script.pool) byte ^= kCompiledScriptPoolScramble;
-  }
-  script.value_cell_count = static_cast<int32_t>(value_cell_count);
+  script.value_cell_count = static_cast<int32_t>(at.value_cell_count);
   out = std::move(script);
   return true;
 }

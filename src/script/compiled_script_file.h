@@ -33,4 +33,19 @@ bool CompiledScriptFileCheck(std::span<const uint8_t> file);
 // count cannot be right; `out` is then empty. Command tokens lose their cached table index.
 bool CompiledScriptFileRead(std::span<const uint8_t> file, CompiledScript& out);
 
+// Where the code words, the token table and the pool of a script lie in a file.
+struct CompiledScriptSections {
+  uint32_t code_offset = 0;
+  uint32_t code_count = 0;
+  uint32_t token_offset = 0;
+  uint32_t token_count = 0;
+  uint32_t pool_offset = 0;
+  uint32_t pool_size = 0;
+  uint32_t value_cell_count = 0;
+};
+// The checks and the copy of a ".tns" load, for any file that holds a script's sections (save
+// files do): false when a section leaves the file or a count cannot be right.
+bool CompiledScriptSectionsRead(std::span<const uint8_t> file, const CompiledScriptSections& at,
+                                CompiledScript& out);
+
 }  // namespace tarn

@@ -5,9 +5,8 @@
 // except that the UI thread reads and writes it while it saves from the menu with the run gate
 // reset.
 //
-// The members owned by the history, system-area and save subsystems (the history settings and
-// ring, the AreaRecords and ScriptArea list, the interpreter-state directory) join this
-// structure with those subsystems.
+// The members owned by the history and system-area subsystems (the history settings and ring,
+// the AreaRecords and ScriptArea list) join this structure with those subsystems.
 
 #include <array>
 #include <cstdint>
@@ -17,6 +16,7 @@
 #include "script/area_record.h"
 
 #include "platform/sync.h"
+#include "savedata/interpreter_state_directory.h"
 #include "script/script_frame.h"
 #include "script/script_value.h"
 #include "sound/sound_manager.h"
@@ -115,6 +115,9 @@ struct ScriptContext {
   int32_t history_voice_icon_layer = 0;
   int32_t history_voice_icon_normal = -1;
   int32_t history_voice_icon_hover = -1;
+
+  // The save directory of the last save or load.
+  InterpreterStateDirectory state_directory;
 };
 
 // Run at construction and when a game restarts: the history cleared,

@@ -1,5 +1,6 @@
 #include "platform/sync.h"
 #include "savedata/save_data.h"
+#include "savedata/save_folder.h"
 #include "script/script_context.h"
 #include "script/script_executor.h"
 #include "shell/game_window.h"
@@ -16,12 +17,24 @@ constexpr int32_t kLoadTransitionType = 1;
 constexpr int32_t kTransitionDefaultDuration = -1;
 constexpr uint32_t kRestartFadeWaitMs = 700;
 
-// The frames go; the saved state comes back with the screen held, then shows through a
-// transition unless the save was taken between DrawStop and DrawStart.
-void LoadPerform(ScriptContext& context, SystemEnvironment& environment) {
+// The slot is checked whole while the frames still stand: a damaged one is refused with its
+// box, the request is dropped and the script goes on.
+std::unique_ptr<SaveFile> LoadCheck(SystemEnvironment& environment) {
+  bool missing = false;
+  auto file = SaveDataSlotParse(environment.load_slot, &missing);
+  if (file == nullptr) {
+    if (!missing) SaveDataDamagedShow(SaveDataFileNameMake(environment.load_slot));
+    environment.load_request = 0;
+  }
+  return file;
+}
+
+// The saved state comes back with the screen held, then shows through a transition unless the
+// save was taken between DrawStop and DrawStart.
+void LoadPerform(ScriptContext& context, SystemEnvironment& environment, const SaveFile& file) {
   GameWindow& window = GameWindowGet();
   window.drawing_held = 1;
-  SaveDataSlotRead(environment.load_slot, context);
+  SaveDataRead(SaveDataFileNameMake(environment.load_slot), context, file);
   environment.load_request = 0;
   if (context.draw_stop_pending == 0) {
     TransitionRun(window, kLoadTransitionType, kTransitionDefaultDuration, nullptr);
@@ -43,12 +56,17 @@ void RestartSoundsEnd(ScriptContext& context) {
 
 bool ScriptFrameListRun(ScriptContext& context) {
   SystemEnvironment& environment = SystemEnvironmentGet();
+  std::unique_ptr<SaveFile> loading;
   for (;;) {
-    if (environment.load_request == 1) LoadPerform(context, environment);
+    if (loading == nullptr && environment.load_request == 1) loading = LoadCheck(environment);
+    if (loading != nullptr) {
+      LoadPerform(context, environment, *loading);
+      loading.reset();
+    }
     while (context.current_frame != nullptr) {
       ScriptFrame* frame = context.current_frame;
       ScriptExecute(context);
-      if (environment.load_request == 1) {
+      if (environment.load_request == 1 && (loading = LoadCheck(environment)) != nullptr) {
         ScriptContextFramesClear(context);
         break;
       }
@@ -64,7 +82,7 @@ bool ScriptFrameListRun(ScriptContext& context) {
       }
       if (environment.quit_request == 1) return false;
     }
-    if (environment.load_request != 1) return true;
+    if (loading == nullptr && environment.load_request != 1) return true;
   }
 }
 

@@ -8,6 +8,7 @@
 #include "platform/win_constants.h"
 #include "platform/window_system.h"
 #include "savedata/save_data.h"
+#include "savedata/save_folder.h"
 #include "script/script_context.h"
 #include "script/script_converter.h"
 #include "script/script_executor.h"
@@ -117,6 +118,7 @@ uint32_t GameThreadRun() {
   ScriptContext& context = ScriptContextGet();
   RandomSeedFromClock();
   SaveDataFileDelete(0);
+  SaveDirectoryFileDelete(kSnapshotFileName);
   ScriptConverterLoad();
   window.width = environment.window_width;
   window.height = environment.window_height;

@@ -8,17 +8,13 @@
 #include "shell/system_environment.h"
 #include "sound/cd_player.h"
 #include "sound/sound_lock.h"
+#include "sound/sound_silenced.h"
 
 namespace tarn {
 
 namespace {
 
 constexpr int32_t kSessionStopFadeMs = 1000;
-
-bool Silenced(int32_t id) {
-  const std::vector<int32_t>& silenced = SystemEnvironmentGet().silenced_sounds;
-  return std::find(silenced.begin(), silenced.end(), id) != silenced.end();
-}
 
 // Each sound in list order, found again by its id: a fade lets go of the sound lock while it
 // waits, and a sound deleted meanwhile is passed over rather than touched.
@@ -56,7 +52,7 @@ void SessionReturn(ScriptContext* context, SessionChangeState& state, bool unloc
   if (state.cd_track != 0) CdPlay(state.cd_track, context != nullptr ? context->cd_play_mode : 0);
   if (context == nullptr) return;
   SoundsEach(*context, [unlock](SoundObject& sound) {
-    if (sound.loop != 0 && sound.playing == 1 && !Silenced(sound.id)) {
+    if (sound.loop != 0 && sound.playing == 1 && !SoundSilenced(sound.id)) {
       if (unlock) sound.VolumeSet(sound.saved_volume);
       sound.Play(true);
     } else {

@@ -7,6 +7,7 @@
 namespace tarn {
 
 class GameWindow;
+class Surface;
 
 // A transition rectangle in window coordinates.
 struct TransitionRect {
@@ -19,6 +20,14 @@ struct TransitionRect {
 // Animates the change to what the layers now describe: type 1 to 32, duration in ms (negative:
 // the type's default), area null for the whole window. False when nothing was animated.
 bool TransitionRun(GameWindow& window, int32_t type, int32_t duration, const TransitionRect* area);
+
+// The same around a rule image (Surface of the caller's): kind 1 hard edge, 2 soft edge; the
+// duration in ms as given (negative: 0). False when nothing was animated.
+bool UserTransitionRun(GameWindow& window, int32_t kind, const Surface& rule, int32_t duration,
+                       const TransitionRect* area);
+// Shakes the picture: type 1 to 6, period in ms (negative: the type's default), amplitude in
+// pixels. False when no shake ran.
+bool EffectRun(GameWindow& window, int32_t type, int32_t period, int32_t amplitude);
 
 // A routine of one family: (window, type, d after defaults and scaling, the clamped rectangle),
 // true once it started.

@@ -32,8 +32,8 @@ QuadrantSteps QuadrantStepsOf(bool total_time, int32_t mode, uint32_t d, int32_t
   QuadrantSteps steps{kBlock, kBlock, d};
   if (total_time) {
     // About one step per 10 ms.
-    steps.sx = int32_t(int64_t(hw) * 10 / (int64_t(d) + 1) + 1);
-    steps.sy = int32_t(int64_t(hh) * 10 / (int64_t(d) + 1) + 1);
+    steps.sx = int32_t(std::max<int64_t>(hw, 0) * 10 / (int64_t(d) + 1) + 1);
+    steps.sy = int32_t(std::max<int64_t>(hh, 0) * 10 / (int64_t(d) + 1) + 1);
     return steps;
   }
   const int32_t bx = hw / kBlock, by = hh / kBlock;
@@ -97,7 +97,8 @@ bool TransitionQuadrantSplit(GameWindow& window, int32_t type, uint32_t d,
       QuadrantStepsOf(timer.TotalTime(), SystemEnvironmentGet().transition_mode, d, hw, hh);
   timer.step_time = steps.step_time;
   TransitionSnapshot old(window);
-  const int32_t n = std::max(hh / steps.sy, hw / steps.sx);
+  // A rectangle too small for a step presents at once.
+  const int32_t n = TransitionRectEmpty(r) ? 0 : std::max(hh / steps.sy, hw / steps.sx);
   if (!old.Ready() || n <= 0) {
     WindowPresent(window, nullptr);
     return true;

@@ -1,5 +1,7 @@
+#include <algorithm>
 #include <array>
 #include <atomic>
+#include <functional>
 
 #include "graphics/frame_clock.h"
 #include "graphics/graphic_layer_manager.h"
@@ -20,6 +22,8 @@ constexpr int32_t kCrossFadeType = 2;
 constexpr int32_t kModeStill = -1;
 constexpr int32_t kModeQuarter = 0;
 constexpr int32_t kModeHalf = 1;
+constexpr int32_t kHardEdge = 1;
+constexpr int32_t kSoftEdge = 2;
 
 struct TypeEntry {
   TransitionRoutine routine;
@@ -75,11 +79,15 @@ bool TransitionSpareImageTake() {
   return spare_image_filled.exchange(false);
 }
 
-bool TransitionRun(GameWindow& window, int32_t type, int32_t duration, const TransitionRect* area) {
+namespace {
+
+// The driver's steps around the animation: the rectangle cut to the window, the screen held,
+// the new picture composed, and at the end the whole new picture presented.
+bool TransitionDrive(GameWindow& window, const TransitionRect* area,
+                     const std::function<bool(const TransitionRect&)>& animate) {
   const SystemEnvironment& environment = SystemEnvironmentGet();
   TransitionRect r = area != nullptr ? *area : TransitionRect{0, 0, window.width, window.height};
   r = TransitionRectInWindow(window, r);
-  uint32_t d = TransitionDuration(type, duration, environment.transition_wait_type);
   GraphicLayerManager* manager = window.layer_manager.get();
   if (manager == nullptr) return false;
   {
@@ -87,17 +95,39 @@ bool TransitionRun(GameWindow& window, int32_t type, int32_t duration, const Tra
     window.drawing_held = 1;
   }
   bool result = false;
-  const int32_t mode = environment.transition_mode;
-  if (environment.transition_skip == 0 && mode != kModeStill) {
-    d = TransitionDurationScaled(d, mode);
+  if (environment.transition_skip == 0 && environment.transition_mode != kModeStill) {
     GraphicLayersComposeAll(*manager, window.composed_frame, {r.left, r.top, r.right, r.bottom});
-    if (TransitionRoutine routine = TransitionRoutineOf(type)) result = routine(window, type, d, r);
+    result = animate(r);
   }
   window.drawing_held = 0;
   RecursiveLockGuard guard(RenderLockGet());
   if (GraphicLayerManager* now = window.layer_manager.get()) DirtyRectAll(*now);
   WindowUpdate(window);
   return result;
+}
+
+}  // namespace
+
+bool TransitionRun(GameWindow& window, int32_t type, int32_t duration, const TransitionRect* area) {
+  const SystemEnvironment& environment = SystemEnvironmentGet();
+  const uint32_t d =
+      TransitionDurationScaled(TransitionDuration(type, duration, environment.transition_wait_type),
+                               environment.transition_mode);
+  return TransitionDrive(window, area, [&](const TransitionRect& r) {
+    TransitionRoutine routine = TransitionRoutineOf(type);
+    return routine != nullptr && routine(window, type, d, r);
+  });
+}
+
+bool UserTransitionRun(GameWindow& window, int32_t kind, const Surface& rule, int32_t duration,
+                       const TransitionRect* area) {
+  // A negative time would be some 49 days as a u32: every level is due at once instead.
+  const uint32_t d = uint32_t(std::max(duration, 0));
+  return TransitionDrive(window, area, [&](const TransitionRect& r) {
+    if (kind == kHardEdge) return UserTransitionHard(window, rule, d, r);
+    if (kind == kSoftEdge) return UserTransitionSoft(window, rule, d, r);
+    return false;
+  });
 }
 
 }  // namespace tarn

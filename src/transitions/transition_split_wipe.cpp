@@ -22,7 +22,7 @@ uint32_t StepLimit(int32_t mode) {
 // The strip width of the split wipes and barn doors, and the step time with it.
 int32_t StripWidthOf(TransitionStepTimer& timer, const TransitionRect& r) {
   if (timer.TotalTime()) {
-    return int32_t(int64_t(r.right - r.left) * 10 / (int64_t(timer.d) + 1) + 1);
+    return int32_t(std::max<int64_t>(r.right - r.left, 0) * 10 / (int64_t(timer.d) + 1) + 1);
   }
   int32_t w = kStripWidth;
   const uint32_t limit = StepLimit(SystemEnvironmentGet().transition_mode);

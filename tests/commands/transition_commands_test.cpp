@@ -8,6 +8,7 @@
 
 #include "graphics/display_test_window.h"
 #include "support/image_files.h"
+#include "support/message_box_capture.h"
 #include "support/temp_game_folder.h"
 #include "support/text_window_kit.h"
 #include "transitions/transition_test_kit.h"
@@ -123,6 +124,74 @@ TEST_F(TransitionCommandsTest, AHeldLoadIsReleasedThroughTransitionOne) {
   EXPECT_TRUE(All(kRed));
   ASSERT_TRUE(kit.LoadAndRun("DrawStart()"));
   EXPECT_EQ(GameWindowGet().drawing_held, 0);
+}
+
+TEST_F(TransitionCommandsTest, UserTransitionFormsAndTheirTimes) {
+  std::vector<uint32_t> ramp(kWidth * kHeight);
+  for (int32_t i = 0; i < kWidth * kHeight; ++i) ramp[i] = uint32_t(i % kWidth * 4) * 0x010101u;
+  folder.Write("rule.bmp", BmpFile(kWidth, kHeight, 24, ramp));
+  struct Row {
+    const char* script;
+    uint32_t elapsed;  // 0: nothing ran
+  };
+  const Row rows[] = {{"UserTransition(1, \"rule.bmp\")", 1000},
+                      {"UserTransition(2, \"rule.bmp\", 300)", 300},
+                      {"UserTransition(1, \"rule.bmp\", 500, 0, 0, 32, 48)", 500},
+                      {"UserTransition(1)", 0},
+                      {"UserTransition(1, \"rule.bmp\", 500, 0)", 0}};
+  for (const Row& row : rows) {
+    ASSERT_TRUE(
+        kit.LoadAndRun("GraphicLoad(0, \"old.bmp\")\nDrawStop()\nGraphicLoad(0, \"new.bmp\")"));
+    clock = SteppedClock();
+    ASSERT_TRUE(kit.LoadAndRun(row.script));
+    EXPECT_EQ(clock.Elapsed(), row.elapsed) << row.script;
+    EXPECT_TRUE(All(row.elapsed == 0 ? kRed : kBlue)) << row.script;
+    GameWindowGet().drawing_held = 0;
+  }
+}
+
+TEST_F(TransitionCommandsTest, AMissingRuleImageShowsTheNewPictureAtOnce) {
+  MessageBoxCapture boxes("ignore");
+  ASSERT_TRUE(
+      kit.LoadAndRun("DrawStop()\nGraphicLoad(0, \"new.bmp\")\n"
+                     "UserTransition(2, \"none.bmp\", 400)"));
+  ASSERT_FALSE(boxes.Boxes().empty());
+  EXPECT_EQ(boxes.Boxes()[0].caption, "File Access Error");
+  EXPECT_TRUE(clock.sleeps.empty());
+  EXPECT_TRUE(All(kBlue));
+}
+
+TEST_F(TransitionCommandsTest, EffectDefaultsAndCounts) {
+  struct Row {
+    const char* script;
+    std::vector<uint32_t> sleeps;
+  };
+  const Row rows[] = {{"Effect(1)", std::vector<uint32_t>(4, 100)},
+                      {"Effect(5, -1, 8)", std::vector<uint32_t>(12, 50)},
+                      {"Effect(2, 40)", std::vector<uint32_t>(4, 40)},
+                      {"Effect()", {}},
+                      {"Effect(1, 40, 5, 0)", {}}};
+  for (const Row& row : rows) {
+    clock = SteppedClock();
+    ASSERT_TRUE(kit.LoadAndRun(row.script));
+    EXPECT_EQ(clock.sleeps, row.sleeps) << row.script;
+    EXPECT_TRUE(All(kRed)) << row.script;
+  }
+}
+
+// While the reader skips, a transition releases the held screen and runs nothing.
+TEST_F(TransitionCommandsTest, SkippingRunsNoTransition) {
+  SystemEnvironmentGet().skip_mode = 1;
+  for (const char* transition : {"Transition(5, 20)", "UserTransition(1, \"old.bmp\", 300)"}) {
+    ASSERT_TRUE(kit.Load(std::string("DrawStop()\nGraphicLoad(0, \"new.bmp\")\n") + transition));
+    kit.context->current_frame->wait_skip_policy = 1;
+    clock = SteppedClock();
+    ASSERT_TRUE(kit.Run());
+    EXPECT_TRUE(clock.sleeps.empty()) << transition;
+    EXPECT_EQ(GameWindowGet().drawing_held, 0) << transition;
+    ASSERT_TRUE(kit.LoadAndRun("GraphicLoad(0, \"old.bmp\")"));
+  }
+  SystemEnvironmentGet().skip_mode = 0;
 }
 
 class Direct3DDrawStopTest : public DisplayTestWindow {};

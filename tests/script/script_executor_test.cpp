@@ -6,11 +6,13 @@
 #include <map>
 #include <string>
 
+#include "savedata/save_data.h"
 #include "script/script_operand.h"
 #include "shell/game_window.h"
 #include "shell/system_environment.h"
 #include "support/message_box_capture.h"
 #include "support/script_test_kit.h"
+#include "support/temp_game_folder.h"
 
 namespace tarn {
 namespace {
@@ -471,6 +473,10 @@ TEST_F(ExecutorTest, RunLoopReturnsToTheCallersCallerAfterATrailingCall) {
 TEST_F(ExecutorTest, RunLoopEndsOnRequests) {
   CommandHandlerOverride request("Random", RequestStandIn);
   SystemEnvironment& environment = SystemEnvironmentGet();
+  // The slot the load asks for: a save of a game without frames or sounds.
+  TempGameFolder folder;
+  ScriptContext saved;
+  ASSERT_TRUE(SaveDataSlotWrite(3, saved));
   struct Case {
     int32_t request;
     bool result;
@@ -488,8 +494,8 @@ TEST_F(ExecutorTest, RunLoopEndsOnRequests) {
     context().sound_manager.SoundCreate(4);
     context().sound_manager.SoundCreate(2);
     EXPECT_EQ(ScriptFrameListRun(context()), c.result);
-    // A restart fades out and deletes every sound.
-    EXPECT_EQ(context().sound_manager.Sounds().empty(), c.request == 2);
+    // A restart fades out and deletes every sound; the load brings back none.
+    EXPECT_EQ(context().sound_manager.Sounds().empty(), c.request != 3);
     context().sound_manager.Clear();
     EXPECT_TRUE(ScriptTestKit::records.empty());
     // A load and a restart remove every frame; the load request is carried out and cleared.

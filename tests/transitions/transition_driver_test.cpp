@@ -238,3 +238,25 @@ TEST_F(TransitionDriverTest, TilesCutShortAtTheFifthShowTheNewPictureWhole) {
 
 }  // namespace
 }  // namespace tarn
+
+namespace tarn {
+namespace {
+
+TEST_F(TransitionDriverTest, AnInvertedRectangleAnimatesNothing) {
+  const TransitionRect inverted{60, 30, 10, 5};
+  for (int32_t wait_type : {0, 2}) {
+    SystemEnvironmentGet().transition_wait_type = wait_type;
+    for (int32_t type = 1; type <= 32; ++type) {
+      TearDown();
+      clock = SteppedClock();
+      WindowOpen(80, 40);
+      SystemEnvironmentGet().transition_wait_type = wait_type;
+      clock.on_sleep = [&](uint32_t) { EXPECT_EQ(Shown(30, 20), OldPixel(30, 20)) << type; };
+      TransitionRun(window(), type, 100, &inverted);
+      EXPECT_TRUE(NewEverywhere()) << type;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tarn

@@ -1,0 +1,166 @@
+#include "commands/sound_slot_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "script/script_context.h"
+#include "shell/system_environment.h"
+#include "sound/sound_lock.h"
+#include "sound/sound_object.h"
+#include "sound/sound_system.h"
+#include "support/temp_game_folder.h"
+#include "support/text_window_kit.h"
+#include "support/wave_image_builder.h"
+
+namespace tarn {
+namespace {
+
+// Sound commands run by scripts against the kit's context, on the mixer (dummy driver).
+class SoundSlotCommandsTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    // Two seconds of tone: it is still heard while the tests look at it.
+    folder.Write("tone.wav", WaveImageBuild({}, WavePcmConstant(88200, 2, 8000)));
+    folder.Write("a.wav", WaveImageBuild({}, WavePcmConstant(88200, 2, 8000)));
+    folder.Write("b.wav", WaveImageBuild({}, WavePcmConstant(88200, 2, 8000)));
+    ASSERT_TRUE(SoundSystemStart(kSoundModeDirectSound));
+  }
+  void TearDown() override {
+    {
+      SoundLockGuard guard(SoundLock());
+      kit.context->sound_manager.Clear();
+    }
+    SoundSystemStart(kSoundModePlaySound);
+  }
+
+  // Runs the script with the wait-skip policy of its frame.
+  void Run(const std::string& script, int32_t policy = 1) {
+    ASSERT_TRUE(kit.Load(script));
+    kit.context->current_frame->wait_skip_policy = policy;
+    ASSERT_TRUE(kit.Run());
+  }
+  int32_t Flag(int i) { return kit.context->flags[size_t(i)]; }
+  SoundObject* Sound(int32_t n) { return kit.context->sound_manager.SoundFind(n); }
+
+  TempGameFolder folder;
+  TextWindowKit kit;
+};
+
+TEST_F(SoundSlotCommandsTest, SilencedNumbersFillHolesAndNegativeNumbersAreNeverListed) {
+  Run("SoundSilentSet(5, 1) SoundSilentSet(6, 1) SoundSilentSet(5, 0) SoundSilentSet(7, 1)\n"
+      "SoundSilentSet(-1, 1) SoundSilentSet(6, 1)\n"
+      "Flag[0] = SoundSilentGet(5) Flag[1] = SoundSilentGet(6) Flag[2] = SoundSilentGet(-1)\n");
+  EXPECT_EQ(SystemEnvironmentGet().silenced_sounds, (std::vector<int32_t>{7, 6}));
+  EXPECT_EQ(Flag(0), 0);
+  EXPECT_EQ(Flag(1), 1);
+  EXPECT_EQ(Flag(2), 0);
+}
+
+TEST_F(SoundSlotCommandsTest, PlayCheckTellsLoopingFromOnceAndASilencedSoundIsOnlyNamed) {
+  Run("SoundPlayLoop(1, \"tone.wav\") SoundPlay(2, \"tone.wav\")\n"
+      "SoundSilentSet(3, 1) SoundPlay(3, \"tone.wav\")\n"
+      "Flag[0] = SoundPlayCheck(1) Flag[1] = SoundPlayCheck(2) Flag[2] = SoundPlayCheck(3)\n"
+      "Flag[3] = SoundPlayCheck(9) Flag[4] = SoundLoopGet(1)\n"
+      "SoundSilentSet(3, 0) SoundPlay(3) Flag[5] = SoundPlayCheck(3)\n");
+  EXPECT_EQ(Flag(0), 4);
+  EXPECT_EQ(Flag(1), 1);
+  EXPECT_EQ(Flag(2), 0);
+  EXPECT_EQ(Flag(3), 0);
+  EXPECT_EQ(Flag(4), 1);
+  // Named while silenced, so that the plain play loads and plays it.
+  EXPECT_EQ(Flag(5), 1);
+}
+
+TEST_F(SoundSlotCommandsTest, SkippingMutesOnlyTheGroupsThatSaySo) {
+  struct Case {
+    const char* what;
+    int32_t flags;
+    int32_t policy;
+    int32_t heard;
+  };
+  const Case cases[] = {
+      {"flags 2 while skipping", 2, 1, 0},
+      {"flags 4 while skipping", 4, 1, 1},
+      {"policy 0 never mutes", 2, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SystemEnvironmentGet().skip_mode = 1;
+    Run("SoundGroupSet(0, 3, 3) SoundGroupAutomodeSkipSet(0, " + std::to_string(c.flags) +
+            ")\nSoundPlay(3, \"tone.wav\") Flag[0] = SoundPlayCheck(3)\n",
+        c.policy);
+    EXPECT_EQ(Flag(0), c.heard);
+    ASSERT_NE(Sound(3), nullptr);
+    EXPECT_EQ(Sound(3)->name, "tone.wav");
+    SystemEnvironmentGet().skip_mode = 0;
+  }
+}
+
+TEST_F(SoundSlotCommandsTest, ADeleteFadeOfNothingKeepsTheSoundToPlayAgain) {
+  Run("SoundPlay(4, \"tone.wav\") SoundDeleteToFade(4, 0) Flag[0] = SoundPlayCheck(4)\n"
+      "SoundPlay(4) Flag[1] = SoundPlayCheck(4)\n"
+      "SoundStopToFade(4, -50) Flag[2] = SoundPlayCheck(4)\n");
+  EXPECT_EQ(Flag(0), 0);
+  EXPECT_EQ(Flag(1), 1);
+  // A negative time is no time.
+  EXPECT_EQ(Flag(2), 0);
+}
+
+TEST_F(SoundSlotCommandsTest, VoicesOfTheHistoryGroupsAreNotedAndTheFirstVoiceCutsTheLast) {
+  ScriptContext& context = *kit.context;
+  context.history_voice_groups[0] = 1;
+  context.history_voice_group_count = 1;
+  context.voice_cut = 1;
+  Run("SoundGroupSet(1, 10, 19) SoundGroupAutomodeSkipSet(1, 1)\n"
+      "SoundPlay(10, \"a.wav\")\n");
+  EXPECT_EQ(context.voice_cut, 0);
+  context.voice_cut = 1;
+  Run("SoundPlay(11, \"b.wav\")\n");
+  EXPECT_EQ(context.pending_voice_text, "a.wav\tb.wav");
+  ASSERT_NE(Sound(10), nullptr);
+  // The page's first voice fades the last page's voice out.
+  EXPECT_EQ(Sound(10)->stop_after_fade, 1);
+  Run("SoundPlay(12, \"a.wav\")\n");
+  EXPECT_EQ(Sound(11)->stop_after_fade, 0);
+  // A system script's voices are not the page's.
+  context.pending_voice_text.clear();
+  ASSERT_TRUE(kit.Load("SoundPlay(13, \"b.wav\")\n"));
+  context.current_frame->system_script = 1;
+  ASSERT_TRUE(kit.Run());
+  EXPECT_EQ(context.pending_voice_text, "");
+}
+
+TEST_F(SoundSlotCommandsTest, ABlockingStopEndsAtAQuitRequest) {
+  Run("SoundPlayLoop(5, \"tone.wav\")\n");
+  SystemEnvironment& environment = SystemEnvironmentGet();
+  const auto start = std::chrono::steady_clock::now();
+  std::thread quitter([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    environment.quit_request = 1;
+  });
+  ASSERT_TRUE(kit.Load("SoundStop(5, 60000)\n"));
+  kit.context->current_frame->wait_skip_policy = 0;
+  kit.Run();
+  quitter.join();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+  ASSERT_NE(Sound(5), nullptr);
+  EXPECT_EQ(Sound(5)->StatusGet(), kSoundStatusStopped);
+  environment.quit_request = 0;
+}
+
+TEST_F(SoundSlotCommandsTest, GroupCommandsAnswerWhatTheyHold) {
+  Run("Flag[0] = SoundGroupVolumeSet(2, 400) Flag[1] = SoundGroupVolumeGet(2)\n"
+      "Flag[2] = SoundGroupSilentSet(2, 1) Flag[3] = SoundGroupSilentGet(2)\n"
+      "Flag[4] = SoundGroupAutomodeSkipSet(40, 3) Flag[5] = SoundGroupVolumeGet()\n");
+  EXPECT_EQ(Flag(0), 400);
+  EXPECT_EQ(Flag(1), 400);
+  EXPECT_EQ(Flag(2), 1);
+  EXPECT_EQ(Flag(3), 1);
+  EXPECT_EQ(Flag(4), 0);
+  EXPECT_EQ(Flag(5), 0);
+}
+
+}  // namespace
+}  // namespace tarn
