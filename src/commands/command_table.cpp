@@ -241,9 +241,6 @@ constexpr std::array<CommandEntry, kCommandCount + 1> kCommandTable{{
     {"Transition", CommandTransition, kSkipped},
     {"UserTransition", CommandUserTransition, kSkipped},
     {"Effect", CommandEffect, kSkipped},
-    {"SpriteMotionWait", CommandPlaceholder, kSkipped},
-    {"UserTransition", CommandPlaceholder, kSkipped},
-    {"Effect", CommandPlaceholder, kSkipped},
     {"SpriteMotionWait", CommandSpriteMotionWait, kSkipped},
     // Sound, CD, MIDI and movie commands.
     {"SoundLoad", CommandSoundLoad, kRuns},
