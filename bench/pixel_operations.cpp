@@ -1,6 +1,6 @@
 // Full-window blits of every surface type, the filters, the thumbnail stretch and the glyph
 // shrink, each beside the pixman operation that does the same work, then the ratios
-// ours / pixman (below 1: we are faster).
+// ours / pixman (below 1: we are faster) and ours over one memcpy of the frame.
 
 #include <benchmark/benchmark.h>
 #include <pixman.h>
@@ -306,12 +306,16 @@ class RatioReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::ReportRuns(runs);
   }
   void PrintRatios() const {
-    std::printf("\n%-28s %12s %12s\n", "operation", "ours/pixman", "plain/ours");
+    // ours/memcpy: over one memcpy of the whole frame, the floor the speed targets are set on.
+    std::printf("\n%-28s %12s %12s %12s\n", "operation", "ours/pixman", "plain/ours",
+                "ours/memcpy");
+    const double floor = Time("copy/memcpy");
     for (const Pair& p : kPairs) {
       const std::string n = p.name;
       const double ours = Time(n + "/ours"), pixman = Time(n + "/pixman"),
                    plain = Time(n + "/plain");
-      std::printf("%-28s %12.2f %12.2f\n", p.name, ours / pixman, plain / ours);
+      std::printf("%-28s %12.2f %12.2f %12.2f\n", p.name, ours / pixman, plain / ours,
+                  ours / floor);
     }
     std::printf("%-28s %12.2f\n", "copy (ours/memcpy)", Time("copy/ours") / Time("copy/memcpy"));
   }

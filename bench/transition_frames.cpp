@@ -123,10 +123,11 @@ class Stage {
     return Run([&] { TransitionRun(window_, type, -1, nullptr); });
   }
 
-  double Run(const std::function<void()>& transition) {
+  // Transitions follow a held screen; shakes run on the picture as it is shown.
+  double Run(const std::function<void()>& transition, bool held = true) {
     Paint(flip_ ? 0x203040 : 0xC0A080);
     flip_ = !flip_;
-    window_.drawing_held = 1;
+    window_.drawing_held = held ? 1 : 0;
     const int64_t frames = clock_.frames;
     const auto start = Clock::now();
     transition();
@@ -204,7 +205,7 @@ void ShakeFrames(benchmark::State& state) {
   }
   FrameTimes times;
   for (auto _ : state)
-    times.ns.push_back(stage.Run([&] { EffectRun(GameWindowGet(), type, -1, 5); }));
+    times.ns.push_back(stage.Run([&] { EffectRun(GameWindowGet(), type, -1, 5); }, false));
   Report(state, times.Percentile(0.5));
 }
 
@@ -223,7 +224,7 @@ void LevelBlend(benchmark::State& state) {
   Report(state, times.Percentile(0.5));
 }
 
-// The soft wipe's band: s + 255 blended pixels a row, here a whole frame of them.
+// The soft wipe's band: its 255 blended pixels in every row of a frame.
 void GradientMix(benchmark::State& state) {
   const PixelKernels& kernels = state.range(0) ? PixelKernelsFast() : PixelKernelsPlain();
   std::vector<uint32_t> old(size_t(kWidth) * kHeight, 0x102030), fresh(old.size(), 0xF0E0D0),
@@ -233,8 +234,7 @@ void GradientMix(benchmark::State& state) {
     times.Time([&] {
       for (int32_t y = 0; y < kHeight; ++y) {
         const size_t row = size_t(y) * kWidth;
-        kernels.gradientMix(out.data() + row, old.data() + row, fresh.data() + row, kWidth, 255,
-                            -1);
+        kernels.gradientMix(out.data() + row, old.data() + row, fresh.data() + row, 255, 255, -1);
       }
       benchmark::DoNotOptimize(out.data());
     });

@@ -1,10 +1,8 @@
 // Draws the sample game's pictures into the folder given: "back.bmp", the scene behind
 // everything, "night.bmp" and "morning.bmp", the scenes the transitions turn to, "window.bmp",
-// the panel behind the text (24-bit BMP files), "buttons.tng", the Skip and Auto buttons and the
-// mode icons (a BMP with an animation block, one pattern each), "cloud.bmp", a cloud on a key
-// colour, "petal.tng", three sakura petals with their mask and one animation pattern each,
-// "star.bmp", a keyed star, "walker.tng", four walking frames in one looping pattern, and
-// "snow.tng", two flakes.
+// the panel behind the text (24-bit BMP files), and "buttons.tng", the Skip and Auto buttons and
+// the mode icons (a BMP with an animation block, one pattern each), and "system.tng", the
+// system graphic, whose pattern 0 is the blinking key-wait icon.
 
 #include <algorithm>
 #include <cmath>
@@ -159,6 +157,68 @@ Rgb Button(int x, int cell_y, int pattern) {
   return mark ? Rgb{245, 245, 250} : back;
 }
 
+void Put32At(std::vector<uint8_t>& out, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) out[at + size_t(i)] = uint8_t(v >> (8 * i));
+}
+
+// "TNG", the header size at 8, the colour image's offset and size at 40, the animation
+// block's at 56; each pattern of the block is closed by an all-zero record.
+bool TngWrite(const std::string& path, const std::vector<uint8_t>& colour,
+              const std::vector<uint8_t>& animation) {
+  std::vector<uint8_t> out(64, 0);
+  out[0] = 'T';
+  out[1] = 'N';
+  out[2] = 'G';
+  Put32At(out, 8, 64);
+  Put32At(out, 40, uint32_t(out.size()));
+  Put32At(out, 44, uint32_t(colour.size()));
+  out.insert(out.end(), colour.begin(), colour.end());
+  Put32At(out, 56, uint32_t(out.size()));
+  Put32At(out, 60, uint32_t(animation.size()));
+  out.insert(out.end(), animation.begin(), animation.end());
+  return FileWrite(path, out);
+}
+
+// One animation record: a cell of the picture shown for `duration` ms.
+void FramePut(std::vector<uint8_t>& animation, int y, int width, int height, uint32_t duration) {
+  const uint32_t frame[8] = {0, uint32_t(y), uint32_t(width), uint32_t(height), duration, 0, 0, 0};
+  for (uint32_t v : frame) Put32(animation, v);
+}
+void PatternEnd(std::vector<uint8_t>& animation) {
+  for (int i = 0; i < 8; ++i) Put32(animation, 0);
+}
+
+bool ButtonsWrite(const std::string& path) {
+  const std::vector<uint8_t> colour =
+      BmpBytes(kCellWidth, kCellHeight * kButtonPatterns,
+               [](int x, int y) { return Button(x, y % kCellHeight, y / kCellHeight); });
+  std::vector<uint8_t> animation;
+  for (int p = 0; p < kButtonPatterns; ++p) {
+    FramePut(animation, p * kCellHeight, kCellWidth, kCellHeight, 0x7FFFFFFF);
+    PatternEnd(animation);
+  }
+  return TngWrite(path, colour, animation);
+}
+
+// The key-wait icon: a downward triangle, bright and then dim, half a second each.
+constexpr int kIconSize = 16;
+Rgb KeyWaitIcon(int x, int y) {
+  const int row = y % kIconSize;
+  const bool dim = y >= kIconSize;
+  const bool inside = row >= 3 && row <= 12 && std::abs(x - 7) <= (12 - row) * 7 / 9;
+  if (!inside) return {16, 24, 56};  // the panel's colour
+  return dim ? Rgb{110, 120, 150} : Rgb{245, 245, 250};
+}
+
+bool SystemGraphicWrite(const std::string& path) {
+  const std::vector<uint8_t> colour = BmpBytes(kIconSize, kIconSize * 2, KeyWaitIcon);
+  std::vector<uint8_t> animation;
+  FramePut(animation, 0, kIconSize, kIconSize, 500);
+  FramePut(animation, kIconSize, kIconSize, kIconSize, 500);
+  PatternEnd(animation);
+  return TngWrite(path, colour, animation);
+}
+
 // The ".tng" container: header, colour image, mask image and animation block, each placed by
 // an offset and size pair in the header.
 std::vector<uint8_t> Tng(const std::vector<uint8_t>& colour, const std::vector<uint8_t>& mask,
@@ -179,21 +239,6 @@ std::vector<uint8_t> Tng(const std::vector<uint8_t>& colour, const std::vector<u
   append(mask, 48);
   append(animation, 56);
   return out;
-}
-
-// A pattern of one frame per cell, each closed by an all-zero record.
-bool ButtonsWrite(const std::string& path) {
-  const std::vector<uint8_t> colour =
-      BmpBytes(kCellWidth, kCellHeight * kButtonPatterns,
-               [](int x, int y) { return Button(x, y % kCellHeight, y / kCellHeight); });
-  std::vector<uint8_t> animation;
-  for (int p = 0; p < kButtonPatterns; ++p) {
-    const uint32_t frame[8] = {
-        0, uint32_t(p * kCellHeight), kCellWidth, kCellHeight, 0x7FFFFFFF, 0, 0, 0};
-    for (uint32_t v : frame) Put32(animation, v);
-    for (int i = 0; i < 8; ++i) Put32(animation, 0);
-  }
-  return FileWrite(path, Tng(colour, {}, animation));
 }
 
 // A soft white cloud of three puffs on magenta, the key colour of its first pixel.
@@ -346,7 +391,8 @@ int main(int argc, char** argv) {
       BmpWrite(folder + "/rule.bmp", 640, 480, Rule) &&
       BmpWrite(folder + "/window.bmp", kPanelWidth, kPanelHeight,
                [](int x, int y) { return Panel(x, y, kPanelWidth, kPanelHeight); }) &&
-      ButtonsWrite(folder + "/buttons.tng") && BmpWrite(folder + "/cloud.bmp", 170, 80, Cloud) &&
+      ButtonsWrite(folder + "/buttons.tng") && SystemGraphicWrite(folder + "/system.tng") &&
+      BmpWrite(folder + "/cloud.bmp", 170, 80, Cloud) &&
       FileWrite(folder + "/petal.tng",
                 Tng(BmpBytes(kPetalSheetWidth, kPetalSheetHeight, PetalColour),
                     BmpBytes(kPetalSheetWidth, kPetalSheetHeight, PetalMask), PetalPatterns())) &&

@@ -11,7 +11,9 @@
 #include "commands/graphic_animation_commands.h"
 #include "commands/graphic_layer_commands.h"
 #include "commands/save_data_commands.h"
+#include "commands/select_commands.h"
 #include "commands/setting_commands.h"
+#include "commands/sound_commands.h"
 #include "commands/sound_slot_commands.h"
 #include "commands/sprite_commands.h"
 #include "commands/system_area_commands.h"
@@ -121,18 +123,18 @@ constexpr std::array<CommandEntry, kCommandCount + 1> kCommandTable{{
     {"AlreadyNoWaitModeSet", CommandAlreadyNoWaitModeSet, kSkipped},
     {"AlreadyNoWaitModeGet", CommandAlreadyNoWaitModeGet, kSkipped},
     // Choice engine.
-    {"SelectTTELoop", CommandPlaceholder, kSkipped},
-    {"SelectTTE", CommandPlaceholder, kSkipped},
-    {"Select", CommandPlaceholder, kSkipped},
-    {"MouseSelectTTELoop", CommandPlaceholder, kSkipped},
-    {"MouseSelectTTE", CommandPlaceholder, kSkipped},
-    {"MouseSelect", CommandPlaceholder, kSkipped},
+    {"SelectTTELoop", CommandSelectTTELoop, kSkipped},
+    {"SelectTTE", CommandSelectTTE, kSkipped},
+    {"Select", CommandSelect, kSkipped},
+    {"MouseSelectTTELoop", CommandMouseSelectTTELoop, kSkipped},
+    {"MouseSelectTTE", CommandMouseSelectTTE, kSkipped},
+    {"MouseSelect", CommandMouseSelect, kSkipped},
     // Click wait and hiding the text window.
-    {"KeyWaitTTELoop", CommandPlaceholder, kSkipped},
-    {"KeyWaitTTE", CommandPlaceholder, kSkipped},
+    {"KeyWaitTTELoop", CommandKeyWaitTTELoop, kSkipped},
+    {"KeyWaitTTE", CommandKeyWaitTTE, kSkipped},
     {"KeyWait", CommandKeyWait, kSkipped},
-    {"KeyWaitNA", CommandPlaceholder, kSkipped},
-    {"TextWindowInvisible", CommandPlaceholder, kSkipped},
+    {"KeyWaitNA", CommandKeyWaitNA, kSkipped},
+    {"TextWindowInvisible", CommandTextWindowInvisible, kSkipped},
     // History.
     {"HistoryMode", CommandPlaceholder, kSkipped},
     {"HistoryRecord", CommandPlaceholder, kSkipped},
@@ -273,16 +275,16 @@ constexpr std::array<CommandEntry, kCommandCount + 1> kCommandTable{{
     {"SoundGroupAutomodeSkipSet", CommandSoundGroupAutomodeSkipSet, kRuns},
     {"SoundGroupAutomodeSkipGet", CommandSoundGroupAutomodeSkipGet, kRuns},
     {"SoundGroupRestrainTarget", CommandSoundGroupRestrainTarget, kRuns},
-    {"MIDIPlay", CommandPlaceholder, kRuns},
-    {"MIDIStop", CommandPlaceholder, kRuns},
-    {"MovieVolumeSet", CommandPlaceholder, kRuns},
-    {"MovieVolumeGet", CommandPlaceholder, kRuns},  // as MovieVolumeSet
+    {"MIDIPlay", CommandMIDIPlay, kRuns},
+    {"MIDIStop", CommandMIDIStop, kRuns},
+    {"MovieVolumeSet", CommandMovieVolumeSet, kRuns},
+    {"MovieVolumeGet", CommandMovieVolumeSet, kRuns},  // as MovieVolumeSet
     {"SoundPlayWait", CommandSoundPlayWait, kSkipped},
     {"CDNameSet", CommandPlaceholder, kSkipped},
     {"CDWait", CommandPlaceholder, kSkipped},
     {"SoundGroupVolumeSetToFade", CommandSoundGroupVolumeSetToFade, kSkipped},
     {"SoundGroupSilentSetToFade", CommandSoundGroupSilentSetToFade, kSkipped},
-    {"MoviePlay", CommandPlaceholder, kSkipped},
+    {"MoviePlay", CommandMoviePlay, kSkipped},
     // Flow, timer, arithmetic and setting commands.
     {"Random", CommandRandom, kRuns},
     {"TimerStart", CommandTimerStart, kRuns},
@@ -313,11 +315,11 @@ constexpr std::array<CommandEntry, kCommandCount + 1> kCommandTable{{
     {"Restart", CommandRestart, kSkipped},
     {"KeyWaitFunctionSet", CommandKeyWaitFunctionSet, kSkipped},
     {"KeyWaitFunctionGet", CommandKeyWaitFunctionGet, kSkipped},
-    {"SelectMode", CommandPlaceholder, kSkipped},
-    {"SelectPosition", CommandPlaceholder, kSkipped},
+    {"SelectMode", CommandSelectMode, kSkipped},
+    {"SelectPosition", CommandSelectPosition, kSkipped},
     {"SelectFunctionSet", CommandSelectFunctionSet, kSkipped},
     {"SelectFunctionGet", CommandSelectFunctionGet, kSkipped},
-    {"SelectID", CommandPlaceholder, kSkipped},
+    {"SelectID", CommandSelectID, kSkipped},
     {"TTE", CommandTte, kSkipped},
     {"MouseSelectFunctionSet", CommandMouseSelectFunctionSet, kSkipped},
     {"MouseSelectFunctionGet", CommandMouseSelectFunctionGet, kSkipped},

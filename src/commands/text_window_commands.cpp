@@ -22,7 +22,6 @@ namespace {
 constexpr uint32_t kColourNone = 0xFFFFFFFF;
 constexpr uint32_t kColourMax = 0xFFFFFF;
 constexpr uint32_t kGlobalFlagColourTag = 0xFF000000;
-constexpr int32_t kKeyWaitIconCornerInset = 30;
 
 int32_t IntegerAt(ScriptArguments arguments, size_t index) {
   return index < arguments.size() ? arguments[index].IntegerGet() : 0;
@@ -80,33 +79,6 @@ std::string FaceNameCut(const char* face) {
 }
 
 }  // namespace
-
-void KeyWaitIconPosition(const GraphicLayer& layer, int32_t& x, int32_t& y) {
-  const SurfaceRect& area = layer.textArea;
-  switch (layer.keyWaitIconMode) {
-    case kKeyWaitIconModeAbsolute:
-      x = layer.keyWaitIconX;
-      y = layer.keyWaitIconY;
-      return;
-    case kKeyWaitIconModeAreaTopLeft:
-      x = area.left + layer.keyWaitIconX;
-      y = area.top + layer.keyWaitIconY;
-      return;
-    case kKeyWaitIconModeAreaBottomRight:
-      x = area.right + layer.keyWaitIconX;
-      y = area.bottom + layer.keyWaitIconY;
-      return;
-    case kKeyWaitIconModeCursor:
-      x = layer.cursorX + layer.keyWaitIconX;
-      y = layer.cursorY + layer.keyWaitIconY;
-      return;
-    default:
-      // Unknown modes take the corner, like mode 0.
-      x = area.right - kKeyWaitIconCornerInset;
-      y = area.bottom - kKeyWaitIconCornerInset;
-      return;
-  }
-}
 
 std::unique_ptr<ScriptValue> CommandTextWindowSet(ScriptContext& context,
                                                   ScriptArguments arguments) {

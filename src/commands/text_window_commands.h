@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "interaction/key_wait.h"
 #include "script/script_argument.h"
 #include "script/script_context.h"
 #include "script/script_value.h"
@@ -15,18 +16,8 @@ namespace tarn {
 
 class GraphicLayer;
 
-// Key-wait icon placement modes.
-inline constexpr int32_t kKeyWaitIconModeCorner = 0;
-inline constexpr int32_t kKeyWaitIconModeAbsolute = 1;
-inline constexpr int32_t kKeyWaitIconModeAreaTopLeft = 2;
-inline constexpr int32_t kKeyWaitIconModeAreaBottomRight = 3;
-inline constexpr int32_t kKeyWaitIconModeCursor = 4;
-
 // Font face names were 32-byte buffers.
 inline constexpr size_t kFontFaceNameMax = 31;
-
-// Where the key-wait icon's top-left goes in the layer, by the layer's placement mode.
-void KeyWaitIconPosition(const GraphicLayer& layer, int32_t& x, int32_t& y);
 
 std::unique_ptr<ScriptValue> CommandTextWindowSet(ScriptContext& context,
                                                   ScriptArguments arguments);

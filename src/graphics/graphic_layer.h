@@ -53,6 +53,7 @@ struct LayerImageCopy {
   // The transform it was made for: the scale factors, or the angle.
   double a = 0.0;
   double b = 0.0;
+  int64_t planePixels = 0;  // what the image's planes hold room for
 };
 
 class GraphicLayer {

@@ -1,7 +1,6 @@
 #include "graphics/graphic_layer_transform.h"
 
 #include <cmath>
-#include <vector>
 
 #include "graphics/pixel_kernels.h"
 
@@ -56,17 +55,27 @@ void CopyRemember(LayerImageCopy& copy, const CopySource& source, double a, doub
   ++copy.version;
 }
 
-// Planes of the copy's size, reused when the size is unchanged.
-bool CopyPlanesEnsure(Surface& image, int32_t width, int32_t height, bool mask) {
-  if (int64_t{width} * height > kCopyMaxPixels) return false;
-  if (image.colourPixels == nullptr || image.width != width || image.height != height) {
-    if (!SurfaceCreate(image, width, height, 32)) return false;
+// Planes for the copy, kept while its size fits in them: a zoom changes the size every frame.
+// Made with a quarter more on each side when they must grow, unless that leaves the bound.
+bool CopyPlanesEnsure(LayerImageCopy& copy, int32_t width, int32_t height, bool mask) {
+  Surface& image = copy.image;
+  const int64_t pixels = int64_t{width} * height;
+  if (pixels > kCopyMaxPixels) return false;
+  const bool fits = image.colourPixels != nullptr && pixels <= copy.planePixels &&
+                    (!mask || image.maskPixels != nullptr);
+  if (!fits) {
+    const int32_t roomyWidth = width + width / 4, roomyHeight = height + height / 4;
+    const bool roomy = int64_t{roomyWidth} * roomyHeight <= kCopyMaxPixels &&
+                       SurfaceCreate(image, roomyWidth, roomyHeight, 32);
+    if (!roomy && !SurfaceCreate(image, width, height, 32)) return false;
+    if (mask && !SurfaceMaskCreate(image)) return false;
+    copy.planePixels = int64_t{image.width} * image.height;
   }
+  image.width = width;
+  image.height = height;
   if (!mask) {
     image.maskPixels = nullptr;
     image.maskPlane = {};
-  } else if (image.maskPixels == nullptr && !SurfaceMaskCreate(image)) {
-    return false;
   }
   return true;
 }
@@ -79,7 +88,7 @@ bool ScaledCopyMake(GraphicLayer& layer, const LayerTransformGeometry& g) {
   const Surface& picture = layer.image;
   Surface& copy = layer.scaledImage.image;
   const bool mask = TypeHasMask(picture.type) && picture.maskPixels != nullptr;
-  if (!CopyPlanesEnsure(copy, g.scaledWidth, g.scaledHeight, mask)) return false;
+  if (!CopyPlanesEnsure(layer.scaledImage, g.scaledWidth, g.scaledHeight, mask)) return false;
   const PixelKernels& k = PixelKernelsActive();
   k.stretch(PlaneOf(copy.colourPixels, copy), 0, 0, copy.width, copy.height,
             PlaneOf(picture.colourPixels, picture), 0, 0, picture.width, picture.height);
@@ -91,21 +100,30 @@ bool ScaledCopyMake(GraphicLayer& layer, const LayerTransformGeometry& g) {
   return true;
 }
 
-// The mask value of a source pixel inside the picture. Colour-keyed pixels stay transparent.
-uint32_t RotatedMask(const Surface& source, size_t index, uint32_t key) {
-  if (TypeHasMask(source.type)) {
-    return source.maskPixels != nullptr ? source.maskPixels[index] : 0;
-  }
-  if (source.type == kSurfaceKeyed && (source.colourPixels[index] & kMaskTransparent) == key) {
-    return kMaskTransparent;
-  }
-  return 0;
+// Source coordinates step along a destination row in 32.32 fixed point. Where a value lies so
+// near an integer that the fixed point's drift could change its truncation, the double form
+// decides, so the copy keeps the bytes the double form gives everywhere.
+constexpr int64_t kFixedOne = int64_t{1} << 32;
+constexpr int64_t kFixedNear = int64_t{1} << 20;
+
+int64_t Fixed(double v) {
+  return std::llround(v * double(kFixedOne));
+}
+
+bool FixedNearInteger(int64_t f) {
+  const int64_t fraction = f & (kFixedOne - 1);
+  return fraction < kFixedNear || fraction > kFixedOne - kFixedNear;
+}
+
+// Truncated toward zero, as a cast of the double would be.
+int32_t FixedTrunc(int64_t f) {
+  return static_cast<int32_t>(f >= 0 ? f >> 32 : -((-f) >> 32));
 }
 
 // One pass over the destination square, on the bottom-up rows of both planes.
 bool RotatedCopyMake(GraphicLayer& layer, const Surface& source, int32_t side) {
   Surface& copy = layer.rotatedImage.image;
-  if (!CopyPlanesEnsure(copy, side, side, true)) return false;
+  if (!CopyPlanesEnsure(layer.rotatedImage, side, side, true)) return false;
   copy.type = kSurfaceMasked;
   const double a = layer.angle * kAngleUnitRadians;
   const double c = std::cos(a);
@@ -113,32 +131,41 @@ bool RotatedCopyMake(GraphicLayer& layer, const Surface& source, int32_t side) {
   const double m = side / 2.0;
   const double halfW = source.width / 2.0;
   const double halfH = source.height / 2.0;
+  // Colour-keyed pixels stay transparent; pictures without a mask are opaque.
   const uint32_t key = source.colourPixels[0] & kMaskTransparent;
-  std::vector<double> cosX(side);
-  std::vector<double> sinX(side);
-  for (int32_t i = 0; i < side; ++i) {
-    cosX[i] = c * (i - m);
-    sinX[i] = s * (i - m);
-  }
+  const uint32_t* sourceMask = TypeHasMask(source.type) ? source.maskPixels : nullptr;
+  const bool keyed = source.type == kSurfaceKeyed;
+  const int64_t stepX = Fixed(c);
+  const int64_t stepY = Fixed(s);
   for (int32_t row = 0; row < side; ++row) {
     const double sinY = s * (row - m);
     const double cosY = c * (row - m);
     uint32_t* colour = copy.colourPixels + static_cast<size_t>(row) * side;
     uint32_t* mask = copy.maskPixels + static_cast<size_t>(row) * side;
-    for (int32_t i = 0; i < side; ++i) {
-      const double fx = cosX[i] - sinY + halfW;
-      const double fy = sinX[i] + cosY + halfH;
-      // Tested before the conversion: an angle that is not finite gives NaN here.
-      if (!(fx > -1.0 && fy > -1.0 && fx < source.width && fy < source.height)) {
+    int64_t fixedX = Fixed(c * (0 - m) - sinY + halfW);
+    int64_t fixedY = Fixed(s * (0 - m) + cosY + halfH);
+    for (int32_t i = 0; i < side; ++i, fixedX += stepX, fixedY += stepY) {
+      int32_t sx, sy;
+      if (FixedNearInteger(fixedX) || FixedNearInteger(fixedY)) {
+        // Both lie within the square's reach of the picture, far inside 32 bits.
+        sx = static_cast<int32_t>(c * (i - m) - sinY + halfW);
+        sy = static_cast<int32_t>(s * (i - m) + cosY + halfH);
+      } else {
+        sx = FixedTrunc(fixedX);
+        sy = FixedTrunc(fixedY);
+      }
+      if (sx < 0 || sy < 0 || sx >= source.width || sy >= source.height) {
         colour[i] = 0;
         mask[i] = kMaskTransparent;
         continue;
       }
-      const int32_t sx = static_cast<int32_t>(fx);
-      const int32_t sy = static_cast<int32_t>(fy);
       const size_t index = static_cast<size_t>(sy) * source.width + sx;
       colour[i] = source.colourPixels[index];
-      mask[i] = RotatedMask(source, index, key);
+      if (sourceMask != nullptr) {
+        mask[i] = sourceMask[index];
+      } else {
+        mask[i] = keyed && (colour[i] & kMaskTransparent) == key ? kMaskTransparent : 0;
+      }
     }
   }
   return true;

@@ -1,7 +1,7 @@
 #pragma once
 
 // The per-row pixel rules of the blits and filters, and the whole-plane scalers, in two forms
-// that give the same bytes: a plain one that follows the rules literally and a fast SSE2 one.
+// that give the same bytes: a plain one that follows the rules literally and fast vector ones.
 // The blits use the fast form; tests and benchmarks can switch to the plain one.
 
 #include <cstdint>
@@ -56,6 +56,9 @@ struct PixelKernels {
 };
 
 const PixelKernels& PixelKernelsPlain();
+// Four pixels a step with SSE2.
+const PixelKernels& PixelKernelsSse2();
+// The SSE2 forms, with eight-pixel AVX2 blits where the processor has AVX2.
 const PixelKernels& PixelKernelsFast();
 // The form the blits use (the fast one unless a test or benchmark chose another).
 const PixelKernels& PixelKernelsActive();

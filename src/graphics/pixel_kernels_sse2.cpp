@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <vector>
 
 #include "graphics/pixel_kernels.h"
@@ -170,61 +171,94 @@ void FastSubtractive(uint32_t* target, const uint32_t* source, const uint32_t* m
   FastAddSub<true>(target, source, mask, count);
 }
 
-// floor(x / 10) == (x * 6554) >> 16 for every x up to 2550, the largest 3R + 6G + B.
-void FastGrey(uint32_t* pixels, int32_t count) {
+// Blue, green and red of four pixels, one to each 32-bit lane.
+inline void Channels(__m128i p, __m128i& b, __m128i& g, __m128i& r) {
   const __m128i byte = _mm_set1_epi32(0xFF);
-  const __m128i tenth = _mm_set1_epi32(6554);
+  b = _mm_and_si128(p, byte);
+  g = _mm_and_si128(_mm_srli_epi32(p, 8), byte);
+  r = _mm_and_si128(_mm_srli_epi32(p, 16), byte);
+}
+
+// A filter of four pixels at a time from their channels; the fourth bytes are kept, and the
+// rest of the row takes the per-pixel rule.
+template <typename Tone>
+void FilterRow(uint32_t* pixels, int32_t count, Tone tone, uint32_t (*one)(uint32_t)) {
   const __m128i fourth = _mm_set1_epi32(static_cast<int32_t>(0xFF000000u));
   int32_t i = 0;
   for (; i + 4 <= count; i += 4) {
     const __m128i p = Load(pixels + i);
-    const __m128i b = _mm_and_si128(p, byte);
-    const __m128i g = _mm_and_si128(_mm_srli_epi32(p, 8), byte);
-    const __m128i r = _mm_and_si128(_mm_srli_epi32(p, 16), byte);
+    __m128i b, g, r;
+    Channels(p, b, g, r);
+    Store(pixels + i, _mm_or_si128(tone(b, g, r), _mm_and_si128(p, fourth)));
+  }
+  for (; i < count; ++i) pixels[i] = one(pixels[i]);
+}
+
+uint32_t GreyOne(uint32_t p) {
+  const uint32_t v = (3 * ((p >> 16) & 0xFF) + 6 * ((p >> 8) & 0xFF) + (p & 0xFF)) / 10;
+  return (p & 0xFF000000) | v * 0x010101u;
+}
+
+// floor(x / 10) == (x * 6554) >> 16 for every x up to 2550, the largest 3R + 6G + B.
+void FastGrey(uint32_t* pixels, int32_t count) {
+  const __m128i tenth = _mm_set1_epi32(6554);
+  auto tone = [tenth](__m128i b, __m128i g, __m128i r) {
     const __m128i x =
         _mm_add_epi32(_mm_add_epi32(_mm_add_epi32(r, _mm_slli_epi32(r, 1)),
                                     _mm_add_epi32(_mm_slli_epi32(g, 2), _mm_slli_epi32(g, 1))),
                       b);
     const __m128i v = _mm_mulhi_epu16(x, tenth);
-    const __m128i grey = _mm_or_si128(v, _mm_or_si128(_mm_slli_epi32(v, 8), _mm_slli_epi32(v, 16)));
-    Store(pixels + i, _mm_or_si128(grey, _mm_and_si128(p, fourth)));
-  }
-  for (; i < count; ++i) {
-    const uint32_t p = pixels[i];
-    const uint32_t v = (3 * ((p >> 16) & 0xFF) + 6 * ((p >> 8) & 0xFF) + (p & 0xFF)) / 10;
-    pixels[i] = (p & 0xFF000000) | v * 0x010101u;
-  }
+    return _mm_or_si128(v, _mm_or_si128(_mm_slli_epi32(v, 8), _mm_slli_epi32(v, 16)));
+  };
+  FilterRow(pixels, count, tone, GreyOne);
 }
 
-// The sepia sum takes its three products from tables: the same double operations in the same
-// order, without the conversions and multiplications.
-struct SepiaTables {
-  std::array<double, 256> blue, red, green;
-  SepiaTables() {
-    constexpr double k = 0.003921569f;
-    for (int v = 0; v < 256; ++v) {
-      blue[v] = v * k * static_cast<double>(0.114f);
-      red[v] = v * k * static_cast<double>(0.299f);
-      green[v] = v * k * static_cast<double>(0.587f);
-    }
-  }
+// The plain form's double operations in the same order, two pixels to a register: the products
+// v x k x weight, their sum, and the two rounding trips through float.
+struct SepiaConstants {
+  __m128d k = _mm_set1_pd(static_cast<double>(0.003921569f));
+  __m128d blue = _mm_set1_pd(static_cast<double>(0.114f));
+  __m128d red = _mm_set1_pd(static_cast<double>(0.299f));
+  __m128d green = _mm_set1_pd(static_cast<double>(0.587f));
+  __m128d redOffset = _mm_set1_pd(0.078512);
+  __m128d greenOffset = _mm_set1_pd(0.00868);
+  __m128d blueOffset = _mm_set1_pd(0.16125199);
+  __m128d zero = _mm_setzero_pd();
+  __m128d one = _mm_set1_pd(1.0);
+  __m128d full = _mm_set1_pd(255.0);
 };
 
-inline uint32_t SepiaByte(double v) {
-  return static_cast<uint32_t>(std::clamp(v, 0.0, 1.0) * 255);
+inline __m128i SepiaBytes(__m128d v, const SepiaConstants& c) {
+  return _mm_cvttpd_epi32(_mm_mul_pd(_mm_min_pd(_mm_max_pd(v, c.zero), c.one), c.full));
+}
+
+inline __m128d ThroughFloat(__m128d v) {
+  return _mm_cvtps_pd(_mm_cvtpd_ps(v));
+}
+
+// The red, green and blue bytes of two pixels, each in the low two 32-bit lanes.
+inline void SepiaTwo(__m128i b, __m128i g, __m128i r, const SepiaConstants& c, __m128i& outR,
+                     __m128i& outG, __m128i& outB) {
+  const __m128d l = _mm_add_pd(_mm_add_pd(_mm_mul_pd(_mm_mul_pd(_mm_cvtepi32_pd(b), c.k), c.blue),
+                                          _mm_mul_pd(_mm_mul_pd(_mm_cvtepi32_pd(r), c.k), c.red)),
+                               _mm_mul_pd(_mm_mul_pd(_mm_cvtepi32_pd(g), c.k), c.green));
+  outR = SepiaBytes(ThroughFloat(_mm_add_pd(l, c.redOffset)), c);
+  outG = SepiaBytes(ThroughFloat(_mm_sub_pd(l, c.greenOffset)), c);
+  outB = SepiaBytes(_mm_sub_pd(l, c.blueOffset), c);
 }
 
 void FastSepia(uint32_t* pixels, int32_t count) {
-  static const SepiaTables tables;
-  for (int32_t i = 0; i < count; ++i) {
-    const uint32_t p = pixels[i];
-    const double l =
-        tables.blue[p & 0xFF] + tables.red[(p >> 16) & 0xFF] + tables.green[(p >> 8) & 0xFF];
-    const double r = static_cast<float>(l + 0.078512);
-    const double g = static_cast<float>(l - 0.00868);
-    const double b = l - 0.16125199;
-    pixels[i] = (p & 0xFF000000) | (SepiaByte(r) << 16) | (SepiaByte(g) << 8) | SepiaByte(b);
-  }
+  const SepiaConstants c;
+  auto tone = [&c](__m128i b, __m128i g, __m128i r) {
+    __m128i r0, g0, b0, r1, g1, b1;
+    SepiaTwo(b, g, r, c, r0, g0, b0);
+    SepiaTwo(_mm_srli_si128(b, 8), _mm_srli_si128(g, 8), _mm_srli_si128(r, 8), c, r1, g1, b1);
+    const __m128i red = _mm_unpacklo_epi64(r0, r1);
+    const __m128i green = _mm_unpacklo_epi64(g0, g1);
+    const __m128i blue = _mm_unpacklo_epi64(b0, b1);
+    return _mm_or_si128(_mm_or_si128(_mm_slli_epi32(red, 16), _mm_slli_epi32(green, 8)), blue);
+  };
+  FilterRow(pixels, count, tone, PixelSepia);
 }
 
 void FastNegative(uint32_t* pixels, int32_t count) {
@@ -255,6 +289,114 @@ void FastShrink4(PixelPlane target, PixelPlane source, int32_t rows, int32_t col
   }
 }
 
+// floor(x / n) as a 32-bit multiply and a shift: with 2^L <= n < 2^(L+1), k = 31 + L and
+// M = floor(2^k / n) + 1 < 2^32, the error M n - 2^k is at most n, so the quotient is exact while
+// x n < 2^k, which holds for every sum x < 256 n while L <= 21. Larger spans divide.
+struct Reciprocal {
+  uint32_t multiplier = 0;
+  int32_t shift = 0;  // 0: divide
+};
+constexpr uint32_t kReciprocalExactN = 1u << 22;
+
+Reciprocal ReciprocalOf(uint32_t n) {
+  if (n >= kReciprocalExactN) return {};
+  const int32_t shift = 31 + (31 - __builtin_clz(n));
+  return {static_cast<uint32_t>((uint64_t{1} << shift) / n + 1), shift};
+}
+
+// The four channel averages of a pixel from its sums, rounded to nearest as the plain form does;
+// the sums wrap in 32 bits as the plain form's do.
+inline uint32_t Averages(__m128i total, uint32_t n, const Reciprocal& r) {
+  const __m128i x = _mm_add_epi32(total, _mm_set1_epi32(static_cast<int32_t>(n / 2)));
+  if (r.shift == 0) {
+    alignas(16) uint32_t t[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(t), x);
+    uint32_t p = 0;
+    for (int ch = 0; ch < 4; ++ch) p |= (t[ch] / n) << (8 * ch);
+    return p;
+  }
+  const __m128i m = _mm_set1_epi32(static_cast<int32_t>(r.multiplier));
+  const __m128i shift = _mm_cvtsi32_si128(r.shift);
+  const __m128i even = _mm_srl_epi64(_mm_mul_epu32(x, m), shift);
+  const __m128i odd = _mm_srl_epi64(_mm_mul_epu32(_mm_srli_epi64(x, 32), m), shift);
+  const __m128i q = _mm_or_si128(even, _mm_slli_epi64(odd, 32));
+  return static_cast<uint32_t>(
+      _mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(q, q), _mm_setzero_si128())));
+}
+
+// Reused by every stretch of a thread: a zoom stretches every frame.
+struct StretchBuffers {
+  std::vector<int32_t> lefts, rights;
+  std::vector<uint32_t> sums;
+  std::vector<uint16_t> shortSums;
+  std::vector<Reciprocal> reciprocals;  // by span width, for the current span height
+};
+
+// Up to this many rows, a channel's column sum fits in 16 bits (255 x 257 < 65536), and the
+// rows are summed eight channels to an instruction.
+constexpr int32_t kShortSumRows = 257;
+
+inline __m128i ColumnSum(const uint32_t* sums) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums));
+}
+inline __m128i ColumnSum(const uint16_t* sums) {
+  return _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(sums)),
+                            _mm_setzero_si128());
+}
+
+// One source row added to the column sums, sums[4 c + channel].
+void RowAdd(const uint32_t* row, int32_t columns, uint16_t* sums) {
+  const __m128i zero = _mm_setzero_si128();
+  int32_t c = 0;
+  for (; c + 4 <= columns; c += 4) {
+    const __m128i p = Load(row + c);
+    __m128i* acc = reinterpret_cast<__m128i*>(sums + 4 * static_cast<size_t>(c));
+    _mm_storeu_si128(acc, _mm_add_epi16(_mm_loadu_si128(acc), _mm_unpacklo_epi8(p, zero)));
+    _mm_storeu_si128(acc + 1, _mm_add_epi16(_mm_loadu_si128(acc + 1), _mm_unpackhi_epi8(p, zero)));
+  }
+  for (; c < columns; ++c) {
+    for (int ch = 0; ch < 4; ++ch)
+      sums[4 * static_cast<size_t>(c) + ch] += (row[c] >> (8 * ch)) & 0xFF;
+  }
+}
+
+void RowAdd(const uint32_t* row, int32_t columns, uint32_t* sums) {
+  const __m128i zero = _mm_setzero_si128();
+  for (int32_t c = 0; c < columns; ++c) {
+    const __m128i p = _mm_unpacklo_epi16(
+        _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int32_t>(row[c])), zero), zero);
+    __m128i* acc = reinterpret_cast<__m128i*>(&sums[4 * static_cast<size_t>(c)]);
+    _mm_storeu_si128(acc, _mm_add_epi32(_mm_loadu_si128(acc), p));
+  }
+}
+
+// The source rows [top, bottom) summed per column and channel.
+template <typename Sum>
+void RowsSum(PixelPlane source, int32_t top, int32_t bottom, int32_t columnMin, int32_t columns,
+             Sum* sums) {
+  std::fill_n(sums, 4 * static_cast<size_t>(columns), 0);
+  for (int32_t sy = bottom - 1; sy >= top; --sy) {
+    RowAdd(source.pixels + static_cast<size_t>(source.height - 1 - sy) * source.width + columnMin,
+           columns, sums);
+  }
+}
+
+// One destination row from the column sums of its source rows.
+template <typename Sum>
+void RowOut(uint32_t* out, const Sum* sums, const int32_t* lefts, const int32_t* rights,
+            int32_t count, int32_t columnMin, int32_t rows, const Reciprocal* reciprocals) {
+  for (int32_t i = 0; i < count; ++i) {
+    const int32_t left = lefts[i], right = rights[i];
+    if (left >= right) continue;
+    __m128i total = _mm_setzero_si128();
+    for (int32_t c = left; c < right; ++c) {
+      total = _mm_add_epi32(total, ColumnSum(sums + 4 * static_cast<size_t>(c - columnMin)));
+    }
+    out[i] =
+        Averages(total, static_cast<uint32_t>((right - left) * rows), reciprocals[right - left]);
+  }
+}
+
 // Sums each destination row's source rows column by column, then each destination pixel's
 // source columns: integer sums, so the result equals the plain per-pixel average.
 void FastStretch(PixelPlane target, int32_t x, int32_t y, int32_t width, int32_t height,
@@ -265,18 +407,28 @@ void FastStretch(PixelPlane target, int32_t x, int32_t y, int32_t width, int32_t
   const int32_t i1 =
       static_cast<int32_t>(std::min<int64_t>(width, static_cast<int64_t>(target.width) - x));
   if (i0 >= i1) return;
-  std::vector<int32_t> lefts(i1 - i0), rights(i1 - i0);
-  int32_t columnMin = INT32_MAX, columnMax = INT32_MIN;
+  thread_local StretchBuffers buffers;
+  buffers.lefts.resize(i1 - i0);
+  buffers.rights.resize(i1 - i0);
+  int32_t* lefts = buffers.lefts.data();
+  int32_t* rights = buffers.rights.data();
+  int32_t columnMin = INT32_MAX, columnMax = INT32_MIN, spanMax = 0;
   for (int32_t i = i0; i < i1; ++i) {
     PixelStretchSpan(i, width, sourceX, sourceWidth, source.width, lefts[i - i0], rights[i - i0]);
     if (lefts[i - i0] < rights[i - i0]) {
       columnMin = std::min(columnMin, lefts[i - i0]);
       columnMax = std::max(columnMax, rights[i - i0]);
+      spanMax = std::max(spanMax, rights[i - i0] - lefts[i - i0]);
     }
   }
   if (columnMin >= columnMax) return;
-  std::vector<uint32_t> sums(static_cast<size_t>(columnMax - columnMin) * 4);
-  const __m128i zero = _mm_setzero_si128();
+  buffers.sums.resize(static_cast<size_t>(columnMax - columnMin) * 4);
+  buffers.shortSums.resize(buffers.sums.size());
+  buffers.reciprocals.resize(static_cast<size_t>(spanMax) + 1);
+  uint32_t* sums = buffers.sums.data();
+  uint16_t* shortSums = buffers.shortSums.data();
+  Reciprocal* reciprocals = buffers.reciprocals.data();
+  int32_t reciprocalsHeight = 0;
   // Bottom rows first: upwards through the bottom-up planes' memory.
   for (int32_t j = height - 1; j >= 0; --j) {
     const int64_t ty = static_cast<int64_t>(y) + j;
@@ -284,30 +436,21 @@ void FastStretch(PixelPlane target, int32_t x, int32_t y, int32_t width, int32_t
     int32_t top, bottom;
     PixelStretchSpan(j, height, sourceY, sourceHeight, source.height, top, bottom);
     if (top >= bottom) continue;
-    std::fill(sums.begin(), sums.end(), 0);
-    for (int32_t sy = bottom - 1; sy >= top; --sy) {
-      const uint32_t* row =
-          source.pixels + static_cast<size_t>(source.height - 1 - sy) * source.width + columnMin;
-      for (int32_t c = 0; c < columnMax - columnMin; ++c) {
-        const __m128i p = _mm_unpacklo_epi16(
-            _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int32_t>(row[c])), zero), zero);
-        __m128i* acc = reinterpret_cast<__m128i*>(&sums[4 * static_cast<size_t>(c)]);
-        _mm_storeu_si128(acc, _mm_add_epi32(_mm_loadu_si128(acc), p));
+    // Span heights take two or three values, so the table is rarely remade.
+    if (bottom - top != reciprocalsHeight) {
+      reciprocalsHeight = bottom - top;
+      for (int32_t w = 1; w <= spanMax; ++w) {
+        reciprocals[w] = ReciprocalOf(static_cast<uint32_t>(w * reciprocalsHeight));
       }
     }
+    const int32_t columns = columnMax - columnMin;
     uint32_t* out = target.pixels + static_cast<size_t>(target.height - 1 - ty) * target.width;
-    for (int32_t i = i0; i < i1; ++i) {
-      const int32_t left = lefts[i - i0], right = rights[i - i0];
-      if (left >= right) continue;
-      uint32_t total[4] = {0, 0, 0, 0};
-      for (int32_t c = left; c < right; ++c) {
-        for (int ch = 0; ch < 4; ++ch)
-          total[ch] += sums[4 * static_cast<size_t>(c - columnMin) + ch];
-      }
-      const uint32_t n = static_cast<uint32_t>((right - left) * (bottom - top));
-      uint32_t p = 0;
-      for (int ch = 0; ch < 4; ++ch) p |= ((total[ch] + n / 2) / n) << (8 * ch);
-      out[x + i] = p;
+    if (bottom - top <= kShortSumRows) {
+      RowsSum(source, top, bottom, columnMin, columns, shortSums);
+      RowOut(out + x + i0, shortSums, lefts, rights, i1 - i0, columnMin, bottom - top, reciprocals);
+    } else {
+      RowsSum(source, top, bottom, columnMin, columns, sums);
+      RowOut(out + x + i0, sums, lefts, rights, i1 - i0, columnMin, bottom - top, reciprocals);
     }
   }
 }
@@ -380,7 +523,7 @@ void FastRuleBlend(uint32_t* target, const uint32_t* old, const uint32_t* fresh,
 
 }  // namespace
 
-const PixelKernels& PixelKernelsFast() {
+const PixelKernels& PixelKernelsSse2() {
   static const PixelKernels kernels = {
       FastOpacityMix, FastMaskedMix,   FastKeyedCopy,  FastAdditive, FastSubtractive,
       FastGrey,       FastSepia,       FastNegative,   FastShrink4,  FastStretch,

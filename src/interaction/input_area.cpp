@@ -640,6 +640,22 @@ InputArea* InputAreaAdd(const AreaRecord& record, int32_t id, int32_t not_key_na
   return area;
 }
 
+void AreaSpritesRemove(ScriptContext& context, std::vector<Sprite*>& sprites) {
+  if (context.layer_manager != nullptr) {
+    RecursiveLockGuard guard(RenderLockGet());
+    for (Sprite* sprite : sprites) {
+      for (GraphicLayer* layer = context.layer_manager->first; layer != nullptr;
+           layer = layer->next) {
+        if (!SpriteContains(*layer, sprite)) continue;
+        if (sprite->visible != 0) SpriteInvalidate(*sprite);
+        SpriteRemove(*layer, sprite);
+        break;
+      }
+    }
+  }
+  sprites.clear();
+}
+
 Point ClientToGamePoint(WindowHandle, Point point) {
   return point;
 }

@@ -157,6 +157,10 @@ InputArea* InputAreaAdd(const AreaRecord& record, int32_t id, int32_t not_key_na
                         int32_t disabled, ScriptContext& context, InputAreaList& list,
                         std::vector<Sprite*>& sprites, int32_t indicator);
 
+// Takes each sprite out of whichever layer of the context still holds it and frees it; empties
+// the list.
+void AreaSpritesRemove(ScriptContext& context, std::vector<Sprite*>& sprites);
+
 // Window or screen positions to game coordinates. The platform already maps full-screen
 // positions through its viewport, so client positions are game positions.
 Point ClientToGamePoint(WindowHandle window, Point point);

@@ -3,6 +3,7 @@
 #include "shell/game_window.h"
 #include "shell/system_environment.h"
 #include "shell/window_messages.h"
+#include "sound/volume_dialog.h"
 
 namespace tarn {
 
@@ -11,13 +12,16 @@ void HistoryClear(ScriptContext&) {}
 bool HistoryEntryRecord(ScriptContext&, int32_t, const int32_t*) {
   return true;
 }
+// An empty ring shows nothing.
+void HistoryModeRun(ScriptContext&) {}
 std::vector<HistoryEntryStored> HistoryRingEntriesGet(ScriptContext&) {
   return {};
 }
 void HistoryRingRestore(ScriptContext&, std::vector<HistoryEntryStored>) {}
 
 // Replaced by the game window's menus. Until then only what start-up and shut-down need: the
-// two screen-mode commands, Alt+Enter, and the end of the message loop when the window goes.
+// two screen-mode commands, Alt+Enter, the volume dialog, and the end of the message loop
+// when the window goes.
 intptr_t GameWindowProc(GameWindow& window, WindowHandle handle, uint32_t message, uintptr_t wparam,
                         intptr_t lparam) {
   SystemEnvironment& environment = SystemEnvironmentGet();
@@ -35,6 +39,9 @@ intptr_t GameWindowProc(GameWindow& window, WindowHandle handle, uint32_t messag
         WindowFullScreenSet(window, false);
         return 0;
       }
+      break;
+    case MsgVolumeDialog:
+      VolumeDialogRun();
       break;
     case WM_SYSKEYUP:
       if (wparam == VK_RETURN && !window.movie_playing) {

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -28,6 +29,8 @@ struct AudioBuffer::Voice {
   uint32_t frequency = 0;  // 0: the format's own rate
   uint64_t step = kOneFrame;
   uint64_t position = 0;
+  uint64_t played = 0;  // 32.32 fixed point, like position
+  uint64_t play_limit = UINT64_MAX;
 
   int32_t SampleAt(uint32_t frame, uint32_t channel) const {
     uint32_t ch = format.channels == 1 ? 0 : channel;
@@ -47,6 +50,10 @@ struct Mixer {
   std::vector<AudioBuffer::Voice*> voices;
   std::vector<AudioSource*> sources;
   std::vector<int32_t> accumulator;
+  std::atomic<uint32_t> lines[2] = {kAudioMixerLineMax, kAudioMixerLineMax};
+  std::mutex listener_lock;
+  AudioMixerLineListener listener = nullptr;
+  void* listener_user = nullptr;
 };
 
 // Never destroyed: the device's thread may still call in while the process exits.
@@ -61,6 +68,12 @@ void MixerCallback(void*, Uint8* stream, int length) {
   uint32_t frames = uint32_t(length) / (kAudioMixChannels * sizeof(int16_t));
   mixer.accumulator.assign(size_t(frames) * kAudioMixChannels, 0);
   for (AudioBuffer::Voice* voice : mixer.voices) voice->Mix(mixer.accumulator.data(), frames);
+  const uint32_t wave = mixer.lines[int(AudioMixerLine::Wave)];
+  if (wave != kAudioMixerLineMax) {
+    for (int32_t& sample : mixer.accumulator) {
+      sample = int32_t(int64_t(sample) * wave / kAudioMixerLineMax);
+    }
+  }
   for (AudioSource* source : mixer.sources) source->Render(mixer.accumulator.data(), frames);
   auto* out = reinterpret_cast<int16_t*>(stream);
   for (size_t i = 0; i < mixer.accumulator.size(); ++i) {
@@ -78,6 +91,7 @@ uint64_t StepFor(uint32_t frequency) {
 void AudioBuffer::Voice::Mix(int32_t* mix, uint32_t frames) {
   if (!playing) return;
   for (uint32_t i = 0; i < frames; ++i) {
+    if ((played >> kFractionBits) >= play_limit) return;
     uint32_t frame = uint32_t(position >> kFractionBits);
     if (frame >= frame_count) {
       if (!looping) {
@@ -98,6 +112,7 @@ void AudioBuffer::Voice::Mix(int32_t* mix, uint32_t frames) {
       mix[i * kAudioMixChannels + ch] += int32_t((sample * gain) >> kGainBits);
     }
     position += step;
+    played += step;
   }
 }
 
@@ -176,6 +191,24 @@ void AudioMixerSourceRemove(AudioSource* source) {
   Mixer& mixer = TheMixer();
   std::lock_guard guard(mixer.lock);
   std::erase(mixer.sources, source);
+}
+
+uint32_t AudioMixerLineGet(AudioMixerLine line) {
+  return TheMixer().lines[int(line)];
+}
+
+void AudioMixerLineSet(AudioMixerLine line, uint32_t value) {
+  Mixer& mixer = TheMixer();
+  mixer.lines[int(line)] = std::min(value, kAudioMixerLineMax);
+  std::lock_guard guard(mixer.listener_lock);
+  if (mixer.listener != nullptr) mixer.listener(mixer.listener_user, line);
+}
+
+void AudioMixerLineListenerSet(AudioMixerLineListener listener, void* user) {
+  Mixer& mixer = TheMixer();
+  std::lock_guard guard(mixer.listener_lock);
+  mixer.listener = listener;
+  mixer.listener_user = user;
 }
 
 double AudioVolumeGain(int32_t hundredths_db) {
@@ -275,6 +308,16 @@ void AudioBuffer::PositionGet(uint32_t* play, uint32_t* write) const {
   uint32_t at = std::min(frame, voice_->frame_count - 1) * voice_->format.BlockAlign();
   if (play) *play = at;
   if (write) *write = at;
+}
+
+uint64_t AudioBuffer::PlayedFramesGet() const {
+  std::lock_guard guard(TheMixer().lock);
+  return voice_->played >> kFractionBits;
+}
+
+void AudioBuffer::PlayLimitSet(uint64_t played_frames) {
+  std::lock_guard guard(TheMixer().lock);
+  voice_->play_limit = played_frames;
 }
 
 void AudioBuffer::PositionSet(uint32_t play) {

@@ -73,6 +73,12 @@ class AudioBuffer {
   // still be rewritten: the write cursor is the play cursor.
   void PositionGet(uint32_t* play, uint32_t* write) const;
   void PositionSet(uint32_t play);
+  // Frames taken from the buffer since it was made (a stream's clock).
+  uint64_t PlayedFramesGet() const;
+  // The buffer plays no further than this count of played frames: silence meanwhile, the count
+  // waits. A stream's writer keeps it at what it has written, so a late writer is heard as a
+  // gap, never as old data. UINT64_MAX (the start): no limit.
+  void PlayLimitSet(uint64_t played_frames);
 
   struct Voice;
 
@@ -93,6 +99,18 @@ void AudioMixerSourceRemove(AudioSource* source);
 // The mixer's lock, for sources that change their own state while the device may render them.
 void AudioMixerLock();
 void AudioMixerUnlock();
+
+// The two mixer lines the volume dialog sets: wave output (every AudioBuffer, the PlaySound
+// voice among them) and CD audio (nothing plays on it here). MIDI sources are on neither.
+enum class AudioMixerLine { Wave, CompactDisc };
+inline constexpr uint32_t kAudioMixerLineMax = 65535;
+// value / kAudioMixerLineMax is the line's gain; both lines start at the maximum.
+uint32_t AudioMixerLineGet(AudioMixerLine line);
+void AudioMixerLineSet(AudioMixerLine line, uint32_t value);  // clamped to the maximum
+// Called after every change of either line, on the thread that made it; null: none. Setting
+// it waits for a call under way, so the old listener's data may be freed once this returns.
+using AudioMixerLineListener = void (*)(void* user, AudioMixerLine line);
+void AudioMixerLineListenerSet(AudioMixerLineListener listener, void* user);
 
 // The PlaySound service: one voice that plays PCM once or in a loop, replacing what it played.
 // Quietly does nothing while the device is not open.

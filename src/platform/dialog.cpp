@@ -6,6 +6,7 @@
 #include <imgui_impl_opengl2.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -21,13 +22,56 @@
 
 namespace tarn {
 
+struct DialogTrackbar {
+  int32_t minimum = 0, maximum = 100, page = 10, tick_frequency = 1;
+  int32_t position = 0;
+};
+
+struct DialogPostedMessage {
+  uint32_t message = 0;
+  uintptr_t wparam = 0;
+  intptr_t lparam = 0;
+};
+
 class Dialog {
  public:
   const DialogTemplate* dialog_template = nullptr;
   DialogProcedure procedure = nullptr;
   intptr_t init_param = 0;
   std::map<int, int> checked;
+  std::map<int, DialogTrackbar> trackbars;
+  int focused_trackbar = 0;
   std::optional<intptr_t> result;
+  std::mutex posted_lock;
+  std::deque<DialogPostedMessage> posted;
+
+  void TrackbarMove(int id, int32_t position, uint16_t code) {
+    DialogTrackbar& trackbar = trackbars[id];
+    trackbar.position = std::clamp(position, trackbar.minimum, trackbar.maximum);
+    procedure(*this, WM_HSCROLL, MakeLong(code, uint16_t(trackbar.position)), id);
+  }
+
+  // The Page keys move the trackbar with the focus, else the first one.
+  void TrackbarPage(bool down) {
+    if (trackbars.empty()) return;
+    if (!trackbars.contains(focused_trackbar)) focused_trackbar = trackbars.begin()->first;
+    const DialogTrackbar& trackbar = trackbars[focused_trackbar];
+    TrackbarMove(focused_trackbar, trackbar.position + (down ? trackbar.page : -trackbar.page),
+                 down ? TB_PAGEDOWN : TB_PAGEUP);
+  }
+
+  void PostedDeliver() {
+    for (;;) {
+      DialogPostedMessage message;
+      {
+        std::lock_guard guard(posted_lock);
+        if (posted.empty() || result) return;
+        message = posted.front();
+        posted.pop_front();
+      }
+      procedure(*this, message.message, message.wparam, message.lparam);
+    }
+  }
 
   const DialogControl* ControlFind(int id) const {
     for (const DialogControl& control : dialog_template->controls) {
@@ -114,9 +158,13 @@ void Answered(Dialog& dialog) {
     words.pop_front();
     if (word == "close") {
       dialog.Close();
+    } else if (const size_t equals = word.find('='); equals != std::string::npos) {
+      dialog.TrackbarMove(std::atoi(word.c_str()), std::atoi(word.c_str() + equals + 1),
+                          TB_THUMBPOSITION);
     } else {
       dialog.Click(std::atoi(word.c_str()));
     }
+    dialog.PostedDeliver();
   }
   if (!dialog.result) dialog.Close();
   std::lock_guard lock(queue_mutex);
@@ -156,6 +204,8 @@ void InputFeed(Dialog& dialog, const SDL_Event& event, ImGuiIO& io) {
     case SDL_KEYDOWN:
       if (event.key.keysym.scancode == SDL_SCANCODE_ESCAPE) dialog.Command(IDCANCEL);
       if (event.key.keysym.scancode == SDL_SCANCODE_RETURN) dialog.Command(IDOK);
+      if (event.key.keysym.scancode == SDL_SCANCODE_PAGEUP) dialog.TrackbarPage(false);
+      if (event.key.keysym.scancode == SDL_SCANCODE_PAGEDOWN) dialog.TrackbarPage(true);
       break;
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) dialog.Close();
@@ -165,6 +215,25 @@ void InputFeed(Dialog& dialog, const SDL_Event& event, ImGuiIO& io) {
       break;
     default:
       break;
+  }
+}
+
+void TrackbarDraw(Dialog& dialog, const DialogControl& control, const std::string& label) {
+  DialogTrackbar& trackbar = dialog.trackbars[control.id];
+  const ImVec2 origin = ImGui::GetCursorScreenPos();
+  ImGui::SetNextItemWidth(float(control.width));
+  int position = trackbar.position;
+  if (ImGui::SliderInt(label.c_str(), &position, trackbar.minimum, trackbar.maximum, "")) {
+    dialog.TrackbarMove(control.id, position, TB_THUMBPOSITION);
+  }
+  if (ImGui::IsItemActive() || ImGui::IsItemFocused()) dialog.focused_trackbar = control.id;
+  const float span = float(trackbar.maximum - trackbar.minimum);
+  if (trackbar.tick_frequency <= 0 || span <= 0) return;
+  const float bottom = ImGui::GetItemRectMax().y;
+  for (int32_t tick = trackbar.minimum; tick <= trackbar.maximum; tick += trackbar.tick_frequency) {
+    const float x = origin.x + float(control.width) * float(tick - trackbar.minimum) / span;
+    ImGui::GetWindowDrawList()->AddLine(ImVec2(x, bottom + 1), ImVec2(x, bottom + 4),
+                                        ImGui::GetColorU32(ImGuiCol_Text));
   }
 }
 
@@ -202,6 +271,12 @@ void ControlsDraw(Dialog& dialog) {
         if (ImGui::Button(label.c_str(), ImVec2(float(control.width), float(control.height)))) {
           dialog.Click(control.id);
         }
+        break;
+      case DialogControlKind::Static:
+        ImGui::TextUnformatted(Cp932ToUtf8(control.text).c_str());
+        break;
+      case DialogControlKind::Trackbar:
+        TrackbarDraw(dialog, control, label);
         break;
     }
     if (dialog.result) return;
@@ -245,6 +320,7 @@ bool Shown(Dialog& dialog) {
         more = !dialog.result && !button && SDL_PollEvent(&event);
       }
     }
+    dialog.PostedDeliver();
     if (!dialog.result && TerminationRequested()) dialog.Close();
     if (dialog.result) break;
     const uint32_t now = SDL_GetTicks();
@@ -311,6 +387,31 @@ void DialogButtonCheck(Dialog& dialog, int control_id, int state) {
 int DialogButtonChecked(Dialog& dialog, int control_id) {
   auto it = dialog.checked.find(control_id);
   return it == dialog.checked.end() ? BST_UNCHECKED : it->second;
+}
+
+void DialogTrackbarSetup(Dialog& dialog, int control_id, int32_t minimum, int32_t maximum,
+                         int32_t page, int32_t tick_frequency) {
+  DialogTrackbar& trackbar = dialog.trackbars[control_id];
+  trackbar.minimum = minimum;
+  trackbar.maximum = std::max(minimum, maximum);
+  trackbar.page = page;
+  trackbar.tick_frequency = tick_frequency;
+  trackbar.position = std::clamp(trackbar.position, trackbar.minimum, trackbar.maximum);
+}
+
+void DialogTrackbarPositionSet(Dialog& dialog, int control_id, int32_t position) {
+  DialogTrackbar& trackbar = dialog.trackbars[control_id];
+  trackbar.position = std::clamp(position, trackbar.minimum, trackbar.maximum);
+}
+
+int32_t DialogTrackbarPositionGet(Dialog& dialog, int control_id) {
+  auto it = dialog.trackbars.find(control_id);
+  return it == dialog.trackbars.end() ? 0 : it->second.position;
+}
+
+void DialogMessagePost(Dialog& dialog, uint32_t message, uintptr_t wparam, intptr_t lparam) {
+  std::lock_guard guard(dialog.posted_lock);
+  dialog.posted.push_back({message, wparam, lparam});
 }
 
 intptr_t DialogInitParamGet(Dialog& dialog) {

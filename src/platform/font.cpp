@@ -59,6 +59,28 @@ constexpr FaceAlias kFaceAliases[] = {
     {"Yu Mincho", kJapaneseProportionalMincho},
 };
 
+// Family names compare as fontconfig compares them: without blanks and ASCII letter case.
+std::string FamilyKey(std::string_view family) {
+  std::string key;
+  for (char c : family) {
+    if (c == ' ') continue;
+    key += (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+  }
+  return key;
+}
+
+// A Windows face the games name (the empty name stands for the system's own Japanese face).
+// These have no internal leading: their em is the whole cell height, where the IPA faces that
+// stand in for them leave room above and below the em.
+bool WindowsFaceIs(std::string_view family) {
+  if (family.empty()) return true;
+  const std::string key = FamilyKey(family);
+  for (const FaceAlias& alias : kFaceAliases) {
+    if (FamilyKey(alias.windowsName) == key) return true;
+  }
+  return false;
+}
+
 // The engine's own configuration: the font folders and the aliases. The system's configuration
 // is not loaded: nothing of it matters for finding faces by name, and parsing it leaks.
 std::string ConfigText() {
@@ -321,7 +343,9 @@ std::unique_ptr<Font> Font::Create(const FontRecord& record) {
     const FaceMetrics metrics = MetricsOf(entry->face);
     const double units = std::max(1.0, metrics.ascent + metrics.descent);
     const double unitsPerEm = std::max<double>(1.0, entry->face->units_per_EM);
-    double emY = height * unitsPerEm / units;
+    double emY = WindowsFaceIs(record.faceName.empty() ? std::string() : family)
+                     ? double(height)
+                     : height * unitsPerEm / units;
     if (height < 0) {
       emY = -double(height);
       height = int32_t(std::lround(emY * units / unitsPerEm));

@@ -35,6 +35,7 @@ inline constexpr uint32_t WM_COMMAND = 0x0111;
 inline constexpr uint32_t WM_SYSCOMMAND = 0x0112;
 inline constexpr uint32_t WM_TIMER = 0x0113;
 inline constexpr uint32_t WM_INITDIALOG = 0x0110;
+inline constexpr uint32_t WM_HSCROLL = 0x0114;
 inline constexpr uint32_t WM_INITMENUPOPUP = 0x0117;
 inline constexpr uint32_t WM_MOUSEMOVE = 0x0200;
 inline constexpr uint32_t WM_LBUTTONDOWN = 0x0201;
@@ -49,6 +50,7 @@ inline constexpr uint32_t WM_MOUSEWHEEL = 0x020A;
 inline constexpr uint32_t WM_ENTERMENULOOP = 0x0211;
 inline constexpr uint32_t WM_EXITMENULOOP = 0x0212;
 inline constexpr uint32_t WM_WTSSESSION_CHANGE = 0x02B1;
+inline constexpr uint32_t MM_MIXM_CONTROL_CHANGE = 0x03D1;
 inline constexpr uint32_t WM_USER = 0x0400;
 inline constexpr uint32_t WM_APP = 0x8000;
 
@@ -91,6 +93,15 @@ inline constexpr uint32_t WS_EX_APPWINDOW = 0x00040000;
 // Check-box and radio-button states of dialogs.
 inline constexpr int BST_UNCHECKED = 0;
 inline constexpr int BST_CHECKED = 1;
+
+// Trackbar scroll codes, in the low word of WM_HSCROLL's first parameter.
+inline constexpr uint16_t TB_PAGEUP = 2;
+inline constexpr uint16_t TB_PAGEDOWN = 3;
+inline constexpr uint16_t TB_THUMBPOSITION = 4;
+
+// Mixer source-line component types.
+inline constexpr uint32_t MIXERLINE_COMPONENTTYPE_SRC_COMPACTDISC = 0x1005;
+inline constexpr uint32_t MIXERLINE_COMPONENTTYPE_SRC_WAVEOUT = 0x1008;
 
 // Message-box button sets and answers.
 enum class MessageBoxButtons : uint32_t {

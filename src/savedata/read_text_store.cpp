@@ -126,6 +126,13 @@ std::vector<uint8_t> ReadTextStoreSerialize(ReadTextStore& store) {
     uint32_t name_offset, name_length, data_size, data_offset;
   };
   std::vector<Placed> placed;
+  placed.reserve(store.blocks_.size());
+  // Sized once: growing a store of tens of megabytes under the lock stalls the game thread.
+  size_t total = bytes.size();
+  for (const auto& block : store.blocks_) {
+    if (block->size != 0) total += block->name.size() + 2 + block->size + 16;
+  }
+  bytes.reserve(total);
   for (const auto& block : store.blocks_) {
     if (block->size == 0) continue;
     Placed p{};
@@ -136,9 +143,11 @@ std::vector<uint8_t> ReadTextStoreSerialize(ReadTextStore& store) {
     bytes.push_back(0);
     p.data_offset = uint32_t(bytes.size());
     p.data_size = block->size;
+    bytes.resize(bytes.size() + block->size);
+    uint8_t* out = bytes.data() + p.data_offset;
     // Marked by the game thread meanwhile, byte by byte.
     for (uint32_t i = 0; i < block->size; ++i) {
-      bytes.push_back(std::atomic_ref<uint8_t>(block->data[i]).load(std::memory_order_relaxed));
+      out[i] = std::atomic_ref<uint8_t>(block->data[i]).load(std::memory_order_relaxed);
     }
     placed.push_back(p);
   }

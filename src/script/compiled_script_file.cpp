@@ -98,4 +98,35 @@ bool CompiledScriptSectionsRead(std::span<const uint8_t> file, const CompiledScr
   return true;
 }
 
+std::vector<uint8_t> CompiledScriptFileWrite(const CompiledScript& script, bool scrambled,
+                                             uint32_t header_size) {
+  const uint32_t code_offset = std::max(header_size, kCompiledScriptHeaderMax);
+  const auto token_offset = code_offset + static_cast<uint32_t>(script.code.size() * 4);
+  const auto pool_offset =
+      token_offset + static_cast<uint32_t>(script.tokens.size() * kScriptTokenSize);
+  std::vector<uint8_t> bytes(code_offset, 0);
+  std::copy_n("TNS", 3, bytes.begin());
+  LittleEndianPutU16(bytes, kTnsScrambledOffset, scrambled ? 1 : 0);
+  LittleEndianPutU32(bytes, kTnsHeaderSizeOffset, header_size);
+  LittleEndianPutU32(bytes, kTnsCodeOffset, code_offset);
+  LittleEndianPutU32(bytes, kTnsCodeCountOffset, static_cast<uint32_t>(script.code.size()));
+  LittleEndianPutU32(bytes, kTnsTokenOffset, token_offset);
+  LittleEndianPutU32(bytes, kTnsTokenCountOffset, static_cast<uint32_t>(script.tokens.size()));
+  LittleEndianPutU32(bytes, kTnsPoolOffset, pool_offset);
+  LittleEndianPutU32(bytes, kTnsPoolSizeOffset, static_cast<uint32_t>(script.pool.size()));
+  LittleEndianPutU32(bytes, kTnsValueCellCountOffset,
+                     static_cast<uint32_t>(script.value_cell_count));
+  for (uint32_t word : script.code) LittleEndianAppendU32(bytes, word);
+  for (const ScriptToken& token : script.tokens) {
+    for (uint32_t field :
+         {static_cast<uint32_t>(token.kind), token.name, token.value, token.extra}) {
+      LittleEndianAppendU32(bytes, field);
+    }
+  }
+  for (uint8_t byte : script.pool) {
+    bytes.push_back(scrambled ? static_cast<uint8_t>(byte ^ kCompiledScriptPoolScramble) : byte);
+  }
+  return bytes;
+}
+
 }  // namespace tarn

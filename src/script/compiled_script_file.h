@@ -2,10 +2,11 @@
 
 // The compiled script file (".tns"): a header of up to 48 bytes after the magic "TNS", then the
 // code words, the token table and the data pool at the offsets the header gives. The engine
-// only reads such files.
+// only reads such files; the compile tool and the tests write them.
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "script/compiled_script.h"
 
@@ -32,6 +33,11 @@ bool CompiledScriptFileCheck(std::span<const uint8_t> file);
 // Reads a compiled script file. False when a section reaches past the end of the file or a
 // count cannot be right; `out` is then empty. Command tokens lose their cached table index.
 bool CompiledScriptFileRead(std::span<const uint8_t> file, CompiledScript& out);
+
+// The file of a compiled script: the header (its size field `header_size`, the sections after
+// at least 48 bytes), the code words, the tokens and the pool, scrambled when asked.
+std::vector<uint8_t> CompiledScriptFileWrite(const CompiledScript& script, bool scrambled = false,
+                                             uint32_t header_size = kCompiledScriptHeaderMax);
 
 // Where the code words, the token table and the pool of a script lie in a file.
 struct CompiledScriptSections {

@@ -102,6 +102,11 @@ struct ScriptContext {
   // The system areas and the script areas (in creation order).
   std::array<AreaRecord, kAreaRecordCount> area_records{};
   std::list<ScriptArea> script_areas;
+  // Set by every click wait; the next voice play reads and clears it.
+  uint8_t wait_passed = 0;
+  // The TTE choice variants: running, and when the wait began.
+  uint8_t tte_running = 0;
+  uint32_t tte_start = 0;
 
   // 0 once a click wait began, 1 once a choice began (NowScriptStateGet).
   int32_t script_state = 0;

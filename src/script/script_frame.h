@@ -31,6 +31,8 @@ struct ScriptFrame {
   std::vector<ScriptValue> value_cells;
   int32_t select_id = 0;
   uint32_t select_id_set = 0;
+  // Whether SelectID ever gave this frame an id (SelectID answers -1 until then).
+  uint8_t select_id_given = 0;
   uint32_t pending_target = 0;
   uint8_t pending = 0;
   std::array<int32_t, kScriptOutputPositionCount> output_positions{};
@@ -42,8 +44,15 @@ struct ScriptFrame {
   // One byte per code word, owned by the ReadTextStore; null when the frame has none.
   uint8_t* read_marks = nullptr;
 
+  // Where the code ends for the executor: the whole code, or while a choice's interrupt block
+  // runs, the block's "}" (code_limit >= 0).
+  int32_t code_limit = -1;
+
   // Sizes are checked to fit i32 when a script is loaded.
-  int32_t CodeCount() const { return static_cast<int32_t>(script.code.size()); }
+  int32_t CodeCount() const {
+    const int32_t size = static_cast<int32_t>(script.code.size());
+    return code_limit >= 0 && code_limit < size ? code_limit : size;
+  }
   int32_t TokenCount() const { return static_cast<int32_t>(script.tokens.size()); }
   int32_t ValueCellCount() const { return static_cast<int32_t>(value_cells.size()); }
 

@@ -1,6 +1,7 @@
 #include "script/script_source_check.h"
 
 #include <array>
+#include <cstdint>
 
 #include "script/script_names.h"
 #include "script/script_text.h"
@@ -66,28 +67,69 @@ void SymmetryErrorShow(const char* format, int counter, std::string_view text,
                           MessageBoxButtons::Ok);
 }
 
-// The walk shared by the ( ) and { } checks: counted inside strings too, only comments skipped.
-bool SymmetryCheck(std::string_view raw, char open, char close, const char* format) {
-  std::string_view text = ScriptTextBound(raw);
-  int counter = 0;
-  bool inside = false;
-  size_t line = 0;
-  RememberedLine remembered;
+// One character of the walk: where it is, its first byte and length, whether a string was open
+// before it and the line it stands on (from 0).
+struct ScanChar {
+  size_t pos;
+  char c;
+  size_t length;
+  bool inside;
+  size_t line;
+};
+
+// What a step answers: the bytes it took itself, or the end of the walk.
+constexpr size_t kScanOwnLength = 0;
+constexpr size_t kScanStop = SIZE_MAX;
+
+struct ScanEnd {
+  bool stopped = false;
+  bool inside = false;  // a string was still open at the end
+  size_t line = 0;      // line feeds seen
+};
+
+// The walk every check makes over the raw text (up to its NUL): a comment outside a string is
+// passed over unseen; every other character goes to the step, then a quote opens or closes a
+// string and a line feed counts a line (and, when `line_ends_string`, closes a string too). A
+// step that takes bytes itself passes over their quotes and line feeds.
+template <typename Step>
+ScanEnd SourceScan(std::string_view text, bool line_ends_string, Step step) {
+  ScanEnd end;
   for (size_t pos = 0; pos < text.size();) {
-    char c = text[pos];
-    if (!inside && ScriptIsCommentStart(text, pos)) {
+    if (!end.inside && ScriptIsCommentStart(text, pos)) {
       pos = ScriptCommentEnd(text, pos);
       continue;
     }
-    if (c == '"') inside = !inside;
-    if (c == open) ++counter;
-    if (c == close) --counter;
-    if (c == '\n') {
-      ++line;
-      if (counter == 0) remembered = {line, pos + 1};
+    const ScanChar ch{pos, text[pos], ScriptCharLength(text, pos), end.inside, end.line};
+    const size_t taken = step(ch);
+    if (taken == kScanStop) {
+      end.stopped = true;
+      return end;
     }
-    pos += ScriptCharLength(text, pos);
+    if (taken != kScanOwnLength) {
+      pos += taken;
+      continue;
+    }
+    if (ch.c == '"') end.inside = !end.inside;
+    if (ch.c == '\n') {
+      ++end.line;
+      if (line_ends_string) end.inside = false;
+    }
+    pos += ch.length;
   }
+  return end;
+}
+
+// The ( ) and { } checks: counted inside strings too, only comments passed over.
+bool SymmetryCheck(std::string_view raw, char open, char close, const char* format) {
+  std::string_view text = ScriptTextBound(raw);
+  int counter = 0;
+  RememberedLine remembered;
+  SourceScan(text, false, [&](const ScanChar& ch) {
+    if (ch.c == open) ++counter;
+    if (ch.c == close) --counter;
+    if (ch.c == '\n' && counter == 0) remembered = {ch.line + 1, ch.pos + 1};
+    return kScanOwnLength;
+  });
   if (counter == 0) return true;
   SymmetryErrorShow(format, counter, text, remembered);
   return false;
@@ -134,31 +176,21 @@ size_t NextSignificant(std::string_view text, size_t pos) {
 bool ScriptQuotationCheck(std::string_view raw) {
   std::string_view text = ScriptTextBound(raw);
   bool passed = true;
-  bool inside = false;
-  size_t line = 0;
   size_t line_start = 0;
   // True when the reader cancelled.
-  auto report = [&]() {
+  auto report = [&](size_t line) {
     passed = false;
     return !RetryAsked(ScriptFormat(kQuotationText, AsInt(line),
                                     ScriptExcerpt(text, line_start, kExcerptMax).c_str()));
   };
-  for (size_t pos = 0; pos < text.size();) {
-    char c = text[pos];
-    if (!inside && ScriptIsCommentStart(text, pos)) {
-      pos = ScriptCommentEnd(text, pos);
-      continue;
-    }
-    if (c == '\n') {
-      if (inside && report()) return false;
-      ++line;
-      line_start = pos + 1;
-    } else if (c == '"') {
-      inside = !inside;
-    }
-    pos += ScriptCharLength(text, pos);
-  }
-  if (inside) report();
+  const ScanEnd end = SourceScan(text, false, [&](const ScanChar& ch) {
+    if (ch.c != '\n') return kScanOwnLength;
+    if (ch.inside && report(ch.line)) return kScanStop;
+    line_start = ch.pos + 1;
+    return kScanOwnLength;
+  });
+  if (end.stopped) return false;
+  if (end.inside) report(end.line);
   return passed;
 }
 
@@ -174,40 +206,28 @@ bool ScriptSquareBracketCheck(std::string_view raw) {
   std::string_view text = ScriptTextBound(raw);
   bool passed = true;
   int counter = 0;
-  bool inside = false;
   bool name_seen = false;
-  size_t line = 0;
   RememberedLine remembered;
-  for (size_t pos = 0; pos < text.size();) {
-    char c = text[pos];
-    if (!inside && ScriptIsCommentStart(text, pos)) {
-      pos = ScriptCommentEnd(text, pos);
-      continue;
-    }
-    if (!inside) {
-      if (size_t name = VariableNameAt(text, pos); name > 0) {
+  SourceScan(text, false, [&](const ScanChar& ch) {
+    if (!ch.inside) {
+      if (size_t name = VariableNameAt(text, ch.pos); name > 0) {
         name_seen = true;
-        pos += name;
-        continue;
+        return name;
       }
-      if (c == '[') {
+      if (ch.c == '[') {
         ++counter;
         if (!name_seen) {
           passed = false;
           SymmetryErrorShow(kFlagDiscriminationText, counter, text, remembered);
         }
-      } else if (c == ']') {
+      } else if (ch.c == ']') {
         --counter;
       }
       name_seen = false;
     }
-    if (c == '"') inside = !inside;
-    if (c == '\n') {
-      ++line;
-      if (counter == 0) remembered = {line, pos + 1};
-    }
-    pos += ScriptCharLength(text, pos);
-  }
+    if (ch.c == '\n' && counter == 0) remembered = {ch.line + 1, ch.pos + 1};
+    return kScanOwnLength;
+  });
   if (counter != 0) {
     SymmetryErrorShow(kSquareBracketText, counter, text, remembered);
     passed = false;
@@ -218,61 +238,39 @@ bool ScriptSquareBracketCheck(std::string_view raw) {
 bool ScriptCalculationSymbolCheck(std::string_view raw) {
   std::string_view text = ScriptTextBound(raw);
   bool passed = true;
-  bool inside = false;
-  size_t line = 0;
-  for (size_t pos = 0; pos < text.size();) {
-    char c = text[pos];
-    if (!inside && ScriptIsCommentStart(text, pos)) {
-      pos = ScriptCommentEnd(text, pos);
-      continue;
-    }
-    if (c == '\n') ++line;
-    if (c == '"') inside = !inside;
-    if (!inside && IsCalculationSymbol(c)) {
-      size_t next = NextSignificant(text, pos + 1);
-      if (next < text.size() && IsRefusedFollower(text[next])) {
-        passed = false;
-        if (!RetryAsked(ScriptFormat(kCalculationText, AsInt(line), c, text[next]))) return false;
+  const ScanEnd end = SourceScan(text, false, [&](const ScanChar& ch) {
+    if (ch.inside || !IsCalculationSymbol(ch.c)) return kScanOwnLength;
+    const size_t next = NextSignificant(text, ch.pos + 1);
+    if (next < text.size() && IsRefusedFollower(text[next])) {
+      passed = false;
+      if (!RetryAsked(ScriptFormat(kCalculationText, AsInt(ch.line), ch.c, text[next]))) {
+        return kScanStop;
       }
     }
-    pos += ScriptCharLength(text, pos);
-  }
-  return passed;
+    return kScanOwnLength;
+  });
+  return passed && !end.stopped;
 }
 
+// Here a string also ends with its line.
 bool ScriptDoubleByteSpaceCheck(std::string_view raw) {
   std::string_view text = ScriptTextBound(raw);
   bool passed = true;
-  bool inside = false;
-  size_t line = 0;
   size_t line_start = 0;
-  for (size_t pos = 0; pos < text.size();) {
-    char c = text[pos];
-    if (c == '\n') {
-      // Here a string also ends with its line.
-      inside = false;
-      ++line;
-      line_start = pos + 1;
-      ++pos;
-      continue;
+  const ScanEnd end = SourceScan(text, true, [&](const ScanChar& ch) {
+    if (ch.c == '\n') line_start = ch.pos + 1;
+    if (ch.inside || ch.length != 2 || ch.c != kDoubleByteSpaceLead ||
+        text[ch.pos + 1] != kDoubleByteSpaceTrail) {
+      return kScanOwnLength;
     }
-    if (!inside && ScriptIsCommentStart(text, pos)) {
-      pos = ScriptCommentEnd(text, pos);
-      continue;
+    passed = false;
+    if (!RetryAsked(ScriptFormat(kDoubleByteSpaceText, AsInt(ch.line),
+                                 ScriptExcerpt(text, line_start, kExcerptMax, true).c_str()))) {
+      return kScanStop;
     }
-    if (c == '"') inside = !inside;
-    size_t length = ScriptCharLength(text, pos);
-    if (!inside && length == 2 && c == kDoubleByteSpaceLead &&
-        text[pos + 1] == kDoubleByteSpaceTrail) {
-      passed = false;
-      if (!RetryAsked(ScriptFormat(kDoubleByteSpaceText, AsInt(line),
-                                   ScriptExcerpt(text, line_start, kExcerptMax, true).c_str()))) {
-        return false;
-      }
-    }
-    pos += length;
-  }
-  return passed;
+    return kScanOwnLength;
+  });
+  return passed && !end.stopped;
 }
 
 bool ScriptSourceCheck(std::string_view text) {

@@ -8,6 +8,7 @@
 #include "shell/system_environment.h"
 #include "shell/window.h"
 #include "shell/window_messages.h"
+#include "sound/movie_player.h"
 
 namespace tarn {
 
@@ -31,6 +32,12 @@ intptr_t ApplicationWindowProc(WindowHandle window, uint32_t message, uintptr_t 
       return 0;
     case MsgWindowDestroy:
       reinterpret_cast<Window*>(lparam)->WindowDestroy();
+      return 0;
+    case MsgMovieOpen:
+      MovieSystemOpen();
+      return 0;
+    case MsgMovieClose:
+      MovieSystemClose();
       return 0;
     case MsgSystemDataWrite:
       return SystemDataFileWrite(environment) ? 1 : 0;

@@ -10,6 +10,7 @@
 
 #include "shell/archive.h"
 #include "shell/byte_reader.h"
+#include "shell/dib.h"
 
 namespace tarn {
 
@@ -19,10 +20,8 @@ constexpr uint16_t kIconType = 1;
 constexpr uint16_t kCursorType = 2;
 constexpr size_t kIconDirSize = 6;
 constexpr size_t kIconDirEntrySize = 16;
-constexpr size_t kBitmapInfoHeaderSize = 40;
 constexpr int32_t kImageSideMax = 256;
 constexpr int32_t kPreferredSide = 32;
-constexpr uint32_t kBiRgb = 0;
 constexpr uint32_t kAniFrameFlagIcon = 1;
 constexpr uint32_t kAniJiffiesPerSecond = 60;
 constexpr size_t kAniHeaderSize = 36;
@@ -50,82 +49,53 @@ bool PngDecode(std::span<const uint8_t> bytes, CursorImage& image) {
   return true;
 }
 
-uint32_t RowStride(uint32_t width, uint32_t bits) {
-  return ((width * bits + 31) / 32) * 4;
-}
-
 // A device-independent bitmap of an icon: colour rows then the AND-mask rows, both bottom-up,
 // the stored height counting both.
 bool DibDecode(std::span<const uint8_t> bytes, CursorImage& image) {
-  ByteReader in(bytes);
-  if (!in.Holds(0, kBitmapInfoHeaderSize)) return false;
-  const uint32_t header_size = in.U32(0).value_or(0);
-  const int32_t width = int32_t(in.U32(4).value_or(0));
-  const int32_t stored_height = int32_t(in.U32(8).value_or(0));
-  const uint16_t bits = in.U16(14).value_or(0);
-  const uint32_t compression = in.U32(16).value_or(0);
-  uint32_t colors_used = in.U32(32).value_or(0);
-  const int32_t height = stored_height / 2;
-  if (header_size < kBitmapInfoHeaderSize || width < 1 || width > kImageSideMax || height < 1 ||
-      height > kImageSideMax || compression != kBiRgb) {
+  const ByteReader in(bytes);
+  std::optional<DibImage> dib = DibHeaderRead(in, 0);
+  if (!dib || dib->headerSize < kDibInfoHeaderSize || dib->topDown || dib->compression != kDibRgb) {
     return false;
   }
+  const uint32_t bits = dib->bitCount;
   if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32) return false;
-
-  uint64_t offset = header_size;
-  std::span<const uint8_t> palette;
-  if (bits <= 8) {
-    const uint32_t full = 1u << bits;
-    if (colors_used == 0 || colors_used > full) colors_used = full;
-    if (!in.Holds(offset, uint64_t(colors_used) * 4)) return false;
-    palette = *in.Bytes(offset, colors_used * 4);
-    offset += uint64_t(colors_used) * 4;
-  }
-  const uint32_t color_stride = RowStride(uint32_t(width), bits);
-  const uint32_t mask_stride = RowStride(uint32_t(width), 1);
-  const uint64_t color_offset = offset;
-  const uint64_t mask_offset = color_offset + uint64_t(color_stride) * uint32_t(height);
-  if (!in.Holds(color_offset, uint64_t(color_stride) * uint32_t(height))) return false;
+  const int32_t width = dib->width;
+  const int32_t height = dib->height / 2;
+  if (width < 1 || width > kImageSideMax || height < 1 || height > kImageSideMax) return false;
+  dib->height = height;
+  DibImage mask_rows;
+  mask_rows.width = width;
+  mask_rows.bitCount = 1;
+  const uint64_t color_stride = DibRowStride(*dib);
+  const uint64_t mask_stride = DibRowStride(mask_rows);
+  const uint64_t color_offset = dib->tableEnd;
+  const uint64_t mask_offset = color_offset + color_stride * uint32_t(height);
+  if (!in.Holds(color_offset, color_stride * uint32_t(height))) return false;
   // Some 32-bit cursors leave out the mask; their alpha channel is the mask then.
-  const bool has_mask = in.Holds(mask_offset, uint64_t(mask_stride) * uint32_t(height));
+  const bool has_mask = in.Holds(mask_offset, mask_stride * uint32_t(height));
   if (!has_mask && bits != 32) return false;
 
   image.width = width;
   image.height = height;
   image.rgba.assign(size_t(width) * size_t(height) * 4, 0);
+  auto transparent_at = [&](int32_t x, int32_t y) {
+    const size_t mask_row = size_t(mask_offset) + size_t(height - 1 - y) * mask_stride;
+    return ((bytes[mask_row + size_t(x) / 8] >> (7 - x % 8)) & 1) != 0;
+  };
   bool any_alpha = false;
   for (int32_t y = 0; y < height; ++y) {
-    const size_t row = size_t(color_offset) + size_t(height - 1 - y) * color_stride;
-    const size_t mask_row = size_t(mask_offset) + size_t(height - 1 - y) * mask_stride;
+    const std::span<const uint8_t> row = bytes.subspan(
+        size_t(color_offset) + size_t(height - 1 - y) * color_stride, size_t(DibRowBytes(*dib)));
     for (int32_t x = 0; x < width; ++x) {
-      uint8_t b = 0, g = 0, r = 0, a = 255;
-      if (bits == 32 || bits == 24) {
-        const size_t p = row + size_t(x) * (bits / 8);
-        b = bytes[p];
-        g = bytes[p + 1];
-        r = bytes[p + 2];
-        if (bits == 32) {
-          a = bytes[p + 3];
-          any_alpha = any_alpha || a != 0;
-        }
-      } else {
-        const uint32_t bit_pos = uint32_t(x) * bits;
-        const uint8_t packed = bytes[row + bit_pos / 8];
-        const uint32_t index = (packed >> (8 - bits - bit_pos % 8)) & ((1u << bits) - 1);
-        if (index < colors_used) {
-          b = palette[index * 4];
-          g = palette[index * 4 + 1];
-          r = palette[index * 4 + 2];
-        }
-      }
-      if (bits != 32 && has_mask) {
-        const bool transparent = (bytes[mask_row + size_t(x) / 8] >> (7 - x % 8)) & 1;
+      const uint32_t pixel = DibPixel(*dib, row, x, true);
+      uint8_t r = uint8_t(pixel >> 16), g = uint8_t(pixel >> 8), b = uint8_t(pixel);
+      uint8_t a = bits == 32 ? uint8_t(pixel >> 24) : 255;
+      any_alpha = any_alpha || (bits == 32 && a != 0);
+      if (bits != 32 && has_mask && transparent_at(x, y)) {
         // A set mask bit over a coloured pixel inverts the screen, which a colour cursor cannot
         // do: it shows black, so that the shape stays visible.
-        if (transparent) {
-          a = (r | g | b) != 0 ? 255 : 0;
-          r = g = b = 0;
-        }
+        a = (r | g | b) != 0 ? 255 : 0;
+        r = g = b = 0;
       }
       uint8_t* out = &image.rgba[(size_t(y) * size_t(width) + size_t(x)) * 4];
       out[0] = r;
@@ -137,10 +107,9 @@ bool DibDecode(std::span<const uint8_t> bytes, CursorImage& image) {
   // A 32-bit image with an all-zero alpha channel is an old one that relied on its mask.
   if (bits == 32 && !any_alpha && has_mask) {
     for (int32_t y = 0; y < height; ++y) {
-      const size_t mask_row = size_t(mask_offset) + size_t(height - 1 - y) * mask_stride;
       for (int32_t x = 0; x < width; ++x) {
-        const bool transparent = (bytes[mask_row + size_t(x) / 8] >> (7 - x % 8)) & 1;
-        image.rgba[(size_t(y) * size_t(width) + size_t(x)) * 4 + 3] = transparent ? 0 : 255;
+        image.rgba[(size_t(y) * size_t(width) + size_t(x)) * 4 + 3] =
+            transparent_at(x, y) ? 0 : 255;
       }
     }
   }

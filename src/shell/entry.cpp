@@ -26,6 +26,9 @@
 #include "shell/system_config_dialog.h"
 #include "shell/system_environment.h"
 #include "shell/window_messages.h"
+#include "sound/cd_player.h"
+#include "sound/midi_player.h"
+#include "sound/movie_player.h"
 #include "sound/sound_system.h"
 
 namespace tarn {
@@ -246,6 +249,10 @@ int WinMain(int argc, char** argv) {
   environment.desktop_bits_per_pixel = desktop.bits_per_pixel;
   environment.desktop_height = desktop.height;
   environment.desktop_width = desktop.width;
+  if (environment.cd_mode == kCdModeDriveAtStart && !environment.cd_drive_name.empty()) {
+    CdDriveSet(environment.cd_drive_name);
+  }
+  CdPlayerStart();
   GameThread& game_thread = GameThreadGet();
   GameThreadStart(game_thread);
   MessageLoopRun();
@@ -260,9 +267,12 @@ int WinMain(int argc, char** argv) {
     _exit(exit_code);
   }
   SessionNotificationUnregister();
+  CdPlayerShutdown();
   SoundSystemStop();
+  MidiShutdown();
   // The frame clock stops and the GL objects go before the windows do.
   DisplayShutdown();
+  MovieSystemClose();
   UiThreadShutdown();
   environment.application_window = nullptr;
   return exit_code;

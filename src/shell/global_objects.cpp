@@ -9,6 +9,8 @@
 #include "shell/game_thread.h"
 #include "shell/game_window.h"
 #include "shell/system_environment.h"
+#include "sound/cd_player.h"
+#include "sound/movie_player.h"
 #include "sound/sound_stream_thread.h"
 #include "sound/sound_timer_thread.h"
 
@@ -30,7 +32,9 @@ std::mutex& SystemDataLockGet() {
 }
 
 void GlobalObjectsConstruct() {
+  CdPlayerGet();
   FrameClockGet();
+  MoviePlayerGet();
   WeatherSurfaceGet();
   SoundStreamThreadGet();
   SoundTimerThreadGet();

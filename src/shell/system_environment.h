@@ -25,6 +25,20 @@ inline constexpr int kGlobalStringCount = 10000;
 inline constexpr int kDefaultTextWindowGroupCapacity = 16;
 inline constexpr int kTimerCount = 16;
 inline constexpr int kSelectSettingCount = 12;
+// The select settings, by index: four choice colours (0x00BBGGRR, -1 the default), the display
+// mode, the mode-2 hover graphic's layer and pattern, the choice layer, offsets and pitches.
+inline constexpr int kSelectNormalColour = 0;
+inline constexpr int kSelectHoverColour = 1;
+inline constexpr int kSelectAlreadyNormalColour = 2;
+inline constexpr int kSelectAlreadyHoverColour = 3;
+inline constexpr int kSelectDisplayMode = 4;
+inline constexpr int kSelectMode2Layer = 5;
+inline constexpr int kSelectMode2Pattern = 6;
+inline constexpr int kSelectChoiceLayer = 7;
+inline constexpr int kSelectOffsetX = 8;
+inline constexpr int kSelectOffsetY = 9;
+inline constexpr int kSelectPitchX = 10;
+inline constexpr int kSelectPitchY = 11;
 // Cursor names were fixed 260-byte buffers: at most this many bytes are kept.
 inline constexpr size_t kCursorNameMax = 259;
 

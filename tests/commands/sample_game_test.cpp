@@ -48,14 +48,15 @@ std::string ShownText() {
   return Cp932ToUtf8(text);
 }
 
+// On the text window's second line, where a choice's first item stands.
 void Click() {
   const WindowHandle handle = GameWindowGet().handle;
-  TestMouseButtonPush(handle, 1, 320, 240, true);
-  TestMouseButtonPush(handle, 1, 320, 240, false);
+  TestMouseButtonPush(handle, 1, 320, 430, true);
+  TestMouseButtonPush(handle, 1, 320, 430, false);
   TestEventFence();
 }
 
-TEST(SampleGameTest, ClickingThroughThreePagesEndsAtTheConfirmation) {
+TEST(SampleGameTest, ClickingThroughThePagesAndTheChoiceEndsAtTheConfirmation) {
   TempGameFolder folder;
   const std::filesystem::path demo = std::filesystem::path(TARN_BINARY_DIR) / "examples/demo";
   ASSERT_TRUE(std::filesystem::exists(demo / "start.tns"));
@@ -108,16 +109,19 @@ TEST(SampleGameTest, ClickingThroughThreePagesEndsAtTheConfirmation) {
   reader.join();
 
   EXPECT_EQ(code, 0);
-  ASSERT_EQ(pages.size(), 3u);
+  ASSERT_EQ(pages.size(), 5u);
   EXPECT_EQ(pages[0].rfind("Welcome to tarn", 0), 0u) << pages[0];
   EXPECT_NE(pages[0].find("and a click turns the page."), std::string::npos) << pages[0];
+  // The choice: the question with its items, then the first item's own line.
+  EXPECT_EQ(pages[1].rfind("Which way?", 0), 0u) << pages[1];
+  EXPECT_EQ(pages[2], "Which way?You climb towards the light.");
   // Page two: the ruby reading first after its base, the hung full stop, the coloured words.
-  EXPECT_EQ(pages[1].rfind("漢字かんじには", 0), 0u) << pages[1];
-  EXPECT_NE(pages[1].find("二十三字。句点"), std::string::npos) << pages[1];
-  EXPECT_NE(pages[1].find("色も変えられます。"), std::string::npos) << pages[1];
+  EXPECT_EQ(pages[3].rfind("漢字かんじには", 0), 0u) << pages[3];
+  EXPECT_NE(pages[3].find("二十三字。句点"), std::string::npos) << pages[3];
+  EXPECT_NE(pages[3].find("色も変えられます。"), std::string::npos) << pages[3];
   // Page three: the date and the play time as text.
-  EXPECT_EQ(pages[2].rfind("今日は", 0), 0u) << pages[2];
-  EXPECT_NE(pages[2].find("プレイ時間は"), std::string::npos) << pages[2];
+  EXPECT_EQ(pages[4].rfind("今日は", 0), 0u) << pages[4];
+  EXPECT_NE(pages[4].find("プレイ時間は"), std::string::npos) << pages[4];
   // No glyph, the ruby over the first line neither, reaches into the panel's frame.
   EXPECT_GE(glyphs_nearest_frame, 0);
 }

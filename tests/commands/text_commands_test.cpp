@@ -15,6 +15,7 @@
 #include "graphics/render_lock.h"
 #include "graphics/text_font.h"
 #include "platform/cp932.h"
+#include "platform/win_constants.h"
 #include "script/command_table.h"
 #include "shell/game_window.h"
 #include "shell/system_environment.h"
@@ -50,6 +51,13 @@ std::unique_ptr<ScriptValue> StrOutProbe(ScriptContext& context, ScriptArguments
   std::unique_ptr<ScriptValue> result = CommandStrOut(context, arguments);
   g_held_after_call.push_back(GameWindowGet().drawing_held);
   return result;
+}
+
+// What the UI thread does with a click: counts it and hands it to the waiting click wait.
+void ClickDelivered(GameWindow& window) {
+  window.left_button.ButtonDown();
+  window.left_button.Up();
+  window.waiters.Forward(kNoWindow, WM_LBUTTONDOWN, 0, 0);
 }
 
 TEST(TextOutputTest, CharactersGoWhereTheLayoutPutsThemAndShowInTheFrame) {
@@ -151,8 +159,7 @@ TEST(TextOutputTest, FullPageWaitsForAClickThenFeedsThePage) {
   }
   // Clicks until the wait has taken one.
   while (!done && std::chrono::steady_clock::now() < deadline) {
-    window.left_button.ButtonDown();
-    window.left_button.Up();
+    ClickDelivered(window);
     std::this_thread::sleep_for(milliseconds(20));
   }
   game.join();
@@ -258,6 +265,8 @@ TEST(TextOutputTest, PageFullBeforeATagFeedsThePageFirst) {
   std::thread clicks([&] {
     while (!done) {
       window.decide_key.ButtonDown();
+      window.decide_key.Up();
+      window.waiters.Forward(kNoWindow, WM_KEYDOWN, VK_RETURN, 0);
       std::this_thread::sleep_for(milliseconds(20));
     }
   });
@@ -393,8 +402,7 @@ TEST(TextOutputTest, AClickDuringALineShowsTheRestAtOnceAndTheClickWaitWantsAnot
   EXPECT_FALSE(done);
   SystemEnvironmentGet().text_speed = 0;
   while (!done && Clock::now() < deadline) {
-    window.left_button.ButtonDown();
-    window.left_button.Up();
+    ClickDelivered(window);
     std::this_thread::sleep_for(milliseconds(20));
   }
   game.join();

@@ -25,7 +25,7 @@ std::vector<uint32_t> RandomPixels(std::mt19937& rng, size_t n) {
   for (size_t i = 0; i < n;) {
     const uint32_t r = rng();
     // Runs of one special value make whole vector groups take the shortcuts.
-    const size_t run = (r & 3) == 0 ? 1 + (r >> 8) % 9 : 1;
+    const size_t run = (r & 3) == 0 ? 1 + (r >> 8) % 24 : 1;
     const uint32_t v = (r & 1) == 0 ? kSpecial[(r >> 2) % std::size(kSpecial)] : rng();
     for (size_t j = 0; j < run && i < n; ++j) out[i++] = v;
   }
@@ -36,11 +36,13 @@ class KernelsTest : public testing::Test {
  protected:
   const PixelKernels& plain = PixelKernelsPlain();
   const PixelKernels& fast = PixelKernelsFast();
+  // The four-pixel forms, which the fast ones fall back to where the processor lacks AVX2.
+  const PixelKernels& sse2 = PixelKernelsSse2();
   std::mt19937 rng{12345};
 };
 
-// Counts around the four-pixel step, to cover the tails.
-constexpr int32_t kCounts[] = {1, 3, 4, 5, 7, 8, 63, 641};
+// Counts around the four- and eight-pixel steps, to cover the tails.
+constexpr int32_t kCounts[] = {1, 3, 4, 5, 7, 8, 9, 15, 17, 63, 641};
 
 TEST_F(KernelsTest, BlitRowsAgree) {
   for (int32_t n : kCounts) {
@@ -51,10 +53,12 @@ TEST_F(KernelsTest, BlitRowsAgree) {
       const uint32_t weight = 1 + rng() % 254;
       const uint32_t key = source[rng() % n] & 0x00FFFFFF;
       auto check = [&](const char* what, auto run) {
-        auto a = target, b = target;
+        auto a = target, b = target, c = target;
         run(plain, a.data());
         run(fast, b.data());
+        run(sse2, c.data());
         ASSERT_EQ(a, b) << what << " n=" << n << " opacity=" << opacity;
+        ASSERT_EQ(a, c) << what << " n=" << n << " opacity=" << opacity;
       };
       check("opacity",
             [&](const PixelKernels& k, uint32_t* t) { k.opacityMix(t, source.data(), n, weight); });
@@ -139,6 +143,14 @@ TEST_F(KernelsTest, FiltersAgree) {
   plain.grey(a.data(), static_cast<int32_t>(a.size()));
   fast.grey(b.data(), static_cast<int32_t>(b.size()));
   EXPECT_EQ(a, b);
+  // Sepia's float rounding over a spread of the whole colour cube, fourth bytes varied.
+  std::vector<uint32_t> cube(1 << 20);
+  for (size_t i = 0; i < cube.size(); ++i)
+    cube[i] = static_cast<uint32_t>(i * 16 + i % 16) * 0x3F1u;
+  auto c = cube, d = cube;
+  plain.sepia(c.data(), static_cast<int32_t>(c.size()));
+  fast.sepia(d.data(), static_cast<int32_t>(d.size()));
+  EXPECT_EQ(c, d);
 }
 
 TEST_F(KernelsTest, ScalersAgree) {
@@ -159,7 +171,8 @@ TEST_F(KernelsTest, ScalersAgree) {
     };
     for (Stretch t :
          {Stretch{0, 0, 40, 30, 0, 0, s.w, s.h}, Stretch{-3, 2, 50, 7, 1, 1, s.w - 2, s.h},
-          Stretch{5, -4, 90, 70, -2, 3, s.w + 5, s.h - 3}}) {
+          Stretch{5, -4, 90, 70, -2, 3, s.w + 5, s.h - 3}, Stretch{2, 3, 1, 1, 0, 0, s.w, s.h},
+          Stretch{0, 0, 160, 120, 0, 0, s.w, s.h}, Stretch{1, 1, 7, 5, 0, 0, s.w, s.h}}) {
       std::vector<uint32_t> a = RandomPixels(rng, 40 * 30), b = a;
       plain.stretch({a.data(), 40, 30}, t.x, t.y, t.w, t.h, in, t.sx, t.sy, t.sw, t.sh);
       fast.stretch({b.data(), 40, 30}, t.x, t.y, t.w, t.h, in, t.sx, t.sy, t.sw, t.sh);

@@ -227,15 +227,18 @@ TEST_F(TextEffectTest, ShadowLiesBelowRightInTheShadowColour) {
 }
 
 TEST_F(TextEffectTest, OutlineIsABandOfHalfTheThicknessOnEverySide) {
-  env().font_border_thickness = 4;
+  // Wide enough that the band has inner pixels clear of the glyph's smooth edge.
+  constexpr int32_t kThickness = 8;
+  env().font_border_thickness = kThickness;
   const Sprite s = Drawn(Sjis("■"), kTextModeOutline, kRed, kBlue, kGreen);
   // The text sits half the thickness in; the band reaches half the thickness out of it.
   const SurfaceRect ink = InkBox(s);
   EXPECT_EQ(ink.left, box.left);
   EXPECT_EQ(ink.top, box.top);
-  EXPECT_EQ(ink.right, box.right + 4);
-  EXPECT_EQ(ink.bottom, box.bottom + 4);
-  const int32_t cx = (box.left + box.right) / 2 + 2, cy = (box.top + box.bottom) / 2 + 2;
+  EXPECT_EQ(ink.right, box.right + kThickness);
+  EXPECT_EQ(ink.bottom, box.bottom + kThickness);
+  const int32_t cx = (box.left + box.right) / 2 + kThickness / 2;
+  const int32_t cy = (box.top + box.bottom) / 2 + kThickness / 2;
   EXPECT_EQ(ColourAt(s, cx, cy), PixelOfColour(kRed));
   // The band's inner pixels, clear of the smooth outer edge.
   for (const auto& [x, y] : {std::pair{ink.left + 1, cy},

@@ -92,6 +92,17 @@ TEST(FontTest, NegativeHeightIsTheEmHeight) {
   EXPECT_GT(font->height(), 96);
 }
 
+// The Windows faces have no internal leading: a cell height is their em, so full-width characters
+// fill the cell. The IPA faces named as such keep their own leading.
+TEST(FontTest, WindowsFacesTakeTheCellHeightAsTheirEm) {
+  for (const char* face : {"MS Gothic", "ＭＳ 明朝", "ms pgothic", ""}) {
+    EXPECT_EQ(Font::Create(Japanese(face, 24))->Extent(Utf8ToCp932("漢")).cx, 24) << face;
+  }
+  auto ipa = Font::Create(Japanese("IPAGothic", 24));
+  EXPECT_LT(ipa->Extent(Utf8ToCp932("漢")).cx, 24);
+  EXPECT_EQ(ipa->Extent(Utf8ToCp932("漢")).cy, 24);
+}
+
 // A bottom-up bitmap read from the top.
 struct Bitmap {
   Bitmap(int32_t w, int32_t h, uint32_t fill) : width(w), height(h), pixels(size_t(w * h), fill) {}

@@ -151,3 +151,25 @@ TEST(AudioMixer, MixSaturates) {
 
 }  // namespace
 }  // namespace tarn
+
+namespace tarn {
+namespace {
+
+// A stream's writer holds the buffer at what it has written: silence after it, the count waits.
+TEST(AudioMixer, PlayLimitHoldsTheBufferAndItsPlayedCount) {
+  DiskAudioCapture capture;
+  constexpr int16_t kLevel = 1000;
+  auto buffer = DiskAudioCapture::ConstantBuffer(kLevel, 4096);
+  ASSERT_NE(buffer, nullptr);
+  buffer->PlayLimitSet(300);
+  const uint64_t start = capture.At([&] { buffer->Play(true); });
+  const std::vector<int16_t> output = capture.Output(start + 3000);
+  EXPECT_EQ(output[(start + 299) * 2], kLevel);
+  EXPECT_EQ(DiskAudioCapture::Peak(output, start + 300, start + 3000), 0);
+  EXPECT_EQ(buffer->PlayedFramesGet(), 300u);
+  const uint64_t resumed = capture.At([&] { buffer->PlayLimitSet(UINT64_MAX); });
+  EXPECT_EQ(capture.Output(resumed + 1)[resumed * 2], kLevel);
+}
+
+}  // namespace
+}  // namespace tarn

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -67,6 +68,18 @@ class DiskAudioCapture {
       peak = std::max(peak, std::abs(int(output[i])));
     }
     return peak;
+  }
+
+  // A stopped 16-bit stereo buffer of `size` bytes whose every sample is `level`.
+  static std::unique_ptr<AudioBuffer> ConstantBuffer(int16_t level, uint32_t size) {
+    auto buffer = AudioBuffer::Create({}, size);
+    std::vector<uint8_t> pcm(size);
+    for (size_t i = 0; i + 1 < pcm.size(); i += 2) {
+      pcm[i] = uint8_t(uint16_t(level) & 0xFF);
+      pcm[i + 1] = uint8_t(uint16_t(level) >> 8);
+    }
+    if (buffer) buffer->Write(0, pcm);
+    return buffer;
   }
 
   // Lines the file up with the mixer's count; the first mark does it when the test did not.

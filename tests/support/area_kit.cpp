@@ -16,7 +16,9 @@ namespace {
 constexpr int32_t kPatternSize = 20;
 constexpr int32_t kPatternCount = 3;
 
-void PatternsMake(Surface& picture) {
+}  // namespace
+
+void AreaKitPatternsMake(Surface& picture) {
   SurfaceCreate(picture, kPatternSize * kPatternCount, kPatternSize, 32);
   const uint32_t colours[kPatternCount] = {kAreaKitRed, kAreaKitGreen, kAreaKitBlue};
   AnimationTable& table = picture.animation;
@@ -33,9 +35,19 @@ void PatternsMake(Surface& picture) {
   table.patternCount = kPatternCount;
 }
 
-}  // namespace
+std::array<std::atomic<int32_t>, 8> AreaKit::marks_{};
+
+std::unique_ptr<ScriptValue> AreaKit::MarkSet(ScriptContext&, ScriptArguments arguments) {
+  if (arguments.size() == 2) {
+    const int32_t slot = arguments[0].IntegerGet();
+    if (slot >= 0 && slot < int32_t(marks_.size()))
+      marks_[size_t(slot)] = arguments[1].IntegerGet();
+  }
+  return nullptr;
+}
 
 AreaKit::AreaKit() : window(GameWindowGet()) {
+  for (std::atomic<int32_t>& mark : marks_) mark = 0;
   UiThreadInit();
   SystemEnvironmentInitialize(SystemEnvironmentGet(), nullptr);
   KeyStateClear();
@@ -47,7 +59,7 @@ AreaKit::AreaKit() : window(GameWindowGet()) {
   display->visible = 1;
   source = GraphicLayerCreate(manager, kAreaKitSourceLayer);
   source->visible = 0;
-  PatternsMake(source->image);
+  AreaKitPatternsMake(source->image);
 }
 
 AreaKit::~AreaKit() {

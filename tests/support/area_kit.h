@@ -5,6 +5,7 @@
 // layer 30 (hidden) whose picture holds three 20x20 patterns, 0 red, 1 green, 2 blue. Work for
 // the GameThread runs on a thread of its own while this thread pumps the window's messages.
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -12,6 +13,7 @@
 #include <thread>
 
 #include "graphics/graphic_layer.h"
+#include "script/command_table.h"
 #include "script/script_context.h"
 #include "shell/game_window.h"
 
@@ -23,11 +25,21 @@ inline constexpr uint32_t kAreaKitRed = 0xFF0000;
 inline constexpr uint32_t kAreaKitGreen = 0x00FF00;
 inline constexpr uint32_t kAreaKitBlue = 0x0000FF;
 
+// A picture of the three patterns.
+void AreaKitPatternsMake(Surface& picture);
+
 struct AreaKit {
   AreaKit();
   ~AreaKit();
   AreaKit(const AreaKit&) = delete;
   AreaKit& operator=(const AreaKit&) = delete;
+
+  // Whether the game thread's work still runs.
+  bool Running() const { return !game_done_; }
+  // Scripts mark their progress with sin(slot, value), which stands in for a marking command
+  // (one that also runs in interrupt blocks) while the kit lives: the test reads these atomics,
+  // never the script's own variables while the game thread runs.
+  static int32_t Mark(int slot) { return marks_[size_t(slot)]; }
 
   // Starts `work` on the game thread.
   void Start(std::function<void()> work);
@@ -51,8 +63,12 @@ struct AreaKit {
   GraphicLayer* source = nullptr;
 
  private:
+  static std::unique_ptr<ScriptValue> MarkSet(ScriptContext& context, ScriptArguments arguments);
+  static std::array<std::atomic<int32_t>, 8> marks_;
+
   std::thread game_;
   std::atomic<bool> game_done_{true};
+  CommandHandlerOverride mark_{"sin", &AreaKit::MarkSet};
 };
 
 }  // namespace tarn

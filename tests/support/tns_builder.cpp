@@ -88,32 +88,7 @@ void TnsBuilder::SlotSet(uint32_t word_token, int32_t slot) {
 }
 
 std::vector<uint8_t> TnsBuilder::File(bool scrambled, uint32_t header_size) const {
-  const uint32_t body = header_size < 48 ? 48 : header_size;
-  const auto code_offset = body;
-  const auto token_offset = code_offset + static_cast<uint32_t>(script_.code.size() * 4);
-  const auto pool_offset = token_offset + static_cast<uint32_t>(script_.tokens.size() * 16);
-
-  std::vector<uint8_t> bytes = {'T', 'N', 'S', 0, 0, 0, static_cast<uint8_t>(scrambled ? 1 : 0), 0};
-  AppendU32(bytes, header_size);
-  AppendU32(bytes, 0);
-  for (uint32_t field : {code_offset, static_cast<uint32_t>(script_.code.size()), token_offset,
-                         static_cast<uint32_t>(script_.tokens.size()), pool_offset,
-                         static_cast<uint32_t>(script_.pool.size()),
-                         static_cast<uint32_t>(script_.value_cell_count), 0u}) {
-    AppendU32(bytes, field);
-  }
-  bytes.resize(body, 0);
-  for (uint32_t word : script_.code) AppendU32(bytes, word);
-  for (const ScriptToken& token : script_.tokens) {
-    for (uint32_t field :
-         {static_cast<uint32_t>(token.kind), token.name, token.value, token.extra}) {
-      AppendU32(bytes, field);
-    }
-  }
-  for (uint8_t byte : script_.pool) {
-    bytes.push_back(scrambled ? static_cast<uint8_t>(byte ^ kCompiledScriptPoolScramble) : byte);
-  }
-  return bytes;
+  return CompiledScriptFileWrite(script_, scrambled, header_size);
 }
 
 }  // namespace tarn

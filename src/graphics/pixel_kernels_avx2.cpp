@@ -1,0 +1,157 @@
+#include <immintrin.h>
+
+#include "graphics/pixel_kernels.h"
+
+// Eight pixels at a time with the same operations as the four-pixel forms, lane by lane; what is
+// left of a row goes to those forms. Built for AVX2 function by function, so that the program
+// still runs on processors without it, which keep the four-pixel forms.
+#define TARN_AVX2 __attribute__((target("avx2")))
+
+namespace tarn {
+
+namespace {
+
+constexpr uint32_t kChannels = 0x00FFFFFF;
+
+TARN_AVX2 inline __m256i Load(const uint32_t* p) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+TARN_AVX2 inline void Store(uint32_t* p, __m256i v) {
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
+}
+TARN_AVX2 inline __m256i Select(__m256i mask, __m256i a, __m256i b) {  // mask ? a : b
+  return _mm256_blendv_epi8(b, a, mask);
+}
+TARN_AVX2 inline bool All(__m256i mask) {
+  return _mm256_movemask_epi8(mask) == -1;
+}
+
+// s + floor((d - s) w / 256), exact in wrapping 16-bit arithmetic as in the four-pixel form.
+TARN_AVX2 inline __m256i Mix16(__m256i s, __m256i d, __m256i w) {
+  const __m256i sum =
+      _mm256_add_epi16(_mm256_slli_epi16(s, 8), _mm256_mullo_epi16(_mm256_sub_epi16(d, s), w));
+  return _mm256_srli_epi16(sum, 8);
+}
+
+// Unpacking and packing both work within each 128-bit half, so the halves meet again in order.
+TARN_AVX2 inline __m256i MixPixels(__m256i s, __m256i d, __m256i wlo, __m256i whi) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i lo = Mix16(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(d, zero), wlo);
+  const __m256i hi = Mix16(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(d, zero), whi);
+  return _mm256_and_si256(_mm256_packus_epi16(lo, hi), _mm256_set1_epi32(kChannels));
+}
+
+TARN_AVX2 void Avx2OpacityMix(uint32_t* target, const uint32_t* source, int32_t count,
+                              uint32_t weight) {
+  const __m256i w = _mm256_set1_epi16(static_cast<int16_t>(weight));
+  int32_t i = 0;
+  for (; i + 8 <= count; i += 8)
+    Store(target + i, MixPixels(Load(source + i), Load(target + i), w, w));
+  PixelKernelsSse2().opacityMix(target + i, source + i, count - i, weight);
+}
+
+TARN_AVX2 void Avx2MaskedMix(uint32_t* target, const uint32_t* source, const uint32_t* mask,
+                             int32_t count, uint32_t opacity) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i o = _mm256_set1_epi16(static_cast<int16_t>(opacity));
+  const __m256i k255 = _mm256_set1_epi16(255);
+  const __m256i channels = _mm256_set1_epi32(kChannels);
+  const uint32_t opaqueWeight = PixelOpacityWeight(opacity);
+  const __m256i opaqueW = _mm256_set1_epi16(static_cast<int16_t>(opaqueWeight));
+  int32_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    const __m256i m = Load(mask + i);
+    if (All(_mm256_cmpeq_epi32(m, channels))) continue;
+    if (All(_mm256_cmpeq_epi32(m, zero))) {
+      if (opaqueWeight == 255) continue;
+      const __m256i s = Load(source + i);
+      Store(target + i, opaqueWeight == 0 ? s : MixPixels(s, Load(target + i), opaqueW, opaqueW));
+      continue;
+    }
+    __m256i wlo = _mm256_unpacklo_epi8(m, zero);
+    __m256i whi = _mm256_unpackhi_epi8(m, zero);
+    if (opacity != 0) {
+      wlo = _mm256_min_epi16(
+          _mm256_add_epi16(
+              wlo, _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(k255, wlo), o), 8)),
+          k255);
+      whi = _mm256_min_epi16(
+          _mm256_add_epi16(
+              whi, _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(k255, whi), o), 8)),
+          k255);
+    }
+    const __m256i shape = _mm256_or_si256(_mm256_and_si256(_mm256_packus_epi16(wlo, whi), channels),
+                                          _mm256_andnot_si256(channels, m));
+    const __m256i keep = _mm256_cmpeq_epi32(shape, channels);
+    if (All(keep)) continue;
+    const __m256i copy = _mm256_cmpeq_epi32(shape, zero);
+    const __m256i s = Load(source + i);
+    if (All(copy)) {
+      Store(target + i, s);
+      continue;
+    }
+    const __m256i d = Load(target + i);
+    Store(target + i, Select(keep, d, Select(copy, s, MixPixels(s, d, wlo, whi))));
+  }
+  PixelKernelsSse2().maskedMix(target + i, source + i, mask + i, count - i, opacity);
+}
+
+// Types 4 and 5 share their shape tests; `subtract` picks the channel rule.
+template <bool subtract>
+TARN_AVX2 void Avx2AddSub(uint32_t* target, const uint32_t* source, const uint32_t* mask,
+                          int32_t count) {
+  const __m256i channels = _mm256_set1_epi32(kChannels);
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i ones = _mm256_set1_epi32(-1);
+  int32_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    __m256i m = zero;
+    if (mask != nullptr) {
+      m = Load(mask + i);
+      if (subtract) m = _mm256_and_si256(m, channels);
+      if (All(_mm256_cmpeq_epi32(m, channels))) continue;
+    }
+    const __m256i s = Load(source + i);
+    const __m256i d = Load(target + i);
+    const __m256i combined =
+        subtract ? _mm256_subs_epu8(d, _mm256_xor_si256(s, ones)) : _mm256_adds_epu8(d, s);
+    __m256i out = _mm256_and_si256(combined, channels);
+    if (mask != nullptr) {
+      out = Select(_mm256_cmpeq_epi32(m, channels), d, Select(_mm256_cmpeq_epi32(m, zero), s, out));
+    }
+    Store(target + i, out);
+  }
+  const PixelKernels& rest = PixelKernelsSse2();
+  (subtract ? rest.subtractive : rest.additive)(target + i, source + i,
+                                                mask != nullptr ? mask + i : nullptr, count - i);
+}
+
+TARN_AVX2 void Avx2Additive(uint32_t* target, const uint32_t* source, const uint32_t* mask,
+                            int32_t count) {
+  Avx2AddSub<false>(target, source, mask, count);
+}
+
+TARN_AVX2 void Avx2Subtractive(uint32_t* target, const uint32_t* source, const uint32_t* mask,
+                               int32_t count) {
+  Avx2AddSub<true>(target, source, mask, count);
+}
+
+PixelKernels FastKernels() {
+  PixelKernels kernels = PixelKernelsSse2();
+  if (__builtin_cpu_supports("avx2")) {
+    kernels.opacityMix = Avx2OpacityMix;
+    kernels.maskedMix = Avx2MaskedMix;
+    kernels.additive = Avx2Additive;
+    kernels.subtractive = Avx2Subtractive;
+  }
+  return kernels;
+}
+
+}  // namespace
+
+const PixelKernels& PixelKernelsFast() {
+  static const PixelKernels kernels = FastKernels();
+  return kernels;
+}
+
+}  // namespace tarn

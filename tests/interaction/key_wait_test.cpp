@@ -1,0 +1,244 @@
+// The click wait run by scripts on a game thread while this thread, the UI thread, feeds the game
+// window real events through the test seam.
+
+#include "interaction/key_wait.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+
+#include "graphics/render_lock.h"
+#include "graphics/surface.h"
+#include "platform/sync.h"
+#include "platform/ui_test_seam.h"
+#include "shell/global_objects.h"
+#include "shell/system_environment.h"
+#include "shell/window_messages.h"
+#include "support/area_kit.h"
+#include "support/temp_game_folder.h"
+#include "support/text_window_kit.h"
+
+namespace tarn {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+// The text window of the text kit is at (24, 382): the Skip area is at screen (500, 340) to
+// (539, 359), the Auto area at (550, 340) to (589, 359).
+constexpr const char* kSkipArea = "AreaSetSkip(10, 476, -42, 515, -23)\n";
+constexpr const char* kAutoArea = "AreaSetAutoMode(10, 526, -42, 565, -23)\n";
+
+class KeyWaitTest : public testing::Test {
+ protected:
+  // A test that failed midway ends the script before the text kit goes.
+  void TearDown() override {
+    SystemEnvironmentGet().quit_request = 1;
+    area.Finish();
+  }
+  // Runs the script on the game thread; Flag[0] becomes 1 when it has ended (read it only after
+  // Finish).
+  void Start(const std::string& script, int32_t policy = 1) {
+    ASSERT_TRUE(text.Load(script + "\nFlag[0] = 1"));
+    text.context->current_frame->wait_skip_policy = policy;
+    started = TickCountGet();
+    area.Start([this] { text.Run(); });
+  }
+  bool Done() { return text.context->flags[0] == 1; }
+  // Waits until the click wait listens (its list is registered with the window).
+  void Listening() { ASSERT_TRUE(area.WaiterRegistered()); }
+  // Pumps for a while and says whether the script is still waiting.
+  bool StillWaitingAfter(int ms) {
+    area.PumpUntil([] { return false; }, ms);
+    return area.Running();
+  }
+  uint32_t Elapsed() const { return TickCountGet() - started; }
+
+  // The game folder: choices write their saves into it.
+  TempGameFolder folder;
+  AreaKit area;
+  TextWindowKit text;
+  SystemEnvironment& environment = SystemEnvironmentGet();
+  uint32_t started = 0;
+};
+
+TEST_F(KeyWaitTest, AClickDuringALineShowsTheRestAndTheNextWaitNeedsAnotherClick) {
+  environment.text_speed = 50;
+  Start("StrOut(\"あいうえおかきくけこさしすせそ\")\nKeyWait()");
+  ASSERT_TRUE(area.PumpUntil([&] {
+    RecursiveLockGuard guard(RenderLockGet());
+    return !text.Glyphs().empty();
+  }));
+  environment.skip_mode = 1;
+  area.Click(320, 240);
+  Listening();
+  {
+    RecursiveLockGuard guard(RenderLockGet());
+    EXPECT_EQ(text.Glyphs().size(), 15u);
+  }
+  EXPECT_EQ(environment.skip_mode, 0);
+  EXPECT_TRUE(StillWaitingAfter(200));
+  area.Click(320, 240);
+  ASSERT_TRUE(area.Finish());
+  EXPECT_TRUE(Done());
+}
+
+TEST_F(KeyWaitTest, TheKeyWaitIconLoopsInTheTextWindowWhileTheWaitRuns) {
+  {
+    RecursiveLockGuard guard(RenderLockGet());
+    AreaKitPatternsMake(SystemGraphicGet());
+  }
+  auto icons = [&] {
+    RecursiveLockGuard guard(RenderLockGet());
+    int count = 0;
+    for (int32_t i = 0; i < text.text_layer->spriteCount; ++i) {
+      const Sprite* sprite = text.text_layer->sprites[size_t(i)].get();
+      if (sprite != nullptr && sprite->surface == &SystemGraphicGet()) {
+        EXPECT_EQ(sprite->playMode, 2);
+        // Mode 0: the text area's bottom-right corner, 30 pixels in.
+        EXPECT_EQ(sprite->x, 586 - 30);
+        ++count;
+      }
+    }
+    return count;
+  };
+  Start("KeyWaitIconNumber(1)\nKeyWaitIcon(1)\nKeyWait()");
+  Listening();
+  EXPECT_EQ(icons(), 1);
+  area.Click(320, 240);
+  ASSERT_TRUE(area.Finish());
+  EXPECT_EQ(icons(), 0);
+  SurfaceRelease(SystemGraphicGet());
+}
+
+TEST_F(KeyWaitTest, AutoModeEndsTheWaitAfterAutoSpeedPlusTheCharacterSum) {
+  environment.auto_mode = 1;
+  environment.auto_speed = 300;
+  environment.auto_mode_char_wait_sum = 200;
+  Start("KeyWait()");
+  ASSERT_TRUE(area.Finish());
+  EXPECT_GE(Elapsed(), 500u);
+  EXPECT_EQ(environment.auto_mode_char_wait_sum, 0);
+  EXPECT_EQ(environment.auto_mode, 1);
+}
+
+TEST_F(KeyWaitTest, AClickDuringAutoModeOnlyStopsAutoMode) {
+  environment.auto_mode = 1;
+  environment.auto_speed = 60000;
+  Start("KeyWait()");
+  Listening();
+  area.Click(320, 240);
+  EXPECT_TRUE(StillWaitingAfter(200));
+  EXPECT_EQ(environment.auto_mode, 0);
+  area.Click(320, 240);
+  ASSERT_TRUE(area.Finish());
+}
+
+TEST_F(KeyWaitTest, TheSkipAreaSwitchesSkipAndEndsTheWaitAndAutoGoesOnByItself) {
+  Start(std::string(kSkipArea) + kAutoArea + "KeyWait()\nKeyWait()");
+  Listening();
+  area.Click(500, 350);
+  ASSERT_TRUE(area.Finish());
+  EXPECT_EQ(environment.skip_mode, 1);
+
+  environment.skip_mode = 0;
+  environment.auto_speed = 100;
+  Start(std::string(kAutoArea) + "KeyWait()");
+  Listening();
+  area.Click(560, 350);
+  ASSERT_TRUE(area.Finish());
+  EXPECT_EQ(environment.auto_mode, 1);
+}
+
+TEST_F(KeyWaitTest, AWakeUpFromTheSkipKeyKeepsSkipOn) {
+  Start("SystemKeySetSkip(83)\nKeyWait()");
+  Listening();
+  area.Key("S");
+  ASSERT_TRUE(area.Finish());
+  EXPECT_EQ(environment.skip_mode, 1);
+}
+
+TEST_F(KeyWaitTest, KeysOfAScriptAreaWithTheEmptyNameStartNothing) {
+  Start("AreaSetKeyInScript(3, \"\", 0, 0, 65)\nKeyWait()");
+  Listening();
+  area.Key("A");
+  EXPECT_TRUE(StillWaitingAfter(200));
+  area.Click(320, 240);
+  ASSERT_TRUE(area.Finish());
+}
+
+TEST_F(KeyWaitTest, TheWheelDoesNotGoOnRightAfterTheHistoryViewer) {
+  Start("KeyWait()");
+  Listening();
+  area.Key("Left");  // the history key: the viewer opens and closes
+  Listening();
+  TestWheelPush(area.window.handle, -1, 320, 240);
+  EXPECT_TRUE(StillWaitingAfter(300));
+  area.PumpUntil([] { return false; }, 400);
+  TestWheelPush(area.window.handle, -1, 320, 240);
+  ASSERT_TRUE(area.Finish());
+}
+
+TEST_F(KeyWaitTest, KeyWaitNAPassesReadTextAndTheTTEVariantsStoreTheirLength) {
+  text.mark_read = true;
+  Start("KeyWaitNA()");
+  ASSERT_TRUE(area.Finish());
+  text.mark_read = false;
+
+  Start("KeyWaitTTE()");
+  Listening();
+  area.PumpUntil([] { return false; }, 250);
+  area.Click(320, 240);
+  ASSERT_TRUE(area.Finish());
+  EXPECT_GE(text.context->tte_value, 250u);
+  EXPECT_LT(text.context->tte_value, 60000u);
+}
+
+TEST_F(KeyWaitTest, HidingTheTextWindowWaitsForARightClickAndTheWaitGoesOn) {
+  environment.save_enabled = 1;
+  Start("KeyWait()");
+  Listening();
+  MessagePost(area.window.handle, MsgTextWindowHide, 0, 0);
+  ASSERT_TRUE(area.PumpUntil([&] {
+    RecursiveLockGuard guard(RenderLockGet());
+    return text.text_layer->visible == 0;
+  }));
+  Listening();
+  area.Click(320, 240, 3);
+  ASSERT_TRUE(area.PumpUntil([&] {
+    RecursiveLockGuard guard(RenderLockGet());
+    return text.text_layer->visible == 1;
+  }));
+  EXPECT_TRUE(StillWaitingAfter(200));
+  area.Click(320, 240);
+  ASSERT_TRUE(area.Finish());
+  EXPECT_EQ(environment.save_enabled, 1);
+}
+
+TEST_F(KeyWaitTest, ARightClickRunsTheSubMenuScriptThenTheWaitAgain) {
+  folder.Write("menu.txt", std::string_view("Flag[1] = Flag[1] + 1\nsin(1, Flag[1])\n"));
+  Start("SubMenuScript(\"menu.txt\")\nSubMenuEnableMode(1)\nKeyWait()");
+  Listening();
+  area.Click(320, 240, 3);
+  ASSERT_TRUE(area.PumpUntil([&] { return AreaKit::Mark(1) == 1; }));
+  Listening();  // the wait again, once the menu returned
+  EXPECT_TRUE(area.Running());
+  area.Click(320, 240);
+  ASSERT_TRUE(area.Finish());
+  EXPECT_EQ(text.context->flags[1], 1);
+}
+
+TEST_F(KeyWaitTest, ClosingTheWindowEndsTheWaitAndTheGame) {
+  Start("KeyWait()");
+  Listening();
+  const uint32_t closed = TickCountGet();
+  TestWindowClosePush(area.window.handle);
+  ASSERT_TRUE(area.Finish());
+  EXPECT_LT(TickCountGet() - closed, 1000u);
+  EXPECT_FALSE(Done());  // the quit request ended the run before the next instruction
+}
+
+}  // namespace
+}  // namespace tarn
