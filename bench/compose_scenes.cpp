@@ -26,44 +26,6 @@
 namespace tarn {
 namespace {
 
-// The floor: one memcpy of a whole frame.
-struct FrameCopy {
-  std::vector<uint32_t> from = std::vector<uint32_t>(size_t(kWidth) * kHeight, 0x123456);
-  std::vector<uint32_t> to = std::vector<uint32_t>(size_t(kWidth) * kHeight);
-
-  void operator()() {
-    std::memcpy(to.data(), from.data(), from.size() * 4);
-    benchmark::DoNotOptimize(to.data());
-    benchmark::ClobberMemory();
-  }
-};
-
-double FloorMedianNs() {
-  static const double floor = [] {
-    FrameCopy copy;
-    for (int i = 0; i < 100; ++i) copy();  // warm the caches and the pages
-    FrameTimes times;
-    for (int i = 0; i < 1000; ++i) times.Time(copy);
-    return times.Percentile(0.5);
-  }();
-  return floor;
-}
-
-void Report(benchmark::State& state, FrameTimes& times) {
-  const double median = times.Percentile(0.5);
-  state.counters["median_us"] = median / 1000.0;
-  state.counters["p95_us"] = times.Percentile(0.95) / 1000.0;
-  state.counters["floor_us"] = FloorMedianNs() / 1000.0;
-  state.counters["ratio"] = median / FloorMedianNs();
-}
-
-void Floor(benchmark::State& state) {
-  FrameCopy copy;
-  FrameTimes times;
-  for (auto _ : state) times.Time(copy);
-  Report(state, times);
-}
-
 void S1(benchmark::State& state) {
   Scene scene;
   scene.GlyphsAdd();

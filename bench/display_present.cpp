@@ -14,6 +14,7 @@
 #include <mutex>
 #include <thread>
 
+#include "display.h"
 #include "graphics/display_device.h"
 #include "graphics/frame_clock.h"
 #include "platform/presenter.h"
@@ -25,55 +26,6 @@ namespace {
 
 enum SceneKind { kS1 = 1, kS2, kS3, kS4 };
 
-// The scene's layers shown by the game window while it lives.
-class Display {
- public:
-  Display(bool direct3d, Scene& scene) : window_(GameWindowGet()), scene_(scene) {
-    UiThreadInit();
-    window_.width = kWidth;
-    window_.height = kHeight;
-    window_.WindowCreate();
-    DisplayStateGet().direct3D = direct3d;
-    Direct3DDeviceCreate(window_.handle, kWidth, kHeight, false, false, false);
-    Swap();
-    PresenterFinishSet(true);
-  }
-
-  ~Display() {
-    FrameClockStop();
-    RecursiveLockGuard guard(RenderLockGet());
-    Swap();
-    Direct3DRelease();
-    DisplayStateGet().direct3D = false;
-    DisplayStateGet().gameWindow = kNoWindow;
-    window_.WindowDestroy();
-    UiThreadShutdown();
-  }
-
-  bool ok() const {
-    return window_.handle != kNoWindow && DisplayStateGet().gameWindow != kNoWindow;
-  }
-
-  void Present() { WindowUpdateLocked(window_); }
-  GraphicLayerManager& manager() { return *window_.layer_manager; }
-
- private:
-  // Hands the scene's layers to the window's manager, and back.
-  void Swap() {
-    GraphicLayerManager& shown = *window_.layer_manager;
-    std::swap(shown.first, scene_.manager.first);
-    std::swap(shown.last, scene_.manager.last);
-    for (GraphicLayerManager* m : {&shown, &scene_.manager}) {
-      for (GraphicLayer* layer = m->first; layer != nullptr; layer = layer->next) {
-        layer->manager = m;
-      }
-    }
-  }
-
-  GameWindow& window_;
-  Scene& scene_;
-};
-
 void Frames(benchmark::State& state) {
   const bool direct3d = state.range(0) != 0;
   const auto kind = SceneKind(state.range(1));
@@ -82,12 +34,7 @@ void Frames(benchmark::State& state) {
   if (kind == kS2) scene.SepiaAdd();
   if (kind == kS3) scene.TransformsPrepare();
   Display display(direct3d, scene);
-  if (!display.ok()) {
-    state.SkipWithError("no game window");
-    return;
-  }
-  DirtyRectAll(display.manager());
-  display.Present();
+  if (!display.Ready(state)) return;
   FrameTimes times;
   int32_t step = 0, added = 0;
   const uint64_t calls = PresenterDrawCallCount();

@@ -3,9 +3,12 @@
 // The seeded synthetic scenes of the benchmarks at 640 x 480: a background, two 320 x 480
 // masked characters and the text window at transmittance 300 with its glyph sprites.
 
+#include <benchmark/benchmark.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <vector>
@@ -155,5 +158,45 @@ struct FrameTimes {
     return ns[std::clamp<size_t>(at, 1, ns.size()) - 1];
   }
 };
+
+// The floor: one memcpy of a whole frame.
+struct FrameCopy {
+  std::vector<uint32_t> from = std::vector<uint32_t>(size_t(kWidth) * kHeight, 0x123456);
+  std::vector<uint32_t> to = std::vector<uint32_t>(size_t(kWidth) * kHeight);
+
+  void operator()() {
+    std::memcpy(to.data(), from.data(), from.size() * 4);
+    benchmark::DoNotOptimize(to.data());
+    benchmark::ClobberMemory();
+  }
+};
+
+inline double FloorMedianNs() {
+  static const double floor = [] {
+    FrameCopy copy;
+    for (int i = 0; i < 100; ++i) copy();  // warm the caches and the pages
+    FrameTimes times;
+    for (int i = 0; i < 1000; ++i) times.Time(copy);
+    return times.Percentile(0.5);
+  }();
+  return floor;
+}
+
+// Median and 95th percentile of the frame times, and the median as a ratio to the floor.
+inline void Report(benchmark::State& state, FrameTimes& times) {
+  const double median = times.Percentile(0.5);
+  state.counters["median_us"] = median / 1000.0;
+  state.counters["p95_us"] = times.Percentile(0.95) / 1000.0;
+  state.counters["floor_us"] = FloorMedianNs() / 1000.0;
+  state.counters["ratio"] = median / FloorMedianNs();
+}
+
+// The floor itself, as a benchmark of its own.
+inline void Floor(benchmark::State& state) {
+  FrameCopy copy;
+  FrameTimes times;
+  for (auto _ : state) times.Time(copy);
+  Report(state, times);
+}
 
 }  // namespace tarn

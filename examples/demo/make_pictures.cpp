@@ -4,7 +4,9 @@
 // the mode icons (a BMP with an animation block, one pattern each), and "system.tng", the
 // system graphic, whose pattern 0 is the blinking key-wait icon.
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -217,6 +219,161 @@ bool SystemGraphicWrite(const std::string& path) {
   return TngWrite(path, colour, animation);
 }
 
+// The ".tng" container: header, colour image, mask image and animation block, each placed by
+// an offset and size pair in the header.
+std::vector<uint8_t> Tng(const std::vector<uint8_t>& colour, const std::vector<uint8_t>& mask,
+                         const std::vector<uint8_t>& animation) {
+  std::vector<uint8_t> out(64, 0);
+  out[0] = 'T';
+  out[1] = 'N';
+  out[2] = 'G';
+  out[8] = 64;  // header size
+  auto append = [&out](const std::vector<uint8_t>& part, size_t field) {
+    std::vector<uint8_t> place;
+    Put32(place, uint32_t(out.size()));
+    Put32(place, uint32_t(part.size()));
+    std::copy(place.begin(), place.end(), out.begin() + std::ptrdiff_t(field));
+    out.insert(out.end(), part.begin(), part.end());
+  };
+  append(colour, 40);
+  append(mask, 48);
+  append(animation, 56);
+  return out;
+}
+
+// A soft white cloud of three puffs on magenta, the key colour of its first pixel.
+Rgb Cloud(int x, int y) {
+  const double puffs =
+      std::min({std::hypot(x - 50.0, y - 44.0) / 30.0, std::hypot(x - 90.0, y - 34.0) / 32.0,
+                std::hypot(x - 130.0, y - 46.0) / 26.0});
+  if (puffs >= 1.0) return {255, 0, 255};
+  return {Mix(255, 215, puffs), Mix(255, 220, puffs), Mix(255, 235, puffs)};
+}
+
+// Three petals side by side, one per effect layer: 12, 9 and 6 pixels wide.
+constexpr int kPetalCount = 3;
+constexpr int kPetalWidths[kPetalCount] = {12, 9, 6};
+constexpr int kPetalSheetWidth = 27;
+constexpr int kPetalSheetHeight = 10;
+
+// Where petal x lies in the sheet and how far (x, y) is from its middle, 1 at its edge.
+double PetalDistance(int x, int y, int& left, int& width) {
+  left = 0;
+  for (int i = 0; i < kPetalCount; ++i) {
+    width = kPetalWidths[i];
+    if (x < left + width) break;
+    left += width;
+  }
+  const double height = width * 0.8;
+  return std::hypot((x - left - width / 2.0) / (width / 2.0), (y - height / 2.0) / (height / 2.0));
+}
+
+Rgb PetalColour(int x, int y) {
+  int left = 0;
+  int width = 0;
+  const double d = PetalDistance(x, y, left, width);
+  return {255, Mix(200, 150, std::min(d, 1.0)), Mix(220, 190, std::min(d, 1.0))};
+}
+
+// Black shows the petal, white hides the sheet around it.
+Rgb PetalMask(int x, int y) {
+  int left = 0;
+  int width = 0;
+  const uint8_t v = PetalDistance(x, y, left, width) < 1.0 ? 0 : 255;
+  return {v, v, v};
+}
+
+// One still frame per petal, each pattern ended by an all-zero record.
+std::vector<uint8_t> PetalPatterns() {
+  std::vector<uint8_t> out;
+  int left = 0;
+  for (int width : kPetalWidths) {
+    const uint32_t height = uint32_t(width * 0.8) + 1;
+    for (uint32_t word : {uint32_t(left), 0u, uint32_t(width), height, 1000u, 0u, 0u, 0u}) {
+      Put32(out, word);
+    }
+    out.resize(out.size() + 32, 0);
+    left += width;
+  }
+  return out;
+}
+
+// A five-pointed star on magenta, the key colour of its first pixel.
+Rgb Star(int x, int y) {
+  const double dx = x - 31.5;
+  const double dy = y - 31.5;
+  const double r = std::hypot(dx, dy);
+  const double a = std::atan2(dy, dx) + 3.14159265 / 2;
+  // The outline swings between the inner and the outer radius five times around.
+  const double edge = 14 + 16 * std::pow(std::fabs(std::cos(a * 2.5)), 3);
+  if (r > edge) return {255, 0, 255};
+  return {255, Mix(240, 170, r / 30), Mix(120, 40, r / 30)};
+}
+
+// The walker: four 24 x 32 frames side by side, a head over a body whose legs swing.
+constexpr int kWalkerFrames = 4;
+constexpr int kWalkerWidth = 24;
+constexpr int kWalkerHeight = 32;
+
+bool WalkerCovers(int x, int y) {
+  const int frame = x / kWalkerWidth;
+  const int cx = x % kWalkerWidth;
+  if (std::hypot(cx - 12.0, y - 6.0) < 5) return true;         // head
+  if (cx >= 9 && cx <= 15 && y >= 11 && y <= 22) return true;  // body
+  const int swing = (frame == 1 || frame == 3) ? 0 : (frame == 0 ? 4 : -4);
+  for (int side : {-1, 1}) {
+    const double foot = 12 + side * swing;
+    const double t = (y - 22) / 10.0;
+    if (y > 22 && std::fabs(cx - (12 + (foot - 12) * t)) < 2) return true;  // legs
+  }
+  return false;
+}
+
+Rgb WalkerColour(int, int y) {
+  return y < 11 ? Rgb{250, 220, 190} : Rgb{60, 110, 200};
+}
+
+Rgb WalkerMask(int x, int y) {
+  const uint8_t v = WalkerCovers(x, y) ? 0 : 255;
+  return {v, v, v};
+}
+
+// One looping pattern of the four frames, 120 ms each.
+std::vector<uint8_t> WalkerPatterns() {
+  std::vector<uint8_t> out;
+  for (int i = 0; i < kWalkerFrames; ++i) {
+    for (uint32_t word : {uint32_t(i * kWalkerWidth), 0u, uint32_t(kWalkerWidth),
+                          uint32_t(kWalkerHeight), 120u, 0u, 0u, 0u}) {
+      Put32(out, word);
+    }
+  }
+  out.resize(out.size() + 32, 0);
+  return out;
+}
+
+// Snowflakes: a 4 x 4 and a 3 x 3 white dot, one pattern each.
+Rgb SnowColour(int, int) {
+  return {255, 255, 255};
+}
+
+Rgb SnowMask(int x, int y) {
+  const bool big = x < 4 && (x == 1 || x == 2 || y == 1 || y == 2);
+  const bool small = x >= 4 && x < 7 && y < 3 && (x == 5 || y == 1);
+  const uint8_t v = big || small ? 0 : 255;
+  return {v, v, v};
+}
+
+std::vector<uint8_t> SnowPatterns() {
+  std::vector<uint8_t> out;
+  for (uint32_t left : {0u, 4u}) {
+    for (uint32_t word : {left, 0u, 4u - left / 4, 4u - left / 4, 1000u, 0u, 0u, 0u}) {
+      Put32(out, word);
+    }
+    out.resize(out.size() + 32, 0);
+  }
+  return out;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -227,13 +384,24 @@ int main(int argc, char** argv) {
   const std::string folder = argv[1];
   constexpr int kPanelWidth = 592;
   constexpr int kPanelHeight = 98;  // from the text window's top (382) to the screen's foot
-  const bool ok = BmpWrite(folder + "/back.bmp", 640, 480, Scene) &&
-                  BmpWrite(folder + "/night.bmp", 640, 480, Night) &&
-                  BmpWrite(folder + "/morning.bmp", 640, 480, Morning) &&
-                  BmpWrite(folder + "/rule.bmp", 640, 480, Rule) &&
-                  BmpWrite(folder + "/window.bmp", kPanelWidth, kPanelHeight,
-                           [](int x, int y) { return Panel(x, y, kPanelWidth, kPanelHeight); }) &&
-                  ButtonsWrite(folder + "/buttons.tng") &&
-                  SystemGraphicWrite(folder + "/system.tng");
+  const bool ok =
+      BmpWrite(folder + "/back.bmp", 640, 480, Scene) &&
+      BmpWrite(folder + "/night.bmp", 640, 480, Night) &&
+      BmpWrite(folder + "/morning.bmp", 640, 480, Morning) &&
+      BmpWrite(folder + "/rule.bmp", 640, 480, Rule) &&
+      BmpWrite(folder + "/window.bmp", kPanelWidth, kPanelHeight,
+               [](int x, int y) { return Panel(x, y, kPanelWidth, kPanelHeight); }) &&
+      ButtonsWrite(folder + "/buttons.tng") && SystemGraphicWrite(folder + "/system.tng") &&
+      BmpWrite(folder + "/cloud.bmp", 170, 80, Cloud) &&
+      FileWrite(folder + "/petal.tng",
+                Tng(BmpBytes(kPetalSheetWidth, kPetalSheetHeight, PetalColour),
+                    BmpBytes(kPetalSheetWidth, kPetalSheetHeight, PetalMask), PetalPatterns())) &&
+      BmpWrite(folder + "/star.bmp", 64, 64, Star) &&
+      FileWrite(folder + "/walker.tng",
+                Tng(BmpBytes(kWalkerWidth * kWalkerFrames, kWalkerHeight, WalkerColour),
+                    BmpBytes(kWalkerWidth * kWalkerFrames, kWalkerHeight, WalkerMask),
+                    WalkerPatterns())) &&
+      FileWrite(folder + "/snow.tng",
+                Tng(BmpBytes(7, 4, SnowColour), BmpBytes(7, 4, SnowMask), SnowPatterns()));
   return ok ? 0 : 1;
 }

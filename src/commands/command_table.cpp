@@ -9,6 +9,7 @@
 
 #include "commands/cd_commands.h"
 #include "commands/flow_commands.h"
+#include "commands/graphic_animation_commands.h"
 #include "commands/graphic_layer_commands.h"
 #include "commands/history_commands.h"
 #include "commands/save_data_commands.h"
@@ -16,6 +17,7 @@
 #include "commands/setting_commands.h"
 #include "commands/sound_commands.h"
 #include "commands/sound_slot_commands.h"
+#include "commands/sprite_commands.h"
 #include "commands/system_area_commands.h"
 #include "commands/system_commands.h"
 #include "commands/text_box_commands.h"
@@ -199,52 +201,52 @@ constexpr std::array<CommandEntry, kCommandCount + 1> kCommandTable{{
     {"DefaultTextShadowColor", CommandDefaultTextShadowColor, kSkipped},
     {"DefaultTextBorderColor", CommandDefaultTextBorderColor, kSkipped},
     // Graphic layer and sprite commands.
-    {"GraphicScroll", CommandPlaceholder, kRuns},
-    {"GraphicScrollLoop", CommandPlaceholder, kRuns},
-    {"GraphicCopy", CommandPlaceholder, kRuns},
-    {"GraphicCopy2", CommandPlaceholder, kRuns},
-    {"GraphicLoadHide", CommandPlaceholder, kRuns},
-    {"GraphicLoadHideADD", CommandPlaceholder, kRuns},
-    {"GraphicLoadHideSUB", CommandPlaceholder, kRuns},
+    {"GraphicScroll", CommandGraphicScroll, kRuns},
+    {"GraphicScrollLoop", CommandGraphicScrollLoop, kRuns},
+    {"GraphicCopy", CommandGraphicCopy, kRuns},
+    {"GraphicCopy2", CommandGraphicCopy2, kRuns},
+    {"GraphicLoadHide", CommandGraphicLoadHide, kRuns},
+    {"GraphicLoadHideADD", CommandGraphicLoadHideADD, kRuns},
+    {"GraphicLoadHideSUB", CommandGraphicLoadHideSUB, kRuns},
     {"GraphicLoad", CommandGraphicLoad, kRuns},
-    {"GraphicLoadADD", CommandPlaceholder, kRuns},
-    {"GraphicLoadSUB", CommandPlaceholder, kRuns},
-    {"GraphicMove", CommandPlaceholder, kRuns},
-    {"GraphicFilter", CommandPlaceholder, kRuns},
-    {"GraphicTransmittance", CommandPlaceholder, kRuns},
-    {"GraphicTransmittanceScroll", CommandPlaceholder, kRuns},
-    {"GraphicDelete", CommandPlaceholder, kRuns},
-    {"GraphicShow", CommandPlaceholder, kRuns},
-    {"GraphicHide", CommandPlaceholder, kRuns},
-    {"GraphicSwap", CommandPlaceholder, kRuns},
-    {"GraphicCache", CommandPlaceholder, kRuns},
-    {"GraphicCacheDelete", CommandPlaceholder, kRuns},
-    {"GraphicVisible", CommandPlaceholder, kRuns},
-    {"GraphicRefresh", CommandPlaceholder, kRuns},
-    {"GraphicScale", CommandPlaceholder, kRuns},
-    {"GraphicScaleCenter", CommandPlaceholder, kRuns},
-    {"GraphicScaleScroll", CommandPlaceholder, kRuns},
-    {"GraphicRotate", CommandPlaceholder, kRuns},
-    {"GraphicRotateCenter", CommandPlaceholder, kRuns},
-    {"GraphicRotateScroll", CommandPlaceholder, kRuns},
-    {"GraphicRotateScrollLoop", CommandPlaceholder, kRuns},
+    {"GraphicLoadADD", CommandGraphicLoadADD, kRuns},
+    {"GraphicLoadSUB", CommandGraphicLoadSUB, kRuns},
+    {"GraphicMove", CommandGraphicMove, kRuns},
+    {"GraphicFilter", CommandGraphicFilter, kRuns},
+    {"GraphicTransmittance", CommandGraphicTransmittance, kRuns},
+    {"GraphicTransmittanceScroll", CommandGraphicTransmittanceScroll, kRuns},
+    {"GraphicDelete", CommandGraphicDelete, kRuns},
+    {"GraphicShow", CommandGraphicShow, kRuns},
+    {"GraphicHide", CommandGraphicHide, kRuns},
+    {"GraphicSwap", CommandGraphicSwap, kRuns},
+    {"GraphicCache", CommandGraphicCache, kRuns},
+    {"GraphicCacheDelete", CommandGraphicCacheDelete, kRuns},
+    {"GraphicVisible", CommandGraphicVisible, kRuns},
+    {"GraphicRefresh", CommandGraphicRefresh, kRuns},
+    {"GraphicScale", CommandGraphicScale, kRuns},
+    {"GraphicScaleCenter", CommandGraphicScaleCenter, kRuns},
+    {"GraphicScaleScroll", CommandGraphicScaleScroll, kRuns},
+    {"GraphicRotate", CommandGraphicRotate, kRuns},
+    {"GraphicRotateCenter", CommandGraphicRotateCenter, kRuns},
+    {"GraphicRotateScroll", CommandGraphicRotateScroll, kRuns},
+    {"GraphicRotateScrollLoop", CommandGraphicRotateScrollLoop, kRuns},
     {"DrawStop", CommandDrawStop, kRuns},
     {"DrawStart", CommandDrawStart, kRuns},
-    {"SnowEffect", CommandPlaceholder, kRuns},
-    {"Snow", CommandPlaceholder, kRuns},  // as SnowEffect
-    {"SakuraEffect", CommandPlaceholder, kRuns},
-    {"SpriteCreate", CommandPlaceholder, kRuns},
-    {"SpriteCreateHide", CommandPlaceholder, kRuns},
-    {"SpriteShow", CommandPlaceholder, kRuns},
-    {"SpriteHide", CommandPlaceholder, kRuns},
-    {"SpriteMove", CommandPlaceholder, kRuns},
-    {"SpriteDelete", CommandPlaceholder, kRuns},
-    {"GraphicScrollWait", CommandPlaceholder, kSkipped},
-    {"GraphicTransmittanceScrollWait", CommandPlaceholder, kSkipped},
+    {"SnowEffect", CommandSnowEffect, kRuns},
+    {"Snow", CommandSnowEffect, kRuns},  // as SnowEffect
+    {"SakuraEffect", CommandSakuraEffect, kRuns},
+    {"SpriteCreate", CommandSpriteCreate, kRuns},
+    {"SpriteCreateHide", CommandSpriteCreateHide, kRuns},
+    {"SpriteShow", CommandSpriteShow, kRuns},
+    {"SpriteHide", CommandSpriteHide, kRuns},
+    {"SpriteMove", CommandSpriteMove, kRuns},
+    {"SpriteDelete", CommandSpriteDelete, kRuns},
+    {"GraphicScrollWait", CommandGraphicScrollWait, kSkipped},
+    {"GraphicTransmittanceScrollWait", CommandGraphicTransmittanceScrollWait, kSkipped},
     {"Transition", CommandTransition, kSkipped},
     {"UserTransition", CommandUserTransition, kSkipped},
     {"Effect", CommandEffect, kSkipped},
-    {"SpriteMotionWait", CommandPlaceholder, kSkipped},
+    {"SpriteMotionWait", CommandSpriteMotionWait, kSkipped},
     // Sound, CD, MIDI and movie commands.
     {"SoundLoad", CommandSoundLoad, kRuns},
     {"SoundLoadStream", CommandSoundLoadStream, kRuns},

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "graphics/frame_clock.h"
+#include "graphics/weather.h"
 #include "interaction/history.h"
 #include "platform/window_system.h"
 #include "script/script_context.h"
@@ -80,6 +81,7 @@ std::unique_ptr<ScriptValue> CommandTransitionMode(ScriptContext&, ScriptArgumen
   SystemEnvironment& environment = SystemEnvironmentGet();
   if (arguments.size() == 1) {
     environment.transition_mode = TransitionModeOf(arguments[0].IntegerGet());
+    WeatherParticleStepSet(environment.transition_mode);
   }
   FrameClockGet().interval = kTransitionModeFrameInterval;
   return nullptr;

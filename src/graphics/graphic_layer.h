@@ -31,6 +31,13 @@ inline int32_t PixelTrunc(double v) {
   return static_cast<int32_t>(std::trunc(v < kMin ? kMin : (v > kMax ? kMax : v)));
 }
 
+// A 64-bit sum or product kept inside 32 bits.
+inline int32_t Int32Saturate(int64_t v) {
+  constexpr int64_t kMin = std::numeric_limits<int32_t>::min();
+  constexpr int64_t kMax = std::numeric_limits<int32_t>::max();
+  return static_cast<int32_t>(v < kMin ? kMin : (v > kMax ? kMax : v));
+}
+
 // A scaled or rotated copy of the picture and what it was made from.
 struct LayerImageCopy {
   Surface image;

@@ -1,6 +1,7 @@
 #include "graphics/graphic_layer_manager.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "graphics/display_device.h"
 #include "graphics/graphic_layers_compose.h"
@@ -56,6 +57,22 @@ bool GraphicLayerDelete(GraphicLayerManager& manager, int32_t number) {
   LayerUnlink(manager, *doomed);
   delete doomed;
   return true;
+}
+
+void GraphicLayersSwap(GraphicLayerManager& manager, GraphicLayer& a, GraphicLayer& b) {
+  RecursiveLockGuard guard(RenderLockGet());
+  if (&a == &b) return;
+  std::vector<GraphicLayer*> order;
+  for (GraphicLayer* layer = manager.first; layer != nullptr; layer = layer->next) {
+    order.push_back(layer == &a ? &b : (layer == &b ? &a : layer));
+  }
+  for (size_t i = 0; i < order.size(); ++i) {
+    order[i]->prev = i > 0 ? order[i - 1] : nullptr;
+    order[i]->next = i + 1 < order.size() ? order[i + 1] : nullptr;
+  }
+  manager.first = order.empty() ? nullptr : order.front();
+  manager.last = order.empty() ? nullptr : order.back();
+  std::swap(a.number, b.number);
 }
 
 void GraphicLayersDeleteAll(GraphicLayerManager& manager) {

@@ -52,6 +52,8 @@ GraphicLayer* GraphicLayerCreate(GraphicLayerManager& manager, int32_t number);
 GraphicLayer* GraphicLayerFind(GraphicLayerManager& manager, int32_t number);
 // Sprites of any layer that show the deleted layer's picture lose it.
 bool GraphicLayerDelete(GraphicLayerManager& manager, int32_t number);
+// Exchanges the two layers' places in the list and their numbers, so the list stays sorted.
+void GraphicLayersSwap(GraphicLayerManager& manager, GraphicLayer& a, GraphicLayer& b);
 // For a manager that no other thread reaches any more.
 void GraphicLayersDeleteAll(GraphicLayerManager& manager);
 

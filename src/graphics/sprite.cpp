@@ -22,11 +22,6 @@ bool ModeAccumulates(int32_t mode) {
   return mode >= 102 && mode <= 107;
 }
 
-int32_t TimeSaturate(int64_t t) {
-  return static_cast<int32_t>(std::clamp<int64_t>(t, std::numeric_limits<int32_t>::min(),
-                                                  std::numeric_limits<int32_t>::max()));
-}
-
 // Copies the records of a pattern of the surface's table into the sprite. False when the
 // surface has no such pattern.
 bool PatternCopy(Sprite& sprite, const Surface* surface, int32_t pattern) {
@@ -48,7 +43,7 @@ bool PatternCopy(Sprite& sprite, const Surface* surface, int32_t pattern) {
 // each record at most once.
 int32_t ChainLimit(const Sprite& sprite) {
   const int64_t records = sprite.surface != nullptr ? sprite.surface->animation.recordCount : 0;
-  return TimeSaturate(sprite.frameCount() + std::max<int64_t>(records, 0) + 1);
+  return Int32Saturate(sprite.frameCount() + std::max<int64_t>(records, 0) + 1);
 }
 
 // Bad frame data ends the animation on the frame shown.
@@ -61,10 +56,10 @@ void FrameShow(Sprite& sprite, const SpriteFrame& r) {
   if (r.newPlayMode != 0) sprite.playMode = r.newPlayMode;
   sprite.width = r.width;
   sprite.height = r.height;
-  sprite.source = {r.x, r.y, TimeSaturate(int64_t{r.x} + r.width),
-                   TimeSaturate(int64_t{r.y} + r.height)};
+  sprite.source = {r.x, r.y, Int32Saturate(int64_t{r.x} + r.width),
+                   Int32Saturate(int64_t{r.y} + r.height)};
   if (ModeAccumulates(sprite.playMode)) {
-    sprite.frameTimeLeft = TimeSaturate(int64_t{sprite.frameTimeLeft} + r.duration);
+    sprite.frameTimeLeft = Int32Saturate(int64_t{sprite.frameTimeLeft} + r.duration);
   } else {
     sprite.frameTimeLeft = r.duration;
   }
@@ -268,7 +263,7 @@ bool SpriteAnimationTick(Sprite& sprite, uint32_t elapsed) {
   }
   if (sprite.frameTimeLeft == kSpriteFrameForever) return false;
   const int64_t left = int64_t{sprite.frameTimeLeft} - elapsed;
-  sprite.frameTimeLeft = TimeSaturate(left);
+  sprite.frameTimeLeft = Int32Saturate(left);
   if (left > 0) return false;
   if (!SpriteAnimationStep(sprite)) return false;
   SpriteInvalidate(sprite);

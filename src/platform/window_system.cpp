@@ -41,29 +41,17 @@ PlatformWindow* WindowFindSdl(uint32_t sdl_id) {
   return nullptr;
 }
 
-namespace {
-
-bool IsGlLibrary(const char* path) {
-  if (std::strstr(path, "/dri/") != nullptr) return true;
-  const char* slash = std::strrchr(path, '/');
-  const std::string_view base = slash == nullptr ? path : slash + 1;
-  for (std::string_view prefix : {"libEGL", "libGL", "libglapi", "libgallium"}) {
-    if (base.starts_with(prefix)) return true;
-  }
-  return false;
-}
-
-}  // namespace
-
-// The GL libraries stay loaded for the process's life: threads that once had a context current
-// keep thread-specific data whose destructors live in them, and SDL unloads the library with the
-// last GL window. Also keeps the driver's one-time allocations reachable for the leak checker.
+// The GL libraries, and every library loaded by then (the software driver's LLVM among them),
+// stay loaded for the process's life: threads that once had a context current keep
+// thread-specific data whose destructors live in them, SDL unloads the library with the last GL
+// window, and an unloaded one left the leak checker reading dead thread-local blocks at exit.
+// Also keeps the driver's one-time allocations reachable for the leak checker.
 void GlDriverPin() {
   static std::atomic<bool> pinned{false};
   if (pinned.exchange(true)) return;
   dl_iterate_phdr(
       [](dl_phdr_info* info, size_t, void*) {
-        if (info->dlpi_name != nullptr && IsGlLibrary(info->dlpi_name)) {
+        if (info->dlpi_name != nullptr && info->dlpi_name[0] != '\0') {
           dlopen(info->dlpi_name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
         }
         return 0;

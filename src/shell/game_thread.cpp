@@ -3,8 +3,8 @@
 #include "graphics/display_device.h"
 #include "graphics/frame_clock.h"
 #include "graphics/graphic_layer_manager.h"
-#include "graphics/graphic_layers_compose.h"
 #include "graphics/surface_load.h"
+#include "graphics/weather.h"
 #include "platform/win_constants.h"
 #include "platform/window_system.h"
 #include "savedata/save_data.h"
@@ -44,19 +44,6 @@ void ScreenLayerCreate(GraphicLayerManager& manager, int32_t number, int32_t x, 
   GraphicLayerVisibleSet(*layer, 1);
 }
 
-// The weather's effect layers of the last run are forgotten (and gone, should one exist).
-void EffectLayersForget(GraphicLayerManager& manager) {
-  RecursiveLockGuard guard(RenderLockGet());
-  for (int32_t& number : EffectLayerTable()) {
-    if (number == kEffectLayerNone) continue;
-    if (GraphicLayer* layer = GraphicLayerFind(manager, number)) {
-      GraphicLayerVisibleSet(*layer, 0);
-      GraphicLayerDelete(manager, number);
-    }
-    number = kEffectLayerNone;
-  }
-}
-
 // A fresh manager for every run of "start.tns"; the old one is freed once nobody sees it.
 GraphicLayerManager& LayerManagerRenew(GameWindow& window) {
   std::unique_ptr<GraphicLayerManager> previous;
@@ -90,7 +77,7 @@ void StartScriptRun(GameWindow& window, ScriptContext& context) {
   DefaultTextWindowGroupAppend(environment, kTextWindowLayer);
   ScriptContextInit(context);
   GraphicLayerWorkImagesRelease(manager);
-  EffectLayersForget(manager);
+  WeatherRestart(manager);
   ScriptFileCall(context, kStartScriptName);
   ScriptFrameListRun(context);
 }

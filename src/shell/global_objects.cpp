@@ -2,6 +2,7 @@
 
 #include "graphics/frame_clock.h"
 #include "graphics/surface.h"
+#include "graphics/weather.h"
 #include "savedata/read_text_store.h"
 #include "script/script_context.h"
 #include "shell/archive.h"
@@ -34,6 +35,7 @@ void GlobalObjectsConstruct() {
   CdPlayerGet();
   FrameClockGet();
   MoviePlayerGet();
+  WeatherSurfaceGet();
   SoundStreamThreadGet();
   SoundTimerThreadGet();
   GameWindowGet();

@@ -5,6 +5,7 @@
 #include "graphics/graphic_layer_manager.h"
 #include "graphics/sprite.h"
 #include "graphics/sprite_array.h"
+#include "support/animation_patterns.h"
 
 namespace tarn {
 namespace {
@@ -17,19 +18,6 @@ SpriteFrame Jump(int32_t target) {
 }
 SpriteFrame Switch(int32_t pattern) {
   return {pattern, 0, 0, 0, 0, 0, 0, kFramePatternSwitch};
-}
-
-// A surface whose animation table holds the given patterns.
-void PatternsSet(Surface& surface, const std::vector<std::vector<SpriteFrame>>& patterns) {
-  ASSERT_TRUE(SurfaceCreate(surface, 100, 8, 32));
-  AnimationTable& t = surface.animation;
-  for (const auto& p : patterns) {
-    t.patternStart.push_back(static_cast<int32_t>(t.records.size()));
-    t.patternLength.push_back(static_cast<int32_t>(p.size()));
-    t.records.insert(t.records.end(), p.begin(), p.end());
-  }
-  t.recordCount = static_cast<int32_t>(t.records.size());
-  t.patternCount = static_cast<int32_t>(patterns.size());
 }
 
 struct Animated {
