@@ -292,8 +292,10 @@ intptr_t GameWindowProc(GameWindow& window, WindowHandle handle, uint32_t messag
     }
     case WM_SETCURSOR:
     case WM_MOUSEMOVE:
-      MessagePost(handle, MsgCursorShow, 0, 0);
+      // Only the auto-hide brings the cursor back on a move: a cursor the script or a movie hid
+      // stays hidden.
       if (environment.cursor_auto_hide_time != 0) {
+        MessagePost(handle, MsgCursorShow, 0, 0);
         WindowTimerSet(handle, kCursorHideTimer, uint32_t(environment.cursor_auto_hide_time));
       }
       break;
