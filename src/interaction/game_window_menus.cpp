@@ -89,9 +89,9 @@ std::optional<std::string> SaveFolderHostPath() {
   return file->substr(0, slash == 0 ? 1 : slash);
 }
 
-void SlotMenuRefresh(WorkerThread& thread, GameWindowMenus& menus) {
-  const std::optional<std::string> folder = SaveFolderHostPath();
-  const bool watching = folder && menus.watcher.Open(*folder);
+// The watch is opened before the thread starts and closed after it ended, so that a stop from
+// the UI thread never meets descriptors being made or closed.
+void SlotMenuRefresh(WorkerThread& thread, GameWindowMenus& menus, bool watching) {
   while (!thread.stop_flag) {
     SlotMenuRefreshOnce(menus);
     // The time-out covers a stop that came before the watch was open, and a folder that
@@ -104,7 +104,6 @@ void SlotMenuRefresh(WorkerThread& thread, GameWindowMenus& menus) {
     }
     if (menus.watcher.Wait(kRefreshBackstopMs) == DirectoryWatcher::WaitResult::Stopped) break;
   }
-  menus.watcher.Close();
 }
 
 }  // namespace
@@ -168,8 +167,12 @@ void GameWindowMenusCreate(GameWindow& window) {
   }
   window.popup_menu = &menus.popup;
   menus.slot_texts = {};
-  WorkerThreadStart(menus.refresher,
-                    [&menus](WorkerThread& thread) { SlotMenuRefresh(thread, menus); });
+  menus.watcher.Close();
+  const std::optional<std::string> folder = SaveFolderHostPath();
+  const bool watching = folder && menus.watcher.Open(*folder);
+  WorkerThreadStart(menus.refresher, [&menus, watching](WorkerThread& thread) {
+    SlotMenuRefresh(thread, menus, watching);
+  });
 }
 
 void GameWindowMenusDestroy() {
@@ -177,6 +180,8 @@ void GameWindowMenusDestroy() {
   menus.refresher.stop_flag = true;
   menus.watcher.Stop();
   WorkerThreadClose(menus.refresher);
+  // Closed only once the thread has ended: a stop must never write to a closed descriptor.
+  if (!WorkerThreadRunning(menus.refresher)) menus.watcher.Close();
 }
 
 }  // namespace tarn
