@@ -1,5 +1,7 @@
 #include "support/area_kit.h"
 
+#include "interaction/game_window_menus.h"
+
 #include <chrono>
 
 #include "graphics/graphic_layer_manager.h"
@@ -52,7 +54,9 @@ AreaKit::AreaKit() : window(GameWindowGet()) {
   SystemEnvironmentInitialize(SystemEnvironmentGet(), nullptr);
   KeyStateClear();
   window.WindowCreate();
-  // Right clicks go to the waits, not to the game window's menu.
+  // Right clicks go to the waits, not to the game window's menu, and no slot-menu refresher
+  // reads the settings that the kits of the tests set again.
+  GameWindowMenusDestroy();
   window.popup_menu = nullptr;
   RecursiveLockGuard guard(RenderLockGet());
   GraphicLayerManager& manager = *window.layer_manager;
