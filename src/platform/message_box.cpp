@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/cp932.h"
+#include "platform/tool_lines.h"
 
 namespace tarn {
 
@@ -175,31 +176,12 @@ std::optional<int> DisplayAnswer(const std::string& caption, const std::string& 
   return pressed;
 }
 
-void AppendEscaped(std::string& line, std::string_view field) {
-  for (size_t i = 0; i < field.size(); ++i) {
-    const char c = field[i];
-    if (c == '\\') {
-      line += "\\\\";
-    } else if (c == '\t') {
-      line += "\\t";
-    } else if (c == '\n') {
-      line += "\\n";
-    } else if (c == '\r') {
-      // CR LF is one line break; a lone CR breaks the line too.
-      if (i + 1 < field.size() && field[i + 1] == '\n') ++i;
-      line += "\\n";
-    } else {
-      line += c;
-    }
-  }
-}
-
 void StderrLineWrite(const std::string& caption, const std::string& text, const ButtonSet& set,
                      int answer, MessageBoxIcon icon) {
   std::string line = "messagebox\t";
-  AppendEscaped(line, caption);
+  line += ToolFieldEscaped(caption);
   line += '\t';
-  AppendEscaped(line, text);
+  line += ToolFieldEscaped(text);
   line += '\t';
   line += set.name;
   line += '\t';

@@ -38,9 +38,9 @@ void ConversionPut(std::string_view format, size_t& at, std::span<const int32_t>
     ++at;
     return;
   }
-  std::string spec = "%";
+  std::string directive = "%";
   while (at < format.size() && kFlags.find(format[at]) != std::string_view::npos) {
-    spec.push_back(format[at++]);
+    directive.push_back(format[at++]);
   }
   const int width = NumberRead(format, at);
   int precision = -1;
@@ -55,21 +55,21 @@ void ConversionPut(std::string_view format, size_t& at, std::span<const int32_t>
     return;
   }
   const char conversion = format[at++];
-  if (width > 0) spec += std::to_string(width);
+  if (width > 0) directive += std::to_string(width);
   if (precision >= 0) {
-    spec.push_back('.');
-    spec += std::to_string(precision);
+    directive.push_back('.');
+    directive += std::to_string(precision);
   }
-  spec.push_back(conversion);
+  directive.push_back(conversion);
   const int32_t value = next_value < values.size() ? values[next_value] : 0;
   ++next_value;
   char text[kFieldMax * 2 + 8];
   if (conversion == 'c') {
-    std::snprintf(text, sizeof text, spec.c_str(), int(static_cast<unsigned char>(value)));
+    std::snprintf(text, sizeof text, directive.c_str(), int(static_cast<unsigned char>(value)));
   } else if (conversion == 'd' || conversion == 'i') {
-    std::snprintf(text, sizeof text, spec.c_str(), int(value));
+    std::snprintf(text, sizeof text, directive.c_str(), int(value));
   } else {
-    std::snprintf(text, sizeof text, spec.c_str(), unsigned(value));
+    std::snprintf(text, sizeof text, directive.c_str(), unsigned(value));
   }
   out.append(text, std::strlen(text));
 }
