@@ -232,6 +232,8 @@ const Surface* GraphicLayerTransformedImage(GraphicLayer& layer, const LayerTran
     picture = &copy.image;
   }
   if (g.side == 0) return picture;
+  // An angle run off to infinity by a script's speed turns to no picture at all.
+  if (!std::isfinite(layer.angle)) return nullptr;
   const CopySource source{picture, layer.scaled ? layer.scaledImage.version : layer.imageVersion};
   LayerImageCopy& copy = layer.rotatedImage;
   if (!CopyCurrent(copy, source, layer.angle, 0.0)) {

@@ -1,6 +1,7 @@
 #include "graphics/graphic_layers_compose_3d.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "graphics/display_device.h"
 #include "graphics/graphic_layers_compose.h"
@@ -65,10 +66,12 @@ DisplayMatrix LayerWorldMatrix(const GraphicLayer& layer) {
         world, DisplayMatrixScaling(float(layer.scaleX), float(layer.scaleY), 0));
     world = DisplayMatrixMultiply(world, DisplayMatrixTranslation(cx, cy, 0));
   }
-  if (layer.angle != 0.0) {
+  if (layer.angle != 0.0 && std::isfinite(layer.angle)) {
+    // Reduced to one turn first: a script's angle may lie far outside a float.
+    const float turn = float(std::fmod(layer.angle, 4.0 * kQuarterTurn));
     const float cx = float(layer.rotateCentreX), cy = float(layer.rotateCentreY);
     world = DisplayMatrixMultiply(world, DisplayMatrixTranslation(-cx, -cy, 0));
-    world = DisplayMatrixMultiply(world, DisplayMatrixRotationZ(float(layer.angle) * kAngleUnit));
+    world = DisplayMatrixMultiply(world, DisplayMatrixRotationZ(turn * kAngleUnit));
     world = DisplayMatrixMultiply(world, DisplayMatrixTranslation(cx, cy, 0));
   }
   return world;
