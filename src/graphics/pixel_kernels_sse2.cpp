@@ -213,50 +213,20 @@ void FastGrey(uint32_t* pixels, int32_t count) {
   FilterRow(pixels, count, tone, GreyOne);
 }
 
-// The plain form's double operations in the same order, two pixels to a register: the products
-// v x k x weight, their sum, and the two rounding trips through float.
-struct SepiaConstants {
-  __m128d k = _mm_set1_pd(static_cast<double>(0.003921569f));
-  __m128d blue = _mm_set1_pd(static_cast<double>(0.114f));
-  __m128d red = _mm_set1_pd(static_cast<double>(0.299f));
-  __m128d green = _mm_set1_pd(static_cast<double>(0.587f));
-  __m128d redOffset = _mm_set1_pd(0.078512);
-  __m128d greenOffset = _mm_set1_pd(0.00868);
-  __m128d blueOffset = _mm_set1_pd(0.16125199);
-  __m128d zero = _mm_setzero_pd();
-  __m128d one = _mm_set1_pd(1.0);
-  __m128d full = _mm_set1_pd(255.0);
-};
-
-inline __m128i SepiaBytes(__m128d v, const SepiaConstants& c) {
-  return _mm_cvttpd_epi32(_mm_mul_pd(_mm_min_pd(_mm_max_pd(v, c.zero), c.one), c.full));
-}
-
-inline __m128d ThroughFloat(__m128d v) {
-  return _mm_cvtps_pd(_mm_cvtpd_ps(v));
-}
-
-// The red, green and blue bytes of two pixels, each in the low two 32-bit lanes.
-inline void SepiaTwo(__m128i b, __m128i g, __m128i r, const SepiaConstants& c, __m128i& outR,
-                     __m128i& outG, __m128i& outB) {
-  const __m128d l = _mm_add_pd(_mm_add_pd(_mm_mul_pd(_mm_mul_pd(_mm_cvtepi32_pd(b), c.k), c.blue),
-                                          _mm_mul_pd(_mm_mul_pd(_mm_cvtepi32_pd(r), c.k), c.red)),
-                               _mm_mul_pd(_mm_mul_pd(_mm_cvtepi32_pd(g), c.k), c.green));
-  outR = SepiaBytes(ThroughFloat(_mm_add_pd(l, c.redOffset)), c);
-  outG = SepiaBytes(ThroughFloat(_mm_sub_pd(l, c.greenOffset)), c);
-  outB = SepiaBytes(_mm_sub_pd(l, c.blueOffset), c);
-}
-
 void FastSepia(uint32_t* pixels, int32_t count) {
-  const SepiaConstants c;
-  auto tone = [&c](__m128i b, __m128i g, __m128i r) {
-    __m128i r0, g0, b0, r1, g1, b1;
-    SepiaTwo(b, g, r, c, r0, g0, b0);
-    SepiaTwo(_mm_srli_si128(b, 8), _mm_srli_si128(g, 8), _mm_srli_si128(r, 8), c, r1, g1, b1);
-    const __m128i red = _mm_unpacklo_epi64(r0, r1);
-    const __m128i green = _mm_unpacklo_epi64(g0, g1);
-    const __m128i blue = _mm_unpacklo_epi64(b0, b1);
-    return _mm_or_si128(_mm_or_si128(_mm_slli_epi32(red, 16), _mm_slli_epi32(green, 8)), blue);
+  const __m128 blue = _mm_set1_ps(kSepiaBlue), red = _mm_set1_ps(kSepiaRed),
+               green = _mm_set1_ps(kSepiaGreen);
+  const __m128 zero = _mm_setzero_ps(), full = _mm_set1_ps(255.0f);
+  auto byte = [&](__m128 t, float offset) {
+    return _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(_mm_add_ps(t, _mm_set1_ps(offset)), zero), full));
+  };
+  auto tone = [&](__m128i b, __m128i g, __m128i r) {
+    const __m128 t = _mm_add_ps(
+        _mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(b), blue), _mm_mul_ps(_mm_cvtepi32_ps(r), red)),
+        _mm_mul_ps(_mm_cvtepi32_ps(g), green));
+    return _mm_or_si128(_mm_or_si128(_mm_slli_epi32(byte(t, kSepiaRedOffset), 16),
+                                     _mm_slli_epi32(byte(t, kSepiaGreenOffset), 8)),
+                        byte(t, kSepiaBlueOffset));
   };
   FilterRow(pixels, count, tone, PixelSepia);
 }

@@ -143,14 +143,16 @@ TEST_F(KernelsTest, FiltersAgree) {
   plain.grey(a.data(), static_cast<int32_t>(a.size()));
   fast.grey(b.data(), static_cast<int32_t>(b.size()));
   EXPECT_EQ(a, b);
-  // Sepia's float rounding over a spread of the whole colour cube, fourth bytes varied.
-  std::vector<uint32_t> cube(1 << 20);
+  // Sepia's float forms against the plain doubles over every colour, fourth bytes varied.
+  std::vector<uint32_t> cube(1 << 24);
   for (size_t i = 0; i < cube.size(); ++i)
-    cube[i] = static_cast<uint32_t>(i * 16 + i % 16) * 0x3F1u;
+    cube[i] = static_cast<uint32_t>(i) | (static_cast<uint32_t>(i * 0x9E3779B9u) & 0xFF000000u);
   auto c = cube, d = cube;
   plain.sepia(c.data(), static_cast<int32_t>(c.size()));
   fast.sepia(d.data(), static_cast<int32_t>(d.size()));
   EXPECT_EQ(c, d);
+  PixelKernelsSse2().sepia(cube.data(), static_cast<int32_t>(cube.size()));
+  EXPECT_EQ(c, cube);
 }
 
 TEST_F(KernelsTest, ScalersAgree) {
