@@ -8,10 +8,10 @@
 
 #include "script/script_context.h"
 #include "shell/system_environment.h"
-#include "sound/disk_audio_capture.h"
 #include "sound/sound_lock.h"
 #include "sound/sound_object.h"
 #include "sound/sound_system.h"
+#include "support/disk_sound_kit.h"
 #include "support/temp_game_folder.h"
 #include "support/text_window_kit.h"
 #include "support/wave_image_builder.h"
@@ -168,23 +168,13 @@ TEST_F(SoundSlotCommandsTest, GroupCommandsAnswerWhatTheyHold) {
 class SoundSlotOutputTest : public testing::Test {
  protected:
   void SetUp() override {
-    folder.Write("old.wav", WaveImageBuild({}, WavePcmConstant(44100 * 60, 2, 8000)));
-    folder.Write("new.wav", WaveImageBuild({}, WavePcmConstant(44100 * 60, 2, 3000)));
-    ASSERT_TRUE(SoundSystemStart(kSoundModeDirectSound));
-    capture.Sync();  // while nothing plays
-  }
-  void TearDown() override {
-    {
-      SoundLockGuard guard(SoundLock());
-      kit.context->sound_manager.Clear();
-    }
-    DirectSoundStop();
-    SoundSystemStart(kSoundModePlaySound);
+    sound.folder.Write("old.wav", WaveImageBuild({}, WavePcmConstant(44100 * 60, 2, 8000)));
+    sound.folder.Write("new.wav", WaveImageBuild({}, WavePcmConstant(44100 * 60, 2, 3000)));
   }
 
-  TempGameFolder folder;
-  DiskAudioCapture capture{false};
-  TextWindowKit kit;
+  DiskSoundKit sound;
+  TextWindowKit& kit = sound.kit;
+  DiskAudioCapture& capture = sound.capture;
 };
 
 TEST_F(SoundSlotOutputTest, ASoundStillHeardGoesOnForAMomentThenTheNewFileAlone) {
