@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/archive_writer.h"
+#include "support/image_files.h"
 #include "support/tarn_process.h"
 #include "support/temp_game_folder.h"
 
@@ -171,7 +172,9 @@ TEST(EntryTest, BrokenStartScriptsEndWithTheirBox) {
          fs::create_symlink(folder.path().parent_path() / "outside.tns",
                             folder.path() / "start.tns");
        },
-       "messagebox\tFile Access Error\tfilename:start.tns\\nerrorcode:2"},
+       "messagebox\tFile Access Error\tfilename:start.tns\\nerrorcode:1001\\n\\nerrorcomment:a "
+       "link "
+       "leads out of the game folder"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -180,6 +183,44 @@ TEST(EntryTest, BrokenStartScriptsEndWithTheirBox) {
     TarnProcess tarn({folder.path().string()});
     ASSERT_EQ(tarn.Wait(), 0) << tarn.Stderr();
     EXPECT_NE(tarn.Stderr().find(c.box), std::string::npos) << tarn.Stderr();
+  }
+}
+
+// The optimised program, as a reader runs it: files that declare more than their reader's limit
+// get its box without the memory they declare ever being taken.
+TEST(EntryTest, OversizedFilesGetTheirBoxWithoutTheMemoryTheyDeclare) {
+  const std::string binary = TarnReleaseBinary();
+  ASSERT_TRUE(std::filesystem::exists(binary)) << binary << " is missing: `make release` builds it";
+  struct Case {
+    const char* name;
+    void (*plant)(const TempGameFolder& folder);
+    const char* box;
+  };
+  const Case cases[] = {
+      {"sparse 4 GiB script",
+       [](const TempGameFolder& folder) {
+         std::ofstream huge(folder.path() / "start.tns", std::ios::binary);
+         huge.seekp((std::streamoff{1} << 32) - 1);
+         huge.put('x');
+       },
+       "errorcode:1b"},
+      // Its colour plane would take 269 MB.
+      {"424 KB picture of 8200 x 8200",
+       [](const TempGameFolder& folder) {
+         folder.Write("huge.png", PngBlankFile(8200, 8200));
+         folder.Write("start.tns", "GraphicLoad(0, \"huge.png\")\n");
+       },
+       "graphic too large"},
+  };
+  constexpr uint64_t kCeiling = 300ull << 20;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempGameFolder folder;
+    c.plant(folder);
+    TarnProcess tarn({folder.path().string()}, {}, 0, binary);
+    ASSERT_EQ(tarn.Wait(), 0) << tarn.Stderr();
+    EXPECT_NE(tarn.Stderr().find(c.box), std::string::npos) << tarn.Stderr();
+    EXPECT_LT(tarn.PeakResidentBytes(), kCeiling);
   }
 }
 
