@@ -158,21 +158,22 @@ void MaskWiden(Surface& cell, int32_t reach) {
   for (size_t i = 0; i < count; ++i) cell.colourPixels[i] = uint32_t(grey[i]) * 0x010101u;
 }
 
+// The text over the cell as it stands: each drawing first fills the whole cell with the
+// background its text needs.
 void CellDraw(TextFont& slot, const Font& font, int32_t x, int32_t y, std::string_view text,
-              uint32_t colour, std::optional<uint32_t> background) {
-  font.Draw(BitmapOf(slot.cell), x, y, text, PixelOfColour(colour),
-            background ? std::optional(PixelOfColour(*background)) : std::nullopt);
+              uint32_t colour) {
+  font.Draw(BitmapOf(slot.cell), x, y, text, PixelOfColour(colour), std::nullopt);
 }
 
 void PlainDraw(TextFont& slot, const Font& font, Surface& picture, std::string_view text) {
   SurfaceFill(slot.cell, kWhite);
-  CellDraw(slot, font, 0, 0, text, kBlack, kWhite);
+  CellDraw(slot, font, 0, 0, text, kBlack);
   CellCopy(slot.cell, picture, picture.maskPixels);
 }
 
 void SmoothDraw(TextFont& slot, const Font& font, Surface& picture, std::string_view text) {
   SurfaceFill(slot.cell, kWhite);
-  CellDraw(slot, font, 0, 0, text, kBlack, kWhite);
+  CellDraw(slot, font, 0, 0, text, kBlack);
   CellShrinkIntoMask(slot.cell, picture);
 }
 
@@ -180,11 +181,11 @@ void ShadowDraw(TextFont& slot, const Font& font, Surface& picture, std::string_
                 const TextStyle& style) {
   const int32_t offset = kTextScaleSmooth * style.shadow;
   SurfaceFill(slot.cell, style.shadowColour);
-  CellDraw(slot, font, 0, 0, text, style.colour, style.shadowColour);
+  CellDraw(slot, font, 0, 0, text, style.colour);
   SurfaceShrink4(picture, slot.cell);
   SurfaceFill(slot.cell, kWhite);
-  CellDraw(slot, font, offset, offset, text, kBlack, std::nullopt);
-  CellDraw(slot, font, 0, 0, text, kBlack, std::nullopt);
+  CellDraw(slot, font, offset, offset, text, kBlack);
+  CellDraw(slot, font, 0, 0, text, kBlack);
   CellShrinkIntoMask(slot.cell, picture);
 }
 
@@ -192,10 +193,10 @@ void OutlineDraw(TextFont& slot, const Font& font, Surface& picture, std::string
                  const TextStyle& style) {
   const int32_t band = kTextScaleSmooth * style.outline;
   SurfaceFill(slot.cell, style.outlineColour);
-  CellDraw(slot, font, band / 2, band / 2, text, style.colour, style.outlineColour);
+  CellDraw(slot, font, band / 2, band / 2, text, style.colour);
   SurfaceShrink4(picture, slot.cell);
   SurfaceFill(slot.cell, kWhite);
-  CellDraw(slot, font, band, 0, text, kBlack, kWhite);
+  CellDraw(slot, font, band, 0, text, kBlack);
   MaskWiden(slot.cell, band);
   CellShrinkIntoMask(slot.cell, picture);
 }
