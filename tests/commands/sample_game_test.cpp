@@ -98,6 +98,7 @@ TEST(SampleGameTest, ClickingThroughThePagesAndTheChoiceEndsAtTheConfirmation) {
     // A page is waiting for the click when its text stops growing.
     std::string last;
     std::string last_shown;
+    bool named = false;
     auto since = Clock::now();
     while (!ended && Clock::now() < deadline) {
       std::this_thread::sleep_for(milliseconds(20));
@@ -110,7 +111,11 @@ TEST(SampleGameTest, ClickingThroughThePagesAndTheChoiceEndsAtTheConfirmation) {
       }
       if (text.empty() || Clock::now() - since < milliseconds(800)) continue;
       page_note(text);
-      if (pages.size() == 1 && pages[0].rfind("What is your name?", 0) == 0) NameType();
+      // Typed once: a slow game may show the prompt again after the click.
+      if (!named && pages[0].rfind("What is your name?", 0) == 0) {
+        NameType();
+        named = true;
+      }
       Click();
       since = Clock::now();
     }
