@@ -318,6 +318,7 @@ TEST_F(ScriptExitRunTest, ScriptExitWithoutAValueClosesTheWindow) {
   folder_.Write("start.tns", "ScriptExit()\nKeyWait()\n");
   TarnProcess tarn({folder_.path().string()}, {"TARN_MESSAGEBOX=ok"});
   ASSERT_EQ(tarn.Wait(), 0) << tarn.Stderr();
+  EXPECT_NE(tarn.Stderr().find("終了します。よろしいですか？"), std::string::npos) << tarn.Stderr();
 }
 
 // Restart(1) goes back to the start without asking; Restart() asks, and cancelled the game goes on.
