@@ -72,14 +72,29 @@ void ChildWindowRepaint(Window& window, SurfaceRect r) {
   }
 }
 
+// The render lock's release watch: a change by another thread ends the idle sleep.
+void RenderLockReleased(void* data) {
+  FrameClock& clock = *static_cast<FrameClock*>(data);
+  if (clock.idle && !clock.IsCurrentThread() && clock.idle.exchange(false)) clock.tickEvent.Set();
+}
+
+void OverlayChanged() {
+  FrameClock& clock = FrameClockGet();
+  if (clock.idle.exchange(false)) clock.tickEvent.Set();
+}
+
 }  // namespace
 
 FrameClock::FrameClock() : WorkerThread("frame clock") {
-  RenderLockGet();
+  RenderLockGet().ReleaseWatchSet(RenderLockReleased, this);
+  OverlayChangeWatchSet(OverlayChanged);
   wake_event = &tickEvent;
 }
 
 FrameClock::~FrameClock() {
+  // The render lock outlives the clock: other global destructors still take it.
+  RenderLockGet().ReleaseWatchSet(nullptr, nullptr);
+  OverlayChangeWatchSet(nullptr);
   WorkerThreadClose(*this);
 }
 
@@ -102,30 +117,38 @@ bool FrameClockStop() {
 void FrameClockRun(FrameClock& clock) {
   RecursiveLock& lock = RenderLockGet();
   uint32_t last = TickCountGet();
+  uint32_t wait = clock.interval;  // from `last`; kInfinite: until woken
   lock.Lock();
   while (!clock.stop_flag) {
     uint32_t now = TickCountGet();
     lock.Unlock();
     // Unsigned differences stay right across the wrap of the 32-bit clock.
     const uint32_t interval = clock.interval;
-    if (now - last < interval) {
-      clock.tickEvent.Wait(interval - (now - last));
+    const bool slept = wait > interval;
+    if (!slept) wait = interval;
+    if (now - last < wait) {
+      clock.tickEvent.Wait(wait == kInfinite ? kInfinite : wait - (now - last));
       now = TickCountGet();
     } else {
       std::this_thread::yield();
     }
     lock.Lock();
+    clock.idle = false;
     const auto held_from = std::chrono::steady_clock::now();
     const uint32_t elapsed = now - last;
     last = now;
     GameWindow& window = GameWindowGet();
-    const bool changed = WindowAnimationTick(window, elapsed);
+    // Nothing moved while the clock slept: what moves now started during the sleep.
+    const uint32_t motion = slept ? std::min(elapsed, interval) : elapsed;
+    const bool changed = WindowAnimationTick(window, elapsed, motion);
+    const bool direct3d = Direct3DRendering();
     bool presented = false;
-    if (Direct3DRendering() || changed) presented = WindowUpdate(window);
+    if (direct3d || changed) presented = WindowUpdate(window);
     // A menu over the picture is drawn at every tick, also while presentation is held.
-    if (!presented && !Direct3DRendering() && WindowOverlayShown(window.handle)) {
-      WindowPresent(window, nullptr);
-    }
+    const bool overlay = !direct3d && WindowOverlayShown(window.handle);
+    if (!presented && overlay) WindowPresent(window, nullptr);
+    wait = direct3d || overlay ? interval : WindowAnimationNextChange(window);
+    if (wait > interval) clock.idle = true;
     clock.frameDoneEvent.Set();
     if (auto observer = clock.tickObserver.load()) {
       observer(std::chrono::steady_clock::now() - held_from);

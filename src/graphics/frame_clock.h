@@ -3,7 +3,8 @@
 // The frame clock: the thread that makes the picture move. About every 16 ms, or at once when
 // a handler asks for a frame, it advances the game window's animation by the elapsed time and
 // presents what changed (in Direct3D rendering, every tick). It holds the render lock for the
-// whole of each tick.
+// whole of each tick. While nothing is dirty or animating and no menu shows, it sleeps until
+// the next sprite frame is due or another thread lets go of the render lock (any change).
 
 #include <atomic>
 #include <chrono>
@@ -27,6 +28,8 @@ class FrameClock : public WorkerThread {
   Event tickEvent{false, false};
   Event frameDoneEvent{false, false};
   std::atomic<uint32_t> interval{kFrameClockInterval};
+  // Set, under the render lock, while the clock sleeps past its interval.
+  std::atomic<bool> idle{false};
   // Told, at the end of each tick, how long the tick held the render lock (for measuring).
   std::atomic<void (*)(std::chrono::nanoseconds held)> tickObserver{nullptr};
 };

@@ -5,8 +5,10 @@
 
 #include "graphics/graphic_layer_manager.h"
 #include "graphics/graphic_layers_compose.h"
+#include "graphics/sprite.h"
 #include "graphics/sprite_array.h"
 #include "graphics/weather.h"
+#include "platform/sync.h"
 #include "shell/random_range.h"
 
 namespace tarn {
@@ -55,8 +57,12 @@ int64_t SpawnCount(WeatherState& weather, uint32_t elapsed) {
   return spawns;
 }
 
+bool LayerMoves(const GraphicLayer& layer) {
+  return layer.moveMode != 0 && layer.visible != 0;
+}
+
 bool LayerMoveStep(GraphicLayer& layer, double t) {
-  if (layer.moveMode == 0 || layer.visible == 0) return false;
+  if (!LayerMoves(layer)) return false;
   const double nx = layer.x + t * layer.moveSpeedX;
   const double ny = layer.y + t * layer.moveSpeedY;
   const SurfaceRect& b = layer.moveBounds;
@@ -223,10 +229,10 @@ bool ParticleMove(GraphicLayer& layer, Sprite& sprite, const WeatherState& weath
 }
 
 bool SpritesStep(GraphicLayerManager& manager, GraphicLayer& layer, const WeatherState& weather,
-                 uint32_t elapsed) {
+                 uint32_t elapsed, uint32_t motion_elapsed) {
   bool changed = false;
   const bool particlesMove = manager.particleCountdown <= 0;
-  const double s = double(int64_t{manager.particleElapsed} + elapsed);
+  const double s = double(int64_t{manager.particleElapsed} + motion_elapsed);
   for (int32_t i = 0; i < layer.spriteCount; ++i) {
     Sprite* sprite = layer.sprites[size_t(i)].get();
     if (sprite == nullptr || sprite->surface == nullptr || sprite->visible == 0) continue;
@@ -256,9 +262,13 @@ void ParticleCountdownStep(GraphicLayerManager& manager, const WeatherState& wea
 }  // namespace
 
 bool GraphicLayersAnimate(GraphicLayerManager& manager, uint32_t elapsed) {
+  return GraphicLayersAnimate(manager, elapsed, elapsed);
+}
+
+bool GraphicLayersAnimate(GraphicLayerManager& manager, uint32_t elapsed, uint32_t motion_elapsed) {
   WeatherState& weather = WeatherStateGet();
-  const int64_t spawns = SpawnCount(weather, elapsed);
-  const double t = double(elapsed);
+  const int64_t spawns = SpawnCount(weather, motion_elapsed);
+  const double t = double(motion_elapsed);
   bool changed = false;
   for (GraphicLayer* layer = manager.first; layer != nullptr; layer = layer->next) {
     changed |= LayerMoveStep(*layer, t);
@@ -266,10 +276,32 @@ bool GraphicLayersAnimate(GraphicLayerManager& manager, uint32_t elapsed) {
     LayerScaleStep(*layer, t);
     LayerRotateStep(*layer, t);
     if (spawns > 0) ParticlesSpawn(*layer, weather, spawns);
-    if (layer->visible != 0) changed |= SpritesStep(manager, *layer, weather, elapsed);
+    if (layer->visible != 0) {
+      changed |= SpritesStep(manager, *layer, weather, elapsed, motion_elapsed);
+    }
   }
-  ParticleCountdownStep(manager, weather, elapsed);
+  ParticleCountdownStep(manager, weather, motion_elapsed);
   return changed;
+}
+
+uint32_t GraphicLayersNextChange(const GraphicLayerManager& manager) {
+  if (WeatherStateGet().mode != kWeatherNone) return 0;
+  uint32_t next = kInfinite;
+  for (const GraphicLayer* layer = manager.first; layer != nullptr; layer = layer->next) {
+    if (LayerMoves(*layer) || layer->transmittanceSpeed != 0.0 || layer->scaleAnimating == 1 ||
+        layer->rotateMode != 0) {
+      return 0;
+    }
+    if (layer->visible == 0) continue;
+    for (int32_t i = 0; i < layer->spriteCount; ++i) {
+      const Sprite* sprite = layer->sprites[size_t(i)].get();
+      if (sprite == nullptr || sprite->surface == nullptr || sprite->visible == 0) continue;
+      if (sprite->velocityX != 0.0 || sprite->velocityY != 0.0) return 0;
+      if (SpriteAnimating(*sprite))
+        next = std::min(next, uint32_t(std::max(sprite->frameTimeLeft, 0)));
+    }
+  }
+  return next;
 }
 
 }  // namespace tarn

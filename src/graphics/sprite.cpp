@@ -256,12 +256,14 @@ bool SpriteAnimationStep(Sprite& sprite) {
   return true;
 }
 
+bool SpriteAnimating(const Sprite& sprite) {
+  return sprite.surface != nullptr && sprite.visible == 1 && sprite.playMode != 0 &&
+         sprite.playMode != 1 && sprite.animationHold == 0 &&
+         sprite.frameTimeLeft != kSpriteFrameForever;
+}
+
 bool SpriteAnimationTick(Sprite& sprite, uint32_t elapsed) {
-  if (sprite.surface == nullptr || sprite.visible != 1 || sprite.playMode == 0 ||
-      sprite.playMode == 1 || sprite.animationHold != 0) {
-    return false;
-  }
-  if (sprite.frameTimeLeft == kSpriteFrameForever) return false;
+  if (!SpriteAnimating(sprite)) return false;
   const int64_t left = int64_t{sprite.frameTimeLeft} - elapsed;
   sprite.frameTimeLeft = Int32Saturate(left);
   if (left > 0) return false;

@@ -95,6 +95,9 @@ bool SpriteAnimationStep(Sprite& sprite);
 // One frame-clock tick of `elapsed` milliseconds for a sprite of a visible layer. True when the
 // shown frame changed; its rectangle is then dirty.
 bool SpriteAnimationTick(Sprite& sprite, uint32_t elapsed);
+// Whether ticks count down the sprite's frame time (then frameTimeLeft is the time to its next
+// frame).
+bool SpriteAnimating(const Sprite& sprite);
 
 // Copies every field; an owned picture and the frame list are copied deeply, so the copy and
 // the source free their own. False (destination left as it was) when a picture copy fails.

@@ -27,7 +27,7 @@ namespace {
 
 constexpr uint32_t kKeyRepeatBit = 1u << 30;
 constexpr uint32_t kWaiterRetryMs = 100;
-constexpr uint32_t kRequestPollMs = 100;
+constexpr uint32_t kRequestPollMs = 500;
 constexpr size_t kHoverSoundsMax = 10;
 constexpr uint32_t kVkUp = 38, kVkLeft = 37, kVkNumpad8 = 104, kVkNumpad4 = 100;
 constexpr uint32_t kVkDown = 40, kVkRight = 39, kVkNumpad2 = 98, kVkNumpad6 = 102;

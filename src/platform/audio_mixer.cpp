@@ -16,7 +16,8 @@ namespace tarn {
 constexpr int kFractionBits = 32;
 constexpr uint64_t kOneFrame = uint64_t(1) << kFractionBits;
 constexpr int kGainBits = 16;
-constexpr uint16_t kDeviceSamples = 1024;
+// 46 ms a period: the device thread wakes about 22 times a second, also while nothing plays.
+constexpr uint16_t kDeviceSamples = 2048;
 
 struct AudioBuffer::Voice {
   AudioFormat format;

@@ -100,8 +100,12 @@ void CursorApply(const Cursor* cursor) {
   ShowFrame(mutable_cursor, 0);
 }
 
+bool CursorAnimated() {
+  return shown.cursor != nullptr && shown.cursor->frames().size() >= 2;
+}
+
 void CursorAnimate(uint32_t now_ms) {
-  if (shown.cursor == nullptr || shown.cursor->frames().size() < 2) return;
+  if (!CursorAnimated()) return;
   if (!shown.started) {
     shown.started = true;
     shown.frame_start_ms = now_ms;

@@ -32,6 +32,8 @@ const Cursor* CursorCreateFromImages(std::vector<CursorImage> frames);
 void CursorApply(const Cursor* cursor);
 // UI thread: advances an animated cursor that was applied; now_ms from TickCountGet.
 void CursorAnimate(uint32_t now_ms);
+// UI thread: whether the cursor shown has frames to advance.
+bool CursorAnimated();
 
 // The frames a cursor was made from (tests and tools).
 const std::vector<CursorImage>& CursorImagesGet(const Cursor* cursor);

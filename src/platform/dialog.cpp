@@ -274,7 +274,7 @@ bool Shown(Dialog& dialog) {
   bool laid_out = false;
   while (!dialog.result) {
     SDL_Event event;
-    if (laid_out && SDL_WaitEventTimeout(&event, 16)) {
+    if (laid_out && ui::SdlEventWait(&event, 16)) {
       // A frame sees at most one button change, so a press and release that arrive together
       // still make a click.
       bool more = true;

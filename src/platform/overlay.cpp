@@ -4,6 +4,7 @@
 
 #include <SDL_opengl.h>
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -76,6 +77,10 @@ void ListDraw(const ImDrawList& list, const Overlay& overlay, int drawable_heigh
 
 }  // namespace
 
+namespace {
+std::atomic<void (*)()> overlay_watch{nullptr};
+}  // namespace
+
 void WindowOverlaySet(WindowHandle window, const ImDrawData* draw_data, ImFontAtlas* fonts) {
   OverlayState& state = State();
   Overlay overlay;
@@ -89,7 +94,7 @@ void WindowOverlaySet(WindowHandle window, const ImDrawData* draw_data, ImFontAt
   unsigned char* pixels = nullptr;
   int width = 0, height = 0;
   if (fonts != nullptr) fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
-  std::lock_guard lock(state.mutex);
+  std::unique_lock lock(state.mutex);
   if (pixels != nullptr &&
       (pixels != state.font_source || width != state.font_width || height != state.font_height)) {
     state.font_pixels.assign(pixels, pixels + size_t(width) * height * 4);
@@ -103,6 +108,12 @@ void WindowOverlaySet(WindowHandle window, const ImDrawData* draw_data, ImFontAt
   } else {
     state.overlays[window] = std::move(overlay);
   }
+  lock.unlock();
+  if (auto watch = overlay_watch.load()) watch();
+}
+
+void OverlayChangeWatchSet(void (*watch)()) {
+  overlay_watch = watch;
 }
 
 void OverlayDraw(WindowHandle window, int drawable_width, int drawable_height) {

@@ -41,6 +41,9 @@ bool WindowFramePresent(WindowHandle window, const FramePixels& frame,
                         const FrameRect* dirty = nullptr);
 // Whether a menu or dialog is drawn over the window's picture: it is presented at every tick.
 bool WindowOverlayShown(WindowHandle window);
+// `watch` runs after each change of a window's overlay (a presenter sleeping while nothing
+// changes must wake for a menu).
+void OverlayChangeWatchSet(void (*watch)());
 // 1 waits for the vertical blank at each present, 0 does not.
 bool WindowSwapIntervalSet(WindowHandle window, int interval);
 

@@ -2,6 +2,7 @@
 
 // Events, the re-entrant lock, sleeping and the millisecond clock.
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <initializer_list>
@@ -40,16 +41,42 @@ class Event {
 // Re-entrant lock (the render lock and the sound lock are taken recursively).
 class RecursiveLock {
  public:
-  void Lock() { mutex_.lock(); }
-  void Unlock() { mutex_.unlock(); }
-  bool TryLock() { return mutex_.try_lock(); }
+  void Lock() {
+    mutex_.lock();
+    ++depth_;
+  }
+  void Unlock() {
+    if (--depth_ == 0) Released();
+    mutex_.unlock();
+  }
+  bool TryLock() {
+    if (!mutex_.try_lock()) return false;
+    ++depth_;
+    return true;
+  }
   // For std::lock_guard / std::unique_lock.
   void lock() { Lock(); }
   void unlock() { Unlock(); }
   bool try_lock() { return TryLock(); }
 
+  // `watch(data)` runs, with the lock still held, each time a thread lets go of its outermost
+  // hold: a thread sleeping until the guarded state changes learns of every change.
+  void ReleaseWatchSet(void (*watch)(void*), void* data) {
+    watch_data_.store(data, std::memory_order_relaxed);
+    watch_.store(watch, std::memory_order_release);
+  }
+
  private:
+  void Released() {
+    if (auto watch = watch_.load(std::memory_order_acquire)) {
+      watch(watch_data_.load(std::memory_order_relaxed));
+    }
+  }
+
   std::recursive_mutex mutex_;
+  uint32_t depth_ = 0;  // written only by the holder
+  std::atomic<void (*)(void*)> watch_{nullptr};
+  std::atomic<void*> watch_data_{nullptr};
 };
 
 using RecursiveLockGuard = std::lock_guard<RecursiveLock>;

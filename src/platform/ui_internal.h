@@ -100,6 +100,12 @@ void EditControlEventTake(const SDL_Event& event);
 // Under State().mutex: the visible child window of class "EDIT" under a game point, or null.
 PlatformWindow* EditChildAt(const PlatformWindow& parent, Point point);
 
+// Every SDL event of ours goes through here, so that a loop sleeping in SdlEventWait wakes.
+bool SdlEventPush(SDL_Event& event);
+// SDL_WaitEventTimeout without its 1 ms polling under drivers that cannot wait (offscreen,
+// dummy, no display): those sleep until a push or the time-out.
+bool SdlEventWait(SDL_Event* event, uint32_t wait_ms);
+
 // Translates one SDL event into messages appended to the input queue (under State().mutex).
 void EventTranslate(const SDL_Event& event);
 

@@ -28,7 +28,7 @@ bool TestKeyPush(WindowHandle window, std::string_view key_name, bool down, bool
   event.key.repeat = repeat ? 1 : 0;
   event.key.keysym.scancode = code;
   event.key.keysym.sym = SDL_GetKeyFromScancode(code);
-  return SDL_PushEvent(&event) == 1;
+  return ui::SdlEventPush(event) == 1;
 }
 
 void TestMouseButtonPush(WindowHandle window, int button, int x, int y, bool down) {
@@ -40,7 +40,7 @@ void TestMouseButtonPush(WindowHandle window, int button, int x, int y, bool dow
   event.button.clicks = 1;
   event.button.x = x;
   event.button.y = y;
-  SDL_PushEvent(&event);
+  ui::SdlEventPush(event);
 }
 
 void TestMouseMovePush(WindowHandle window, int x, int y) {
@@ -49,7 +49,7 @@ void TestMouseMovePush(WindowHandle window, int x, int y) {
   event.motion.windowID = SdlIdOf(window);
   event.motion.x = x;
   event.motion.y = y;
-  SDL_PushEvent(&event);
+  ui::SdlEventPush(event);
 }
 
 void TestWheelPush(WindowHandle window, float steps, int x, int y) {
@@ -61,7 +61,7 @@ void TestWheelPush(WindowHandle window, float steps, int x, int y) {
   event.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
   event.wheel.mouseX = x;
   event.wheel.mouseY = y;
-  SDL_PushEvent(&event);
+  ui::SdlEventPush(event);
 }
 
 void TestWindowClosePush(WindowHandle window) {
@@ -69,7 +69,7 @@ void TestWindowClosePush(WindowHandle window) {
   event.type = SDL_WINDOWEVENT;
   event.window.windowID = SdlIdOf(window);
   event.window.event = SDL_WINDOWEVENT_CLOSE;
-  SDL_PushEvent(&event);
+  ui::SdlEventPush(event);
 }
 
 void TestTextInputPush(WindowHandle window, std::string_view utf8) {
@@ -78,7 +78,7 @@ void TestTextInputPush(WindowHandle window, std::string_view utf8) {
   event.text.windowID = SdlIdOf(window);
   const size_t length = std::min(utf8.size(), sizeof event.text.text - 1);
   std::copy_n(utf8.data(), length, event.text.text);
-  SDL_PushEvent(&event);
+  ui::SdlEventPush(event);
 }
 
 void TestFocusPush(WindowHandle window, bool gained) {
@@ -86,7 +86,7 @@ void TestFocusPush(WindowHandle window, bool gained) {
   event.type = SDL_WINDOWEVENT;
   event.window.windowID = SdlIdOf(window);
   event.window.event = gained ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
-  SDL_PushEvent(&event);
+  ui::SdlEventPush(event);
 }
 
 void TestEventFence() {
@@ -97,7 +97,7 @@ void TestEventFence() {
     event.type = ui::State().fence_event;
   }
   event.user.data1 = &reached;
-  if (event.type == 0 || SDL_PushEvent(&event) != 1) return;
+  if (event.type == 0 || ui::SdlEventPush(event) != 1) return;
   if (!IsUiThread()) {
     while (!reached.Wait(100)) {
       if (MessageLoopEnded()) return;

@@ -65,6 +65,19 @@ using ui::State;
 
 namespace {
 
+constexpr uint32_t kEditFrameMs = 16;
+constexpr uint32_t kCursorStepMs = 50;
+constexpr uint32_t kIdleWaitMs = 1000;
+
+// Set after each push of ours, once the event is in SDL's queue.
+Event& SdlPushed() {
+  static Event* pushed = new Event(false, false);  // outlives every thread that may still post
+  return *pushed;
+}
+
+// X11 and Wayland block in their own wait, and a push wakes it.
+std::atomic<bool> sdl_waits{false};
+
 bool IsMouseMessage(uint32_t message) {
   return message >= WM_MOUSEMOVE && message <= WM_MOUSEWHEEL;
 }
@@ -75,7 +88,7 @@ void WakeUiThread() {
     std::lock_guard lock(State().mutex);
     event.type = State().wake_event;
   }
-  if (event.type != 0) SDL_PushEvent(&event);
+  if (event.type != 0) ui::SdlEventPush(event);
 }
 
 // Under the state mutex: answers every waiting sender with 0.
@@ -116,7 +129,7 @@ intptr_t UiCall(std::function<intptr_t()> call) {
 
 void SdlEventsDrain(uint32_t wait_ms) {
   SDL_Event event;
-  if (!SDL_WaitEventTimeout(&event, int(wait_ms))) return;
+  if (!ui::SdlEventWait(&event, wait_ms)) return;
   do {
     ui::EditControlEventTake(event);
     std::lock_guard lock(State().mutex);
@@ -196,11 +209,28 @@ void TerminationWatch(sigset_t signals) {
       std::lock_guard lock(State().mutex);
       event.type = State().terminate_event;
     }
-    if (event.type != 0) SDL_PushEvent(&event);
+    if (event.type != 0) ui::SdlEventPush(event);
   }
 }
 
 }  // namespace
+
+bool ui::SdlEventPush(SDL_Event& event) {
+  const bool pushed = SDL_PushEvent(&event) == 1;
+  SdlPushed().Set();
+  return pushed;
+}
+
+bool ui::SdlEventWait(SDL_Event* event, uint32_t wait_ms) {
+  if (sdl_waits) return SDL_WaitEventTimeout(event, int(wait_ms)) == 1;
+  const uint32_t start = TickCountGet();
+  for (;;) {
+    if (SDL_PollEvent(event)) return true;
+    const uint32_t elapsed = TickCountGet() - start;
+    if (elapsed >= wait_ms) return false;
+    SdlPushed().Wait(wait_ms - elapsed);
+  }
+}
 
 bool UiThreadInit() {
   auto& state = State();
@@ -219,6 +249,9 @@ bool UiThreadInit() {
   // Events left from an earlier session (a test's) would name windows and fences that are gone.
   SDL_PumpEvents();
   SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  const char* driver = video ? SDL_GetCurrentVideoDriver() : nullptr;
+  sdl_waits =
+      driver != nullptr && (std::strcmp(driver, "x11") == 0 || std::strcmp(driver, "wayland") == 0);
   std::unique_lock lock(state.mutex);
   state.ui_thread = std::this_thread::get_id();
   state.video = video;
@@ -317,10 +350,10 @@ bool MessageGet(Message* message) {
     lock.unlock();
     CursorAnimate(TickCountGet());
     // The time-out only bounds a wake-up lost to a full SDL queue; an edit control's caret
-    // blinks in frames of its own.
+    // blinks in frames of its own, an animated cursor in its own steps.
     const bool editing = ui::EditControlsExist();
     if (editing) ui::EditControlsFrame();
-    SdlEventsDrain(editing ? 16 : 50);
+    SdlEventsDrain(editing ? kEditFrameMs : CursorAnimated() ? kCursorStepMs : kIdleWaitMs);
   }
 }
 
@@ -361,7 +394,7 @@ bool ui::ModalPump(uint32_t wait_ms, const std::function<bool(const SDL_Event&)>
   lock.unlock();
   CursorAnimate(TickCountGet());
   SDL_Event event;
-  if (!SDL_WaitEventTimeout(&event, int(wait_ms))) return true;
+  if (!ui::SdlEventWait(&event, wait_ms)) return true;
   do {
     if (take(event)) continue;
     ui::EditControlEventTake(event);

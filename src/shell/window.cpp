@@ -453,11 +453,19 @@ void WindowRegionBuild(Window& window) {
   }
 }
 
-bool WindowAnimationTick(Window& window, uint32_t elapsed) {
+bool WindowAnimationTick(Window& window, uint32_t elapsed, uint32_t motion_elapsed) {
   GraphicLayerManager* manager = window.layer_manager.get();
   if (window.destroyed || manager == nullptr) return false;
-  const bool changed = GraphicLayersAnimate(*manager, elapsed);
+  const bool changed = GraphicLayersAnimate(*manager, elapsed, motion_elapsed);
   return changed || !DirtyRectEmpty(manager->dirtyRect);
+}
+
+uint32_t WindowAnimationNextChange(const Window& window) {
+  const GraphicLayerManager* manager = window.layer_manager.get();
+  if (window.destroyed || manager == nullptr) return kInfinite;
+  // A rectangle left dirty (presentation held, a movie playing) is tried at every tick.
+  if (!DirtyRectEmpty(manager->dirtyRect)) return 0;
+  return GraphicLayersNextChange(*manager);
 }
 
 void WindowPresent(Window& window, const WindowRect* rect) {

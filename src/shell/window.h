@@ -173,8 +173,12 @@ bool WindowFullScreenSet(Window& window, bool on);
 bool WindowShow(Window& window, bool show);
 // Places the window's size in the middle of the desktop.
 void WindowCentreOnScreen(Window& window);
-// One frame-clock tick of the window's layers: true when something is to be presented.
-bool WindowAnimationTick(Window& window, uint32_t elapsed);
+// One frame-clock tick of the window's layers: true when something is to be presented. Motion
+// advances by `motion_elapsed`, sprite frames by `elapsed`.
+bool WindowAnimationTick(Window& window, uint32_t elapsed, uint32_t motion_elapsed);
+// Milliseconds until a tick would have something to present (0: at once, kInfinite: never
+// without a change from outside); the caller holds the render lock.
+uint32_t WindowAnimationNextChange(const Window& window);
 // Whether a transition or effect is to end at once.
 bool WindowSkipCheck(Window& window);
 struct WindowRect {

@@ -8,8 +8,18 @@ void SoundLockType::lock() {
 }
 
 void SoundLockType::unlock() {
-  if (--depth_ == 0) owner_ = std::thread::id();
+  if (--depth_ == 0) {
+    owner_ = std::thread::id();
+    if (auto watch = watch_.load(std::memory_order_acquire)) {
+      watch(watch_data_.load(std::memory_order_relaxed));
+    }
+  }
   mutex_.unlock();
+}
+
+void SoundLockType::ReleaseWatchSet(void (*watch)(void*), void* data) {
+  watch_data_.store(data, std::memory_order_relaxed);
+  watch_.store(watch, std::memory_order_release);
 }
 
 uint32_t SoundLockType::ReleaseAll() {

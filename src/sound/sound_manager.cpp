@@ -360,6 +360,22 @@ bool SoundManager::Tick(uint32_t elapsed_ms) {
   return true;
 }
 
+bool SoundManager::TickNeeded() {
+  if (restrain_volume != kSoundRestrainOff) {
+    if (VoicePlays()) return true;
+    for (int32_t g : {restrain_group_a, restrain_group_b}) {
+      if (GroupNumberValid(g) && groups_[g].volume != kSoundVolumeMax) return true;
+    }
+  }
+  for (const SoundGroup& group : groups_) {
+    if (group.fade_step != 0.0) return true;
+  }
+  for (const auto& sound : sounds_) {
+    if (sound->fade_step != 0.0 || sound->replay_pending) return true;
+  }
+  return false;
+}
+
 int32_t SoundManager::VolumeClamp(int32_t volume) {
   return std::clamp(volume, 0, kSoundVolumeMax);
 }

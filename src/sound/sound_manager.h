@@ -88,6 +88,9 @@ class SoundManager {
   bool RestrainTargetSet(int32_t volume, int32_t group_a, int32_t group_b);
   bool HistorySoundGroupSet(std::span<const int32_t> groups);
   bool Tick(uint32_t elapsed_ms);
+  // Under the sound lock: whether a tick has anything to do (a fade, a replay, a voice the
+  // restrain follows or a restrained group to raise again).
+  bool TickNeeded();
 
   int32_t CombinedVolumeGet(int32_t id) const;
   // The volume a sound is heard at, 0..1000, with `volume` as its own volume.

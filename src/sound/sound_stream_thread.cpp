@@ -37,7 +37,8 @@ size_t SoundStreamThread::StreamCount() {
 
 void SoundStreamThread::Proc() {
   while (!stop_flag) {
-    wake_event_.Wait(kSoundStreamWakeMs);
+    // With no stream there is nothing to refill until one registers, which wakes the thread.
+    wake_event_.Wait(StreamCount() == 0 ? kInfinite : kSoundStreamWakeMs);
     wake_event_.Reset();
     RefillAll();
   }

@@ -1,10 +1,10 @@
 #pragma once
 
-// The thread that refills the playing streams: it wakes every 100 ms, and at once when a stream
-// is registered or removed, and lets every registered stream write the half of its buffer that
-// the play cursor has left. Its lock (the stream lock) guards the table; the sound lock is always
-// taken before it, and nothing that holds it waits for the sound lock, so a stream that plays
-// out is ended here, without its Stop.
+// The thread that refills the playing streams: it wakes every 100 ms while there is one, and at
+// once when a stream is registered or removed, and lets every registered stream write the half of
+// its buffer that the play cursor has left. Its lock (the stream lock) guards the table; the sound
+// lock is always taken before it, and nothing that holds it waits for the sound lock, so a stream
+// that plays out is ended here, without its Stop.
 
 #include <cstddef>
 #include <cstdint>

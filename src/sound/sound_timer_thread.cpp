@@ -1,5 +1,6 @@
 #include "sound/sound_timer_thread.h"
 
+#include <algorithm>
 #include <thread>
 
 #include "sound/sound_lock.h"
@@ -8,7 +9,16 @@
 namespace tarn {
 
 SoundTimerThread::SoundTimerThread() : WorkerThread("SoundTimerThread") {
+  wake_event = &period_event_;
+  SoundLock().ReleaseWatchSet(SoundLockReleased, this);
   WorkerThreadStart(*this, [this](WorkerThread&) { Run(); });
+}
+
+void SoundTimerThread::SoundLockReleased(void* data) {
+  auto& thread = *static_cast<SoundTimerThread*>(data);
+  if (thread.idle_ && !thread.IsCurrentThread() && thread.idle_.exchange(false)) {
+    thread.period_event_.Set();
+  }
 }
 
 SoundTimerThread::~SoundTimerThread() {
@@ -23,6 +33,8 @@ void SoundTimerThread::SlotAdd(SoundManager* manager, uint32_t enabled) {
     if (slot.manager == nullptr) {
       slot.manager = manager;
       slot.enabled = enabled;
+      idle_ = false;
+      period_event_.Set();
       return;
     }
   }
@@ -46,20 +58,32 @@ void SoundTimerThread::StopWait() {
 
 void SoundTimerThread::Run() {
   uint32_t t0 = TickCountGet();
+  bool slept = false;
   while (!stop_flag) {
     uint32_t now = TickCountGet();
-    if (now - t0 < period_) {
+    if (slept) {
+      period_event_.Wait(kInfinite);
+    } else if (now - t0 < period_) {
       period_event_.Wait(period_ - (now - t0));
     } else {
       std::this_thread::yield();
     }
     uint32_t t1 = TickCountGet();
     SoundLockGuard guard(SoundLock());
+    idle_ = false;
+    // A fade that started during the sleep runs from its start.
+    const uint32_t elapsed = slept ? std::min(t1 - t0, period_) : t1 - t0;
+    bool needed = false;
     for (Slot& slot : slots_) {
       SoundManager* manager = slot.manager;
-      if (manager && slot.enabled == 1) manager->Tick(t1 - t0);
+      if (manager && slot.enabled == 1) {
+        manager->Tick(elapsed);
+        needed |= manager->TickNeeded();
+      }
     }
     t0 = t1;
+    slept = !needed;
+    if (slept) idle_ = true;
   }
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 
 // The thread that ticks the sound managers every 10 ms: fades, their end actions and the voice
-// restrain.
+// restrain. While none has anything to tick it sleeps until another thread lets go of the sound
+// lock or a manager is added.
 
 #include <array>
 #include <atomic>
@@ -38,9 +39,12 @@ class SoundTimerThread : public WorkerThread {
 
  private:
   void Run();
+  static void SoundLockReleased(void* data);
 
-  // Nothing sets it: waiting on it is a timed sleep.
+  // Set to end the idle sleep (and by a stop).
   Event period_event_{false, false};
+  // Set, under the sound lock, while the thread sleeps with nothing to tick.
+  std::atomic<bool> idle_{false};
   uint32_t period_ = kSoundTimerPeriodMs;
   std::array<Slot, kSoundTimerSlotCount> slots_;
 };

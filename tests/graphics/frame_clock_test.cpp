@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+
 #include "display_test_window.h"
 
 namespace tarn {
@@ -97,6 +100,66 @@ TEST_F(FrameClockTest, IdleGdiPresentsNothingWhileDirect3DPresentsEveryTick) {
   Open(Renderer::Direct3D, kFrameClockInterval);
   const uint64_t start = PresenterPresentCount();
   EXPECT_GE(WaitForPresents(start + 5), start + 5);
+}
+
+std::atomic<uint64_t> ticks{0};
+std::atomic<GraphicLayer*> watched{nullptr};
+std::atomic<double> first_x{-1};
+
+void TickCount(std::chrono::nanoseconds) {
+  ++ticks;
+  GraphicLayer* layer = watched;
+  if (layer != nullptr && layer->moveMode != 0 && first_x < 0) first_x = layer->x;
+}
+
+class FrameClockIdleTest : public FrameClockTest {
+ protected:
+  void SetUp() override {
+    ticks = 0;
+    watched = nullptr;
+    first_x = -1;
+    FrameClockGet().tickObserver = TickCount;
+  }
+  void TearDown() override {
+    FrameClockGet().tickObserver = nullptr;
+    watched = nullptr;
+    FrameClockTest::TearDown();
+  }
+  static bool WaitForIdle() {
+    for (int i = 0; i < 10000 && !FrameClockGet().idle; ++i) Sleep(1);
+    return FrameClockGet().idle;
+  }
+};
+
+TEST_F(FrameClockIdleTest, GdiClockSleepsUntilAnotherThreadChangesSomething) {
+  Open(Renderer::Gdi, kFrameClockInterval);
+  Paint(0x00123456);
+  ASSERT_TRUE(WaitForIdle());
+  const uint64_t asleep = ticks;
+  Sleep(200);
+  EXPECT_EQ(ticks, asleep);
+  // No FrameWait: the change alone wakes the clock, which presents it.
+  const uint64_t shown = PresenterPresentCount();
+  Paint(0x00ABCDEF);
+  EXPECT_GT(WaitForPresents(shown + 1), shown);
+  EXPECT_EQ(PresenterLastFrame().pixels[0] & 0xFFFFFF, 0x00ABCDEFu);
+}
+
+TEST_F(FrameClockIdleTest, AScrollStartedDuringTheSleepStartsFromItsStart) {
+  Open(Renderer::Gdi, kFrameClockInterval);
+  ASSERT_TRUE(WaitForIdle());
+  Sleep(300);
+  {
+    RecursiveLockGuard guard(RenderLockGet());
+    GraphicLayer& layer = *GraphicLayerFind(Manager(), 0);
+    layer.moveSpeedX = 1.0;  // a pixel a millisecond
+    layer.moveBounds = {0, 0, 100000, 0};
+    layer.moveMode = 1;
+    watched = &layer;
+  }
+  for (int i = 0; i < 10000 && first_x < 0; ++i) Sleep(1);
+  ASSERT_GE(first_x, 0);
+  EXPECT_LE(first_x, double(kFrameClockInterval));
 }
 
 TEST_F(FrameClockTest, StopEndsTheThreadAndStartAgainWorks) {

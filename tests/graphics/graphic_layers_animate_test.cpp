@@ -8,6 +8,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "display_test_window.h"
@@ -451,6 +452,68 @@ TEST_F(LayerAnimationTest, ATwoFrameSpriteChangesFrameOnlyInAVisibleLayer) {
     EXPECT_EQ(DirtyRectEmpty(manager.dirtyRect), visible == 0);
     SpritesClear(layer);
   }
+}
+
+TEST_F(LayerAnimationTest, NextChangeIsAtOnceWhileAnythingMovesElseTheNearestSpriteFrame) {
+  EXPECT_EQ(GraphicLayersNextChange(manager), kInfinite);
+  const std::vector<std::pair<const char*, std::function<void(GraphicLayer&)>>> moving{
+      {"scroll", [](GraphicLayer& l) { l.moveMode = 1; }},
+      {"fade", [](GraphicLayer& l) { l.transmittanceSpeed = 0.01; }},
+      {"scale", [](GraphicLayer& l) { l.scaleAnimating = 1; }},
+      {"rotation", [](GraphicLayer& l) { l.rotateMode = 1; }},
+  };
+  for (const auto& [name, start] : moving) {
+    SCOPED_TRACE(name);
+    GraphicLayer& layer = Layer(30);
+    start(layer);
+    EXPECT_EQ(GraphicLayersNextChange(manager), 0u);
+    GraphicLayerDelete(manager, 30);
+  }
+  // A scroll of a hidden layer does not move it.
+  GraphicLayer& hidden = Layer(31);
+  hidden.moveMode = 1;
+  hidden.visible = 0;
+  EXPECT_EQ(GraphicLayersNextChange(manager), kInfinite);
+  GraphicLayerDelete(manager, 31);
+
+  Surface picture;
+  PatternsSet(picture,
+              {{{0, 0, 8, 8, 100, 0, 0, kFrameShow}, {8, 0, 8, 8, 250, 0, 0, kFrameShow}}});
+  GraphicLayer& layer = Layer(40);
+  auto sprite = std::make_unique<Sprite>();
+  ASSERT_TRUE(SpriteGraphicBind(*sprite, &picture, 0, 0, 0, 2, 1));
+  ASSERT_TRUE(SpriteAdd(layer, sprite));
+  Tick(30);
+  EXPECT_EQ(GraphicLayersNextChange(manager), 70u);
+  Tick(70);
+  EXPECT_EQ(GraphicLayersNextChange(manager), 250u);
+  layer.visible = 0;
+  EXPECT_EQ(GraphicLayersNextChange(manager), kInfinite);
+  layer.visible = 1;
+  WeatherStateGet().mode = kWeatherSnow;
+  EXPECT_EQ(GraphicLayersNextChange(manager), 0u);
+  SpritesClear(layer);
+}
+
+TEST_F(LayerAnimationTest, MotionTimeMovesLayersWhileSpriteFramesCountTheirOwnTime) {
+  Surface picture;
+  PatternsSet(picture,
+              {{{0, 0, 8, 8, 100, 0, 0, kFrameShow}, {8, 0, 8, 8, 100, 0, 0, kFrameShow}}});
+  GraphicLayer& layer = Layer(40);
+  layer.moveMode = 1;
+  layer.moveSpeedX = 1.0;
+  layer.moveBounds = {0, 0, 1000, 0};
+  auto sprite = std::make_unique<Sprite>();
+  ASSERT_TRUE(SpriteGraphicBind(*sprite, &picture, 0, 0, 0, 2, 1));
+  Sprite* shown = sprite.get();
+  ASSERT_TRUE(SpriteAdd(layer, sprite));
+  {
+    RecursiveLockGuard guard(RenderLockGet());
+    EXPECT_TRUE(GraphicLayersAnimate(manager, 500, 16));
+  }
+  EXPECT_DOUBLE_EQ(layer.x, 16);
+  EXPECT_EQ(shown->source.left, 8);
+  SpritesClear(layer);
 }
 
 class FallingSnowTest : public DisplayTestWindow {

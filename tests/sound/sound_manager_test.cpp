@@ -287,6 +287,31 @@ TEST_F(SoundManagerTest, ReplayPendingPlaysOnTheNextTick) {
   EXPECT_EQ(sound->loop, 0);
 }
 
+TEST_F(SoundManagerTest, TickIsNeededOnlyWhileAFadeAReplayOrARestrainRuns) {
+  EXPECT_FALSE(manager.TickNeeded());
+  manager.GroupVolumeSetToFade(4, 0, 100);
+  EXPECT_TRUE(manager.TickNeeded());
+  Ticks(11);
+  EXPECT_FALSE(manager.TickNeeded());
+
+  SoundObject* sound = Create(0);
+  sound->FadeStart(0, 100, SoundFadeEnd::Stop);
+  EXPECT_TRUE(manager.TickNeeded());
+  Ticks(11);
+  EXPECT_FALSE(manager.TickNeeded());
+  sound->replay_pending = 1;
+  EXPECT_TRUE(manager.TickNeeded());
+  Ticks(1);
+  EXPECT_FALSE(manager.TickNeeded());
+
+  // A restrain with no voice and its groups at full volume has nothing to do; a group it left
+  // lowered is to be raised again.
+  manager.RestrainTargetSet(300, 2, 3);
+  EXPECT_FALSE(manager.TickNeeded());
+  manager.GroupVolumeSet(3, 300);
+  EXPECT_TRUE(manager.TickNeeded());
+}
+
 TEST_F(SoundManagerTest, HistoryGroupsAndRestrainTargetsAreStored) {
   const int32_t groups[40] = {1, 2, 3};
   manager.HistorySoundGroupSet(groups);
