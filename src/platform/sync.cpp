@@ -9,10 +9,18 @@ namespace tarn {
 namespace {
 
 // WaitAny sleeps on this one condition; every Set bumps the generation under its mutex, after the
-// event itself is set, so a waiter that saw no event set cannot miss the wake-up.
-std::mutex any_mutex;
-std::condition_variable any_changed;
-uint64_t any_generation = 0;
+// event itself is set, so a waiter that saw no event set cannot miss the wake-up. Never
+// destroyed: threads left running at exit (the signal watcher) may still set events.
+struct AnyState {
+  std::mutex mutex;
+  std::condition_variable changed;
+  uint64_t generation = 0;
+};
+
+AnyState& Any() {
+  static AnyState* state = new AnyState;
+  return *state;
+}
 
 }  // namespace
 
@@ -26,11 +34,12 @@ void Event::Set() {
     // Under the lock: a waiter that returns may destroy the event at once.
     changed_.notify_all();
   }
+  AnyState& any = Any();
   {
-    std::lock_guard lock(any_mutex);
-    ++any_generation;
+    std::lock_guard lock(any.mutex);
+    ++any.generation;
   }
-  any_changed.notify_all();
+  any.changed.notify_all();
 }
 
 void Event::Reset() {
@@ -62,7 +71,8 @@ bool Event::Wait(uint32_t timeout_ms) {
 
 int Event::WaitAny(std::initializer_list<Event*> events, uint32_t timeout_ms) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-  std::unique_lock lock(any_mutex);
+  AnyState& any = Any();
+  std::unique_lock lock(any.mutex);
   for (;;) {
     int index = 0;
     for (Event* event : events) {
@@ -70,11 +80,11 @@ int Event::WaitAny(std::initializer_list<Event*> events, uint32_t timeout_ms) {
       if (event->TryTake()) return index;
       ++index;
     }
-    const uint64_t seen = any_generation;
-    auto changed = [&] { return any_generation != seen; };
+    const uint64_t seen = any.generation;
+    auto changed = [&] { return any.generation != seen; };
     if (timeout_ms == kInfinite) {
-      any_changed.wait(lock, changed);
-    } else if (!any_changed.wait_until(lock, deadline, changed)) {
+      any.changed.wait(lock, changed);
+    } else if (!any.changed.wait_until(lock, deadline, changed)) {
       return -1;
     }
   }
