@@ -1,5 +1,6 @@
-// The sample game played from start to end: the engine's entry function runs on this thread as
-// the UI thread, and a reader thread looks at the text window and clicks through the test seam.
+// The sample game played from start to end in either renderer: the engine's entry function runs
+// on this thread as the UI thread, and a reader thread looks at the text window, compares the
+// frame on screen with the software composition, and clicks through the test seam.
 
 #include <gtest/gtest.h>
 
@@ -7,11 +8,23 @@
 #include <atomic>
 #include <chrono>
 #include <climits>
+#include <cmath>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "graphics/display_device.h"
+#include "graphics/display_test_window.h"
+#include "graphics/frame_clock.h"
+#include "graphics/graphic_layer_manager.h"
+#include "graphics/graphic_layers_compose.h"
+#include "graphics/render_lock.h"
+#include "platform/presenter.h"
+#include "savedata/system_data.h"
+#include "shell/game_window.h"
+#include "shell/system_environment.h"
 #include "support/sample_game_kit.h"
 
 namespace tarn {
@@ -38,10 +51,65 @@ void Click() {
   SampleGame::Click(320, 430);
 }
 
-TEST(SampleGameTest, ClickingThroughThePagesAndTheChoiceEndsAtTheConfirmation) {
+// Presents the whole window now and compares what the renderer in use drew with the software
+// composition of the same layers, which is the GDI frame: the largest channel difference, or
+// nothing when presentation is held. A moving layer is drawn filtered at its fractional place
+// in Direct3D and at the whole pixel in software, so for the comparison it stands at that pixel.
+std::optional<int> FrameDifference(bool& direct3d) {
+  GameWindow& window = GameWindowGet();
+  RecursiveLockGuard guard(RenderLockGet());
+  if (window.layer_manager == nullptr) return std::nullopt;
+  GraphicLayerManager& manager = *window.layer_manager;
+  struct Place {
+    GraphicLayer* layer;
+    double x, y;
+  };
+  std::vector<Place> moving;
+  for (GraphicLayer* layer = manager.first; layer != nullptr; layer = layer->next) {
+    if (layer->moveMode == 0) continue;
+    moving.push_back({layer, layer->x, layer->y});
+    layer->x = std::trunc(layer->x);
+    layer->y = std::trunc(layer->y);
+  }
+  DirtyRectAll(manager);
+  PresenterReadBackSet(true);
+  const bool presented = WindowUpdate(window);
+  PresenterReadBackSet(false);
+  direct3d = Direct3DRendering();
+  Surface software;
+  const bool composed =
+      presented && SurfaceCreate(software, window.width, window.height, 32) &&
+      GraphicLayersCompose(manager, software, {0, 0, software.width, software.height},
+                           kLayerNumberHighest, kLayerNumberLowest, kComposeSoftware);
+  for (const Place& place : moving) {
+    place.layer->x = place.x;
+    place.layer->y = place.y;
+  }
+  if (!composed) return std::nullopt;
+  std::vector<uint32_t> rows;
+  for (int32_t y = 0; y < software.height; ++y) {
+    const uint32_t* row = software.Row(software.colourPixels, y);
+    rows.insert(rows.end(), row, row + software.width);
+  }
+  return ChannelDifference(PresenterLastFrame().pixels, rows);
+}
+
+constexpr uint32_t kRendererGdi = 0;
+constexpr uint32_t kRendererDirect3D = 1;
+
+class SampleGameTest : public testing::TestWithParam<uint32_t> {};
+
+TEST_P(SampleGameTest, ClickingThroughThePagesAndTheChoiceEndsAtTheConfirmation) {
   SampleGame game;
   ASSERT_TRUE(std::filesystem::exists(game.folder().path() / "start.tns"));
+  // The reader's renderer is kept in "System.dat", as the configuration dialog leaves it.
+  SystemEnvironment configured;
+  SystemEnvironmentInitialize(configured, nullptr);
+  configured.configured_renderer = GetParam();
+  game.folder().Write("System.dat", SystemDataBuild(configured, 0));
 
+  std::vector<int> differences;
+  bool direct3d_throughout = true;
   std::vector<std::string> pages;
   const int code = game.Play([&] {
     // A pause inside a page is the same page seen again later, longer.
@@ -55,6 +123,7 @@ TEST(SampleGameTest, ClickingThroughThePagesAndTheChoiceEndsAtTheConfirmation) {
     // A page is waiting for the click when its text stops growing.
     std::string last;
     std::string last_shown;
+    std::string compared;
     auto since = Clock::now();
     while (!game.Over()) {
       std::this_thread::sleep_for(milliseconds(20));
@@ -67,6 +136,15 @@ TEST(SampleGameTest, ClickingThroughThePagesAndTheChoiceEndsAtTheConfirmation) {
       }
       if (text.empty() || Clock::now() - since < milliseconds(800)) continue;
       page_note(text);
+      // Each page once: after the last one the game goes on by itself.
+      bool direct3d = false;
+      if (text != compared) {
+        compared = text;
+        if (const std::optional<int> difference = FrameDifference(direct3d)) {
+          differences.push_back(*difference);
+          direct3d_throughout = direct3d_throughout && direct3d;
+        }
+      }
       Click();
       since = Clock::now();
     }
@@ -90,7 +168,18 @@ TEST(SampleGameTest, ClickingThroughThePagesAndTheChoiceEndsAtTheConfirmation) {
   EXPECT_NE(pages[4].find("プレイ時間は"), std::string::npos) << pages[4];
   // No glyph, the ruby over the first line neither, reaches into the panel's frame.
   EXPECT_GE(glyphs_nearest_frame, 0);
+  // Every page that waited for its click, the choice included, looked as the software
+  // composition does, within the rounding of GL blending.
+  EXPECT_GE(differences.size(), 4u);
+  for (size_t i = 0; i < differences.size(); ++i) EXPECT_LE(differences[i], 2) << "page " << i;
+  EXPECT_EQ(direct3d_throughout, GetParam() == kRendererDirect3D);
 }
+
+INSTANTIATE_TEST_SUITE_P(Renderers, SampleGameTest,
+                         testing::Values(kRendererGdi, kRendererDirect3D),
+                         [](const testing::TestParamInfo<uint32_t>& info) {
+                           return std::string(info.param == kRendererGdi ? "Gdi" : "Direct3D");
+                         });
 
 }  // namespace
 }  // namespace tarn
