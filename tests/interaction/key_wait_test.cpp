@@ -231,10 +231,18 @@ TEST_F(KeyWaitTest, ARightClickRunsTheSubMenuScriptThenTheWaitAgain) {
   EXPECT_EQ(text.context->flags[1], 1);
 }
 
-TEST_F(KeyWaitTest, ClosingTheWindowEndsTheWaitAndTheGame) {
+TEST_F(KeyWaitTest, ClosingTheWindowAsksAndOnlyOkEndsTheWaitAndTheGame) {
   Start("KeyWait()");
   Listening();
-  // The reader answers the quit question with OK.
+  {
+    MessageBoxCapture boxes("cancel");
+    area.Key("Escape");
+    TestEventFence();  // the close that Escape posted
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text, "終了します。よろしいですか？");
+  }
+  EXPECT_TRUE(StillWaitingAfter(100));
+  EXPECT_EQ(environment.quit_request, 0);
   MessageBoxCapture boxes("ok");
   const uint32_t closed = TickCountGet();
   TestWindowClosePush(area.window.handle);
