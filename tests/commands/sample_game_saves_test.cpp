@@ -133,7 +133,7 @@ bool LayerExists(int32_t number) {
 
 TEST(SampleGameSavesTest, TheChoiceSavesSlotZeroAndItsLoadShowsTheChoiceAgain) {
   SampleGame game;
-  MessageBoxCapture boxes("ok");  // the load's question
+  MessageBoxCapture boxes("ok,ok");  // the load's question, then the quit question
   const std::filesystem::path slot0 = game.folder().path() / "savedata.000";
   std::string choice;
   std::vector<uint32_t> panel;
@@ -208,7 +208,7 @@ TEST(SampleGameSavesTest, TheChoiceSavesSlotZeroAndItsLoadShowsTheChoiceAgain) {
   EXPECT_EQ(choice_again, choice);
   EXPECT_TRUE(panel_again == panel) << "the text window differs after the load";
   EXPECT_EQ(chosen_again, chosen);
-  ASSERT_EQ(boxes.Boxes().size(), 1u);
+  ASSERT_EQ(boxes.Boxes().size(), 2u);
   EXPECT_EQ(boxes.Boxes()[0].text, "ロードします。よろしいですか？");
 }
 
@@ -229,7 +229,8 @@ constexpr int32_t kScreenLayer = 40;
 TEST(SampleGameSavesTest, TheSaveScreenSavesShowsAndLoadsASlotAndRefusesADamagedOne) {
   SampleGame game;
   game.folder().Write("savedata.002", std::string(100, 'x'));
-  setenv("TARN_MESSAGEBOX", "", 1);
+  // The damaged slot's box, then the quit question.
+  setenv("TARN_MESSAGEBOX", "ok,ok", 1);
   MessageBoxQueueReset();
   setenv("TARN_POPUPMENU", "", 1);
   PopupMenuQueueReset();

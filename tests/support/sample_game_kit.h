@@ -38,7 +38,7 @@ class SampleGame {
   static bool Waiting();
   // A left click on the game window.
   static void Click(int32_t x, int32_t y);
-  // The close box.
+  // The close box; the game asks whether to quit.
   static void Close();
 
  private:
