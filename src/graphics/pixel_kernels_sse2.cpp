@@ -394,6 +394,32 @@ void RowOutSmall(uint32_t* out, const uint32_t* upper, const uint32_t* lower, co
   }
 }
 
+// Spans four columns wide, side by side, and four rows high, as in a thumbnail of the frame:
+// each channel's sixteen bytes summed in 16 bits (at most 4080), then (sum + 8) / 16, two
+// pixels a step.
+void RowOutFour(uint32_t* out, const uint32_t* const rows[4], int32_t count) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i half = _mm_set1_epi16(8);
+  auto sum = [&](int32_t column) {  // pixels 0 + 2 | 1 + 3 of the four columns
+    __m128i lo = zero, hi = zero;
+    for (int32_t j = 0; j < 4; ++j) {
+      const __m128i p = Load(rows[j] + column);
+      lo = _mm_add_epi16(lo, _mm_unpacklo_epi8(p, zero));
+      hi = _mm_add_epi16(hi, _mm_unpackhi_epi8(p, zero));
+    }
+    return _mm_add_epi16(lo, hi);
+  };
+  auto average = [&](__m128i a, __m128i b) {  // a's pixel | b's pixel
+    const __m128i total = _mm_add_epi16(_mm_unpacklo_epi64(a, b), _mm_unpackhi_epi64(a, b));
+    return _mm_packus_epi16(_mm_srli_epi16(_mm_add_epi16(total, half), 4), zero);
+  };
+  int32_t i = 0;
+  for (; i + 2 <= count; i += 2) {
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), average(sum(4 * i), sum(4 * i + 4)));
+  }
+  if (i < count) out[i] = static_cast<uint32_t>(_mm_cvtsi128_si32(average(sum(4 * i), zero)));
+}
+
 // Sums each destination row's source rows column by column, then each destination pixel's
 // source columns: integer sums, so the result equals the plain per-pixel average.
 void FastStretch(PixelPlane target, int32_t x, int32_t y, int32_t width, int32_t height,
@@ -411,8 +437,11 @@ void FastStretch(PixelPlane target, int32_t x, int32_t y, int32_t width, int32_t
   int32_t* rights = buffers.rights.data();
   int32_t columnMin = INT32_MAX, columnMax = INT32_MIN, spanMax = 0;
   bool everyColumn = true;
+  bool fourWide = true;  // spans of four columns, each starting where the last ended
   for (int32_t i = i0; i < i1; ++i) {
     PixelStretchSpan(i, width, sourceX, sourceWidth, source.width, lefts[i - i0], rights[i - i0]);
+    fourWide = fourWide && rights[i - i0] - lefts[i - i0] == 4 &&
+               (i == i0 || lefts[i - i0] == rights[i - i0 - 1]);
     if (lefts[i - i0] < rights[i - i0]) {
       columnMin = std::min(columnMin, lefts[i - i0]);
       columnMax = std::max(columnMax, rights[i - i0]);
@@ -460,6 +489,13 @@ void FastStretch(PixelPlane target, int32_t x, int32_t y, int32_t width, int32_t
     if (spanMax <= 2 && bottom - top <= 2) {
       RowOutSmall(out + x + i0, sourceRow(top), sourceRow(bottom - 1), lefts, rights, i1 - i0,
                   spanMax == 1 && bottom - top == 1);
+      continue;
+    }
+    if (fourWide && bottom - top == 4) {
+      const int32_t left = lefts[0];
+      const uint32_t* const rows[4] = {sourceRow(top) + left, sourceRow(top + 1) + left,
+                                       sourceRow(top + 2) + left, sourceRow(top + 3) + left};
+      RowOutFour(out + x + i0, rows, i1 - i0);
       continue;
     }
     // Span heights take two or three values, so the table is rarely remade.

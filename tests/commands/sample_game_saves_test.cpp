@@ -246,7 +246,11 @@ TEST(SampleGameSavesTest, TheSaveScreenSavesShowsAndLoadsASlotAndRefusesADamaged
       return game.WaitFor([&] { return LayerExists(kScreenLayer) && SampleGame::Waiting(); });
     };
     code = game.Play([&] {
-      page = game.StandingText();
+      // Page one, past the pages before it.
+      for (page = game.StandingText(); !page.empty() && page.rfind("Welcome", 0) != 0;
+           page = game.StandingText()) {
+        SampleGame::Click(kItemX, kItemY);
+      }
       game.WaitFor(SampleGame::Waiting);
       SampleGame::Click(kSaveLoadButtonX, kSaveLoadButtonY);
       if (!screen_waits()) return;
@@ -315,6 +319,7 @@ TEST(SampleGameSavesTest, TheSaveScreenSavesShowsAndLoadsASlotAndRefusesADamaged
       << lines;
   // Loaded: the screen went, the page of the save stands again, and a click goes on from it.
   EXPECT_TRUE(screen_gone);
+  EXPECT_EQ(page.rfind("Welcome", 0), 0u) << page;
   EXPECT_EQ(page_again, page);
   EXPECT_EQ(next_page.rfind(kChoiceStart, 0), 0u) << next_page;
 }

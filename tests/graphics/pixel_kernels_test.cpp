@@ -177,7 +177,9 @@ TEST_F(KernelsTest, ScalersAgree) {
           Stretch{0, 0, 160, 120, 0, 0, s.w, s.h}, Stretch{1, 1, 7, 5, 0, 0, s.w, s.h},
           // Spans of one or two pixels each way, with and without gaps at the source's edges.
           Stretch{0, 0, 60, 50, 0, 0, s.w, s.h},
-          Stretch{-4, -3, 50, 40, -3, -2, s.w * 4 / 5, s.h * 4 / 5 + 2}}) {
+          Stretch{-4, -3, 50, 40, -3, -2, s.w * 4 / 5, s.h * 4 / 5 + 2},
+          // Four by four, an odd count of columns inside the target.
+          Stretch{-2, 0, 33, 30, 4, 0, 132, 120}}) {
       std::vector<uint32_t> a = RandomPixels(rng, 40 * 30), b = a;
       plain.stretch({a.data(), 40, 30}, t.x, t.y, t.w, t.h, in, t.sx, t.sy, t.sw, t.sh);
       fast.stretch({b.data(), 40, 30}, t.x, t.y, t.w, t.h, in, t.sx, t.sy, t.sw, t.sh);
