@@ -3,6 +3,7 @@
 // frame on screen with the software composition, and clicks through the test seam.
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <algorithm>
 #include <atomic>
@@ -22,12 +23,15 @@
 #include "graphics/graphic_layers_compose.h"
 #include "graphics/render_lock.h"
 #include "platform/cp932.h"
+#include "platform/popup_menu.h"
 #include "platform/presenter.h"
 #include "platform/ui_test_seam.h"
+#include "savedata/save_data.h"
 #include "savedata/system_data.h"
 #include "shell/entry.h"
 #include "shell/game_window.h"
 #include "shell/system_environment.h"
+#include "support/message_box_capture.h"
 #include "support/temp_game_folder.h"
 
 namespace tarn {
@@ -56,6 +60,26 @@ std::string ShownText() {
     if (room < glyphs_nearest_frame) glyphs_nearest_frame = room;
   }
   return Cp932ToUtf8(text);
+}
+
+// The text once it has stood still for a while, that is while the page waits for its click;
+// empty when the game ended or the time ran out first. `seen` keeps the last text shown.
+std::string PageWhenStill(const std::atomic<bool>& ended, Clock::time_point deadline,
+                          std::string* seen = nullptr) {
+  std::string last = ShownText();
+  auto since = Clock::now();
+  while (!ended && Clock::now() < deadline) {
+    std::this_thread::sleep_for(milliseconds(20));
+    const std::string text = ShownText();
+    if (seen != nullptr && !text.empty()) *seen = text;
+    if (text != last) {
+      last = text;
+      since = Clock::now();
+    } else if (!text.empty() && Clock::now() - since >= milliseconds(800)) {
+      return text;
+    }
+  }
+  return {};
 }
 
 // On the text window's second line, where a choice's first item stands.
@@ -114,13 +138,27 @@ constexpr uint32_t kRendererDirect3D = 1;
 
 class SampleGameTest : public testing::TestWithParam<uint32_t> {};
 
-TEST_P(SampleGameTest, ClickingThroughThePagesAndTheChoiceEndsAtTheConfirmation) {
-  TempGameFolder folder;
+// The built sample game, copied into the test's own folder.
+void DemoCopy(const TempGameFolder& folder) {
   const std::filesystem::path demo = std::filesystem::path(TARN_BINARY_DIR) / "examples/demo";
   ASSERT_TRUE(std::filesystem::exists(demo / "start.tns"));
   for (const auto& entry : std::filesystem::directory_iterator(demo)) {
     std::filesystem::copy_file(entry.path(), folder.path() / entry.path().filename());
   }
+}
+
+// Runs the engine on the folder on this thread, the UI thread; its exit code.
+int DemoRun(const TempGameFolder& folder) {
+  std::string game = folder.path().string();
+  char program[] = "tarn";
+  char* argv[] = {program, game.data()};
+  return WinMain(2, argv);
+}
+
+TEST_P(SampleGameTest, ClickingThroughThePagesAndTheChoiceEndsAtTheConfirmation) {
+  glyphs_nearest_frame = INT32_MAX;
+  TempGameFolder folder;
+  DemoCopy(folder);
   // The reader's renderer is kept in "System.dat", as the configuration dialog leaves it.
   SystemEnvironment configured;
   SystemEnvironmentInitialize(configured, nullptr);
@@ -144,21 +182,11 @@ TEST_P(SampleGameTest, ClickingThroughThePagesAndTheChoiceEndsAtTheConfirmation)
         pages.push_back(text);
       }
     };
-    // A page is waiting for the click when its text stops growing.
-    std::string last;
     std::string last_shown;
     std::string compared;
-    auto since = Clock::now();
-    while (!ended && Clock::now() < deadline) {
-      std::this_thread::sleep_for(milliseconds(20));
-      const std::string text = ShownText();
-      if (text != last) {
-        last = text;
-        if (!text.empty()) last_shown = text;
-        since = Clock::now();
-        continue;
-      }
-      if (text.empty() || Clock::now() - since < milliseconds(800)) continue;
+    for (;;) {
+      const std::string text = PageWhenStill(ended, deadline, &last_shown);
+      if (text.empty()) break;
       page_note(text);
       // Each page once: after the last one the game goes on by itself.
       bool direct3d = false;
@@ -170,16 +198,12 @@ TEST_P(SampleGameTest, ClickingThroughThePagesAndTheChoiceEndsAtTheConfirmation)
         }
       }
       Click();
-      since = Clock::now();
     }
     // The last page ends the game by itself, perhaps before it was seen standing.
     if (!last_shown.empty()) page_note(last_shown);
   });
 
-  std::string game = folder.path().string();
-  char program[] = "tarn";
-  char* argv[] = {program, game.data()};
-  const int code = WinMain(2, argv);
+  const int code = DemoRun(folder);
   ended = true;
   reader.join();
 
@@ -211,6 +235,59 @@ INSTANTIATE_TEST_SUITE_P(Renderers, SampleGameTest,
                          [](const testing::TestParamInfo<uint32_t>& info) {
                            return std::string(info.param == kRendererGdi ? "Gdi" : "Direct3D");
                          });
+
+void RightClick() {
+  const WindowHandle handle = GameWindowGet().handle;
+  TestMouseButtonPush(handle, 3, 320, 240, true);
+  TestMouseButtonPush(handle, 3, 320, 240, false);
+  TestEventFence();
+}
+
+// The reader saves page one into slot 1 from the popup menu, turns the page, loads slot 1 from
+// the menu over the choice and finds page one again; closing the window asks, and OK ends it.
+TEST(SampleGameMenuTest, SavingSlotOneAndLoadingItFromTheChoiceBringsPageOneBack) {
+  TempGameFolder folder;
+  DemoCopy(folder);
+  setenv("TARN_POPUPMENU", "48001,49001", 1);
+  PopupMenuQueueReset();
+  MessageBoxCapture boxes("ok,ok,ok");  // save, load, quit
+  std::atomic<bool> ended{false};
+  std::string saved_page, choice_page, loaded_page;
+  std::thread reader([&] {
+    const auto deadline = Clock::now() + std::chrono::seconds(120);
+    saved_page = PageWhenStill(ended, deadline);
+    RightClick();
+    uint64_t time = 0;
+    while (!SaveDataTimeGet(1, &time) && !ended && Clock::now() < deadline) {
+      std::this_thread::sleep_for(milliseconds(20));
+    }
+    Click();
+    choice_page = PageWhenStill(ended, deadline);
+    RightClick();
+    while (ShownText().rfind("Welcome", 0) != 0 && !ended && Clock::now() < deadline) {
+      std::this_thread::sleep_for(milliseconds(20));
+    }
+    loaded_page = PageWhenStill(ended, deadline);
+    TestWindowClosePush(GameWindowGet().handle);
+  });
+  const int code = DemoRun(folder);
+  ended = true;
+  reader.join();
+  unsetenv("TARN_POPUPMENU");
+  PopupMenuQueueReset();
+
+  EXPECT_EQ(code, 0);
+  ASSERT_EQ(boxes.Boxes().size(), 3u);
+  EXPECT_EQ(boxes.Boxes()[0].text, "セーブします。よろしいですか？");
+  EXPECT_EQ(boxes.Boxes()[1].text, "ロードします。よろしいですか？");
+  EXPECT_EQ(boxes.Boxes()[2].text, "終了します。よろしいですか？");
+  EXPECT_NE(saved_page.find("and a click turns the page."), std::string::npos) << saved_page;
+  EXPECT_EQ(choice_page.rfind("Which way?", 0), 0u) << choice_page;
+  EXPECT_EQ(loaded_page, saved_page);
+  SaveDataHeaderTexts texts;
+  ASSERT_TRUE(SaveDataCommentsGet(1, texts));
+  EXPECT_EQ(Cp932ToUtf8(texts.comment1), "tarn サンプルゲーム：はじまり");
+}
 
 }  // namespace
 }  // namespace tarn
