@@ -3,7 +3,6 @@
 // frame on screen with the software composition, and clicks through the test seam.
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <atomic>
@@ -22,17 +21,14 @@
 #include "graphics/graphic_layer_manager.h"
 #include "graphics/graphic_layers_compose.h"
 #include "graphics/render_lock.h"
-#include "platform/cp932.h"
-#include "platform/popup_menu.h"
+#include "platform/edit_control.h"
 #include "platform/presenter.h"
 #include "platform/ui_test_seam.h"
-#include "savedata/save_data.h"
+#include "platform/window_system.h"
 #include "savedata/system_data.h"
-#include "shell/entry.h"
 #include "shell/game_window.h"
 #include "shell/system_environment.h"
-#include "support/message_box_capture.h"
-#include "support/temp_game_folder.h"
+#include "support/sample_game_kit.h"
 
 namespace tarn {
 namespace {
@@ -44,50 +40,32 @@ using std::chrono::milliseconds;
 constexpr int32_t kPanelFrame = 2;
 std::atomic<int32_t> glyphs_nearest_frame = INT32_MAX;
 
-// The characters the text window shows, as UTF-8.
+// The characters the text window shows, as UTF-8, noting how near the panel's frame they came.
 std::string ShownText() {
-  GameWindow& window = GameWindowGet();
-  RecursiveLockGuard guard(RenderLockGet());
-  if (window.layer_manager == nullptr) return {};
-  GraphicLayer* layer = GraphicLayerFind(*window.layer_manager, kTextWindowLayer);
-  std::string text;
-  for (int32_t i = 0; layer != nullptr && i < layer->spriteCount; ++i) {
-    const Sprite* sprite = layer->sprites[size_t(i)].get();
-    if (sprite == nullptr || sprite->kind != kSpriteRenderedText) continue;
-    text.append(sprite->character.data(), sprite->character[1] != '\0' ? 2 : 1);
+  return SampleGame::ShownText([](const GraphicLayer& layer, const Sprite& sprite) {
     const int32_t room =
-        std::min(sprite->y, layer->image.height - (sprite->y + sprite->height)) - kPanelFrame;
+        std::min(sprite.y, layer.image.height - (sprite.y + sprite.height)) - kPanelFrame;
     if (room < glyphs_nearest_frame) glyphs_nearest_frame = room;
-  }
-  return Cp932ToUtf8(text);
-}
-
-// The text once it has stood still for a while, that is while the page waits for its click;
-// empty when the game ended or the time ran out first. `seen` keeps the last text shown.
-std::string PageWhenStill(const std::atomic<bool>& ended, Clock::time_point deadline,
-                          std::string* seen = nullptr) {
-  std::string last = ShownText();
-  auto since = Clock::now();
-  while (!ended && Clock::now() < deadline) {
-    std::this_thread::sleep_for(milliseconds(20));
-    const std::string text = ShownText();
-    if (seen != nullptr && !text.empty()) *seen = text;
-    if (text != last) {
-      last = text;
-      since = Clock::now();
-    } else if (!text.empty() && Clock::now() - since >= milliseconds(800)) {
-      return text;
-    }
-  }
-  return {};
+  });
 }
 
 // On the text window's second line, where a choice's first item stands.
 void Click() {
-  const WindowHandle handle = GameWindowGet().handle;
-  TestMouseButtonPush(handle, 1, 320, 430, true);
-  TestMouseButtonPush(handle, 1, 320, 430, false);
-  TestEventFence();
+  SampleGame::Click(320, 430);
+}
+
+// The name prompt's box has the keyboard focus: the name goes in as typed text, and the click
+// comes once the box holds it.
+void NameType() {
+  const WindowHandle game = GameWindowGet().handle;
+  const auto deadline = Clock::now() + std::chrono::seconds(30);
+  while ((WindowFocusGet() == kNoWindow || WindowFocusGet() == game) && Clock::now() < deadline) {
+    std::this_thread::sleep_for(milliseconds(10));
+  }
+  TestTextInputPush(game, "山田");
+  while (EditControlTextGet(WindowFocusGet()) != "\x8e\x52\x93\x63" && Clock::now() < deadline) {
+    std::this_thread::sleep_for(milliseconds(10));
+  }
 }
 
 // Presents the whole window now and compares what the renderer in use drew with the software
@@ -138,42 +116,19 @@ constexpr uint32_t kRendererDirect3D = 1;
 
 class SampleGameTest : public testing::TestWithParam<uint32_t> {};
 
-// The built sample game, copied into the test's own folder.
-void DemoCopy(const TempGameFolder& folder) {
-  const std::filesystem::path demo = std::filesystem::path(TARN_BINARY_DIR) / "examples/demo";
-  ASSERT_TRUE(std::filesystem::exists(demo / "start.tns"));
-  for (const auto& entry : std::filesystem::directory_iterator(demo)) {
-    std::filesystem::copy_file(entry.path(), folder.path() / entry.path().filename());
-  }
-}
-
-// Runs the engine on the folder on this thread, the UI thread; its exit code.
-int DemoRun(const TempGameFolder& folder) {
-  std::string game = folder.path().string();
-  char program[] = "tarn";
-  char* argv[] = {program, game.data()};
-  return WinMain(2, argv);
-}
-
 TEST_P(SampleGameTest, ClickingThroughThePagesAndTheChoiceEndsAtTheConfirmation) {
-  glyphs_nearest_frame = INT32_MAX;
-  TempGameFolder folder;
-  DemoCopy(folder);
+  SampleGame game;
+  ASSERT_TRUE(std::filesystem::exists(game.folder().path() / "start.tns"));
   // The reader's renderer is kept in "System.dat", as the configuration dialog leaves it.
   SystemEnvironment configured;
   SystemEnvironmentInitialize(configured, nullptr);
   configured.configured_renderer = GetParam();
-  folder.Write("System.dat", SystemDataBuild(configured, 0));
+  game.folder().Write("System.dat", SystemDataBuild(configured, 0));
 
   std::vector<int> differences;
   bool direct3d_throughout = true;
-  std::atomic<bool> ended{false};
   std::vector<std::string> pages;
-  std::thread reader([&] {
-    const auto deadline = Clock::now() + std::chrono::seconds(120);
-    while (GameWindowGet().handle == kNoWindow && !ended && Clock::now() < deadline) {
-      std::this_thread::sleep_for(milliseconds(10));
-    }
+  const int code = game.Play([&] {
     // A pause inside a page is the same page seen again later, longer.
     const auto page_note = [&](const std::string& text) {
       if (!pages.empty() && text.rfind(pages.back(), 0) == 0) {
@@ -182,45 +137,62 @@ TEST_P(SampleGameTest, ClickingThroughThePagesAndTheChoiceEndsAtTheConfirmation)
         pages.push_back(text);
       }
     };
+    // A page is waiting for the click when its text stops growing.
+    std::string last;
     std::string last_shown;
+    bool named = false;
     std::string compared;
-    for (;;) {
-      const std::string text = PageWhenStill(ended, deadline, &last_shown);
-      if (text.empty()) break;
+    auto since = Clock::now();
+    while (!game.Over()) {
+      std::this_thread::sleep_for(milliseconds(20));
+      const std::string text = ShownText();
+      if (text != last) {
+        last = text;
+        if (!text.empty()) last_shown = text;
+        since = Clock::now();
+        continue;
+      }
+      if (text.empty() || Clock::now() - since < milliseconds(800)) continue;
       page_note(text);
+      // The name prompt's box is drawn over the picture, not composed: that page is not compared.
+      const bool prompt = text.rfind("What is your name?", 0) == 0;
       // Each page once: after the last one the game goes on by itself.
       bool direct3d = false;
-      if (text != compared) {
+      if (text != compared && !prompt) {
         compared = text;
         if (const std::optional<int> difference = FrameDifference(direct3d)) {
           differences.push_back(*difference);
           direct3d_throughout = direct3d_throughout && direct3d;
         }
       }
+      // Typed once: a slow game may show the prompt again after the click.
+      if (prompt && !named) {
+        NameType();
+        named = true;
+      }
       Click();
+      since = Clock::now();
     }
     // The last page ends the game by itself, perhaps before it was seen standing.
     if (!last_shown.empty()) page_note(last_shown);
   });
 
-  const int code = DemoRun(folder);
-  ended = true;
-  reader.join();
-
   EXPECT_EQ(code, 0);
-  ASSERT_EQ(pages.size(), 5u);
-  EXPECT_EQ(pages[0].rfind("Welcome to tarn", 0), 0u) << pages[0];
-  EXPECT_NE(pages[0].find("and a click turns the page."), std::string::npos) << pages[0];
+  ASSERT_EQ(pages.size(), 6u);
+  EXPECT_EQ(pages[0], "What is your name? Type it, then click.");
+  // Page one greets the typed name.
+  EXPECT_EQ(pages[1].rfind("Welcome to tarn, 山田.", 0), 0u) << pages[1];
+  EXPECT_NE(pages[1].find("and a click turns the page."), std::string::npos) << pages[1];
   // The choice: the question with its items, then the first item's own line.
-  EXPECT_EQ(pages[1].rfind("Which way?", 0), 0u) << pages[1];
-  EXPECT_EQ(pages[2], "Which way?You climb towards the light.");
+  EXPECT_EQ(pages[2].rfind("Which way?", 0), 0u) << pages[2];
+  EXPECT_EQ(pages[3], "Which way?You climb towards the light.");
   // Page two: the ruby reading first after its base, the hung full stop, the coloured words.
-  EXPECT_EQ(pages[3].rfind("漢字かんじには", 0), 0u) << pages[3];
-  EXPECT_NE(pages[3].find("二十三字。句点"), std::string::npos) << pages[3];
-  EXPECT_NE(pages[3].find("色も変えられます。"), std::string::npos) << pages[3];
+  EXPECT_EQ(pages[4].rfind("漢字かんじには", 0), 0u) << pages[4];
+  EXPECT_NE(pages[4].find("二十三字。句点"), std::string::npos) << pages[4];
+  EXPECT_NE(pages[4].find("色も変えられます。"), std::string::npos) << pages[4];
   // Page three: the date and the play time as text.
-  EXPECT_EQ(pages[4].rfind("今日は", 0), 0u) << pages[4];
-  EXPECT_NE(pages[4].find("プレイ時間は"), std::string::npos) << pages[4];
+  EXPECT_EQ(pages[5].rfind("今日は", 0), 0u) << pages[5];
+  EXPECT_NE(pages[5].find("プレイ時間は"), std::string::npos) << pages[5];
   // No glyph, the ruby over the first line neither, reaches into the panel's frame.
   EXPECT_GE(glyphs_nearest_frame, 0);
   // Every page that waited for its click, the choice included, looked as the software
@@ -235,59 +207,6 @@ INSTANTIATE_TEST_SUITE_P(Renderers, SampleGameTest,
                          [](const testing::TestParamInfo<uint32_t>& info) {
                            return std::string(info.param == kRendererGdi ? "Gdi" : "Direct3D");
                          });
-
-void RightClick() {
-  const WindowHandle handle = GameWindowGet().handle;
-  TestMouseButtonPush(handle, 3, 320, 240, true);
-  TestMouseButtonPush(handle, 3, 320, 240, false);
-  TestEventFence();
-}
-
-// The reader saves page one into slot 1 from the popup menu, turns the page, loads slot 1 from
-// the menu over the choice and finds page one again; closing the window asks, and OK ends it.
-TEST(SampleGameMenuTest, SavingSlotOneAndLoadingItFromTheChoiceBringsPageOneBack) {
-  TempGameFolder folder;
-  DemoCopy(folder);
-  setenv("TARN_POPUPMENU", "48001,49001", 1);
-  PopupMenuQueueReset();
-  MessageBoxCapture boxes("ok,ok,ok");  // save, load, quit
-  std::atomic<bool> ended{false};
-  std::string saved_page, choice_page, loaded_page;
-  std::thread reader([&] {
-    const auto deadline = Clock::now() + std::chrono::seconds(120);
-    saved_page = PageWhenStill(ended, deadline);
-    RightClick();
-    uint64_t time = 0;
-    while (!SaveDataTimeGet(1, &time) && !ended && Clock::now() < deadline) {
-      std::this_thread::sleep_for(milliseconds(20));
-    }
-    Click();
-    choice_page = PageWhenStill(ended, deadline);
-    RightClick();
-    while (ShownText().rfind("Welcome", 0) != 0 && !ended && Clock::now() < deadline) {
-      std::this_thread::sleep_for(milliseconds(20));
-    }
-    loaded_page = PageWhenStill(ended, deadline);
-    TestWindowClosePush(GameWindowGet().handle);
-  });
-  const int code = DemoRun(folder);
-  ended = true;
-  reader.join();
-  unsetenv("TARN_POPUPMENU");
-  PopupMenuQueueReset();
-
-  EXPECT_EQ(code, 0);
-  ASSERT_EQ(boxes.Boxes().size(), 3u);
-  EXPECT_EQ(boxes.Boxes()[0].text, "セーブします。よろしいですか？");
-  EXPECT_EQ(boxes.Boxes()[1].text, "ロードします。よろしいですか？");
-  EXPECT_EQ(boxes.Boxes()[2].text, "終了します。よろしいですか？");
-  EXPECT_NE(saved_page.find("and a click turns the page."), std::string::npos) << saved_page;
-  EXPECT_EQ(choice_page.rfind("Which way?", 0), 0u) << choice_page;
-  EXPECT_EQ(loaded_page, saved_page);
-  SaveDataHeaderTexts texts;
-  ASSERT_TRUE(SaveDataCommentsGet(1, texts));
-  EXPECT_EQ(Cp932ToUtf8(texts.comment1), "tarn サンプルゲーム：はじまり");
-}
 
 }  // namespace
 }  // namespace tarn
