@@ -273,7 +273,9 @@ bool SoundManager::VolumesApply() {
   return true;
 }
 
+// The timer thread reads the restraint and the voice groups under the sound lock.
 bool SoundManager::RestrainTargetSet(int32_t volume, int32_t group_a, int32_t group_b) {
+  SoundLockGuard guard(SoundLock());
   restrain_volume = volume;
   restrain_group_a = group_a;
   restrain_group_b = group_b;
@@ -281,6 +283,7 @@ bool SoundManager::RestrainTargetSet(int32_t volume, int32_t group_a, int32_t gr
 }
 
 bool SoundManager::HistorySoundGroupSet(std::span<const int32_t> groups) {
+  SoundLockGuard guard(SoundLock());
   size_t count = std::min(groups.size(), history_groups.size());
   std::copy_n(groups.begin(), count, history_groups.begin());
   history_group_count = int32_t(count);
