@@ -120,6 +120,7 @@ void SoundManager::Purge() {
 
 bool SoundManager::GroupRangeSet(int32_t g, int32_t a, int32_t b) {
   if (!GroupNumberValid(g)) return false;
+  SoundLockGuard guard(SoundLock());
   groups_[g].range_low = std::min(a, b);
   groups_[g].range_high = std::max(a, b);
   return true;

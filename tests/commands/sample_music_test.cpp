@@ -11,12 +11,9 @@
 
 #include "script/script_context.h"
 #include "sound/direct_sound_object.h"
-#include "sound/disk_audio_capture.h"
 #include "sound/sound_lock.h"
-#include "sound/sound_system.h"
+#include "support/disk_sound_kit.h"
 #include "support/ogg_file_maker.h"
-#include "support/temp_game_folder.h"
-#include "support/text_window_kit.h"
 #include "support/wave_image_builder.h"
 
 namespace tarn {
@@ -27,19 +24,7 @@ constexpr uint64_t kLook = 4410;  // a tenth of a second of output
 
 class SampleMusicTest : public testing::Test {
  protected:
-  void SetUp() override {
-    Copy("music.tns");
-    ASSERT_TRUE(SoundSystemStart(kSoundModeDirectSound));
-    capture.Sync();  // while nothing plays
-  }
-  void TearDown() override {
-    {
-      SoundLockGuard guard(SoundLock());
-      kit.context->sound_manager.Clear();
-    }
-    DirectSoundStop();
-    SoundSystemStart(kSoundModePlaySound);
-  }
+  void SetUp() override { Copy("music.tns"); }
 
   void Copy(const std::string& name) {
     const auto demo = std::filesystem::path(TARN_BINARY_DIR) / "examples/demo";
@@ -71,9 +56,10 @@ class SampleMusicTest : public testing::Test {
     return kit.context->flags[0];
   }
 
-  TempGameFolder folder;
-  DiskAudioCapture capture{false};
-  TextWindowKit kit;
+  DiskSoundKit sound;
+  TempGameFolder& folder = sound.folder;
+  DiskAudioCapture& capture = sound.capture;
+  TextWindowKit& kit = sound.kit;
 };
 
 TEST_F(SampleMusicTest, TheMusicIsLoweredUnderAVoiceRaisedAfterItAndFadedOutAtTheEnd) {
