@@ -222,7 +222,7 @@ int32_t SaveButtonY(int32_t slot) {
 int32_t LoadButtonY(int32_t slot) {
   return 82 + 142 * (slot - 1);
 }
-constexpr int32_t kMenuButtonX = 430, kMenuButtonY = 456;
+constexpr int32_t kMenuButtonX = 430, kMenuButtonY = 456, kBackButtonX = 560;
 // Its layers: the screen, and the display of slot n in layer 40 + n.
 constexpr int32_t kScreenLayer = 40;
 
@@ -235,7 +235,7 @@ TEST(SampleGameSavesTest, TheSaveScreenSavesShowsAndLoadsASlotAndRefusesADamaged
   setenv("TARN_POPUPMENU", "", 1);
   PopupMenuQueueReset();
   const std::filesystem::path slot1 = game.folder().path() / "savedata.001";
-  std::string page, page_again, next_page, lines;
+  std::string page, page_back, page_again, next_page, lines;
   std::vector<uint8_t> saved, snapshot;
   std::optional<SlotShown> shown;
   bool screen_gone = false;
@@ -268,6 +268,13 @@ TEST(SampleGameSavesTest, TheSaveScreenSavesShowsAndLoadsASlotAndRefusesADamaged
       screen_waits();
       SampleGame::Click(kMenuButtonX, kMenuButtonY);
       game.WaitFor([&] { return tap.Text().find("popupmenu\t") != std::string::npos; });
+      screen_waits();
+      // BACK: the page stands as it was; the button opens the screen again.
+      SampleGame::Click(kBackButtonX, kMenuButtonY);
+      game.WaitFor([&] { return !LayerExists(kScreenLayer); });
+      page_back = game.StandingText();
+      game.WaitFor(SampleGame::Waiting);
+      SampleGame::Click(kSaveLoadButtonX, kSaveLoadButtonY);
       screen_waits();
       SampleGame::Click(kSlotButtonX, LoadButtonY(1));
       screen_gone = game.WaitFor([&] { return !LayerExists(kScreenLayer); });
@@ -317,6 +324,8 @@ TEST(SampleGameSavesTest, TheSaveScreenSavesShowsAndLoadsASlotAndRefusesADamaged
   // MENU: the save menu, right-aligned at the top-right corner.
   EXPECT_NE(lines.find("popupmenuat\t640\t0\tright\nmenuitem\t48001\t"), std::string::npos)
       << lines;
+  // Back from the screen, the page waits for its click as before.
+  EXPECT_EQ(page_back, page);
   // Loaded: the screen went, the page of the save stands again, and a click goes on from it.
   EXPECT_TRUE(screen_gone);
   EXPECT_EQ(page.rfind("Welcome", 0), 0u) << page;
