@@ -1,5 +1,6 @@
 // The sample game played from start to end: the engine's entry function runs on this thread as
-// the UI thread, and a reader thread looks at the text window and clicks through the test seam.
+// the UI thread, and a reader thread looks at the text window and clicks through the test seam,
+// paging back through the history once on the way.
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include <chrono>
 #include <climits>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -48,12 +50,64 @@ std::string ShownText() {
   return Cp932ToUtf8(text);
 }
 
-// On the text window's second line, where a choice's first item stands.
-void Click() {
+// The first glyph of the text window: the viewer draws pages with glyphs of its own.
+const Sprite* FirstGlyph() {
+  GameWindow& window = GameWindowGet();
+  RecursiveLockGuard guard(RenderLockGet());
+  GraphicLayer* layer = window.layer_manager == nullptr
+                            ? nullptr
+                            : GraphicLayerFind(*window.layer_manager, kTextWindowLayer);
+  for (int32_t i = 0; layer != nullptr && i < layer->spriteCount; ++i) {
+    const Sprite* sprite = layer->sprites[size_t(i)].get();
+    if (sprite != nullptr && sprite->kind == kSpriteRenderedText) return sprite;
+  }
+  return nullptr;
+}
+
+void Click(int x = 320, int y = 430, int button = 1) {
   const WindowHandle handle = GameWindowGet().handle;
-  TestMouseButtonPush(handle, 1, 320, 430, true);
-  TestMouseButtonPush(handle, 1, 320, 430, false);
+  TestMouseButtonPush(handle, button, x, y, true);
+  TestMouseButtonPush(handle, button, x, y, false);
   TestEventFence();
+}
+
+// Does `act` until `done` holds, again every half second when `again` (false after ten seconds).
+bool Until(const std::function<void()>& act, const std::function<bool()>& done, bool again = true) {
+  const auto deadline = Clock::now() + std::chrono::seconds(10);
+  for (bool first = true; Clock::now() < deadline; first = false) {
+    if (first || again) act();
+    for (int i = 0; i < 25; ++i) {
+      if (done()) return true;
+      std::this_thread::sleep_for(milliseconds(20));
+    }
+  }
+  return false;
+}
+
+constexpr const char* kAfterChoice = "Which way?You climb towards the light.";
+
+// In the wait after the choice: the History button above the panel opens the viewer on the page
+// on screen, Left steps back to page one, and a right click comes back to the wait.
+std::string HistoryVisit() {
+  const Sprite* on_screen = FirstGlyph();
+  const WindowHandle handle = GameWindowGet().handle;
+  // Once: a click in the viewer would end it.
+  if (!Until([] { Click(440, 364); }, [&] { return FirstGlyph() != on_screen; }, false)) {
+    return "the viewer did not open";
+  }
+  if (ShownText() != kAfterChoice) return "the viewer opened on " + ShownText();
+  const auto left = [&] {
+    TestKeyPush(handle, "Left", true);
+    TestKeyPush(handle, "Left", false);
+    TestEventFence();
+  };
+  if (!Until(left, [] { return ShownText().rfind("Welcome", 0) == 0; })) {
+    return "Left showed " + ShownText();
+  }
+  if (!Until([] { Click(320, 240, 3); }, [&] { return FirstGlyph() == on_screen; })) {
+    return "the right click did not come back";
+  }
+  return ShownText();
 }
 
 TEST(SampleGameTest, ClickingThroughThePagesAndTheChoiceEndsAtTheConfirmation) {
@@ -66,6 +120,7 @@ TEST(SampleGameTest, ClickingThroughThePagesAndTheChoiceEndsAtTheConfirmation) {
 
   std::atomic<bool> ended{false};
   std::vector<std::string> pages;
+  std::string history_visit;
   std::thread reader([&] {
     const auto deadline = Clock::now() + std::chrono::seconds(120);
     while (GameWindowGet().handle == kNoWindow && !ended && Clock::now() < deadline) {
@@ -93,6 +148,11 @@ TEST(SampleGameTest, ClickingThroughThePagesAndTheChoiceEndsAtTheConfirmation) {
         continue;
       }
       if (text.empty() || Clock::now() - since < milliseconds(800)) continue;
+      if (text == kAfterChoice && history_visit.empty()) {
+        history_visit = HistoryVisit();
+        since = Clock::now();
+        continue;
+      }
       page_note(text);
       Click();
       since = Clock::now();
@@ -115,6 +175,7 @@ TEST(SampleGameTest, ClickingThroughThePagesAndTheChoiceEndsAtTheConfirmation) {
   // The choice: the question with its items, then the first item's own line.
   EXPECT_EQ(pages[1].rfind("Which way?", 0), 0u) << pages[1];
   EXPECT_EQ(pages[2], "Which way?You climb towards the light.");
+  EXPECT_EQ(history_visit, kAfterChoice);
   // Page two: the ruby reading first after its base, the hung full stop, the coloured words.
   EXPECT_EQ(pages[3].rfind("漢字かんじには", 0), 0u) << pages[3];
   EXPECT_NE(pages[3].find("二十三字。句点"), std::string::npos) << pages[3];
