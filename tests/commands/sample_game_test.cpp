@@ -169,13 +169,15 @@ TEST(SampleGameTest, ClickingThroughThePagesAndTheChoiceEndsAtTheConfirmation) {
   reader.join();
 
   EXPECT_EQ(code, 0);
-  ASSERT_EQ(pages.size(), 5u);
+  EXPECT_EQ(history_visit, kAfterChoice);
+  std::string seen;
+  for (const std::string& page : pages) seen += page + "\n";
+  ASSERT_EQ(pages.size(), 5u) << seen;
   EXPECT_EQ(pages[0].rfind("Welcome to tarn", 0), 0u) << pages[0];
   EXPECT_NE(pages[0].find("and a click turns the page."), std::string::npos) << pages[0];
   // The choice: the question with its items, then the first item's own line.
   EXPECT_EQ(pages[1].rfind("Which way?", 0), 0u) << pages[1];
   EXPECT_EQ(pages[2], "Which way?You climb towards the light.");
-  EXPECT_EQ(history_visit, kAfterChoice);
   // Page two: the ruby reading first after its base, the hung full stop, the coloured words.
   EXPECT_EQ(pages[3].rfind("漢字かんじには", 0), 0u) << pages[3];
   EXPECT_NE(pages[3].find("二十三字。句点"), std::string::npos) << pages[3];
