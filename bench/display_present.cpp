@@ -10,7 +10,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <mutex>
 #include <thread>
 
@@ -120,13 +119,5 @@ BENCHMARK(Clock5s)->ArgName("d3d")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmar
 }  // namespace tarn
 
 int main(int argc, char** argv) {
-  // Before the GL driver loads.
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  setenv("LP_NUM_THREADS", "4", 0);
-  setenv("XDG_RUNTIME_DIR", "/tmp", 0);
-  setenv("TARN_MESSAGEBOX", "", 0);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return tarn::OffscreenBenchmarksRun(argc, argv);
 }

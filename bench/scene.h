@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -26,6 +27,19 @@ constexpr int32_t kGlyphSide = 24;
 constexpr int32_t kGlyphColumns = 23;
 constexpr uint32_t kSeed = 20261218;
 const SurfaceRect kWindow{0, 0, kWidth, kHeight};
+
+// The main of the benchmarks that present: the offscreen driver on Mesa's software rasteriser
+// (set before the GL driver loads) and message boxes that answer at once.
+inline int OffscreenBenchmarksRun(int argc, char** argv) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  setenv("LP_NUM_THREADS", "4", 0);
+  setenv("XDG_RUNTIME_DIR", "/tmp", 0);
+  setenv("TARN_MESSAGEBOX", "", 0);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
 
 inline void Noise(Surface& s, int32_t w, int32_t h, std::mt19937& random) {
   SurfaceCreate(s, w, h, 32);

@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -154,31 +153,32 @@ class Stage {
   bool flip_ = false;
 };
 
-void Frames(benchmark::State& state) {
-  const bool direct3d = state.range(0) != 0;
-  const int32_t type = int32_t(state.range(1));
+// One stage in the renderer the benchmark's first argument names: `frame` gives the time of one
+// frame on it, once an iteration; the median is reported.
+void StageFrames(benchmark::State& state, bool direct3d,
+                 const std::function<double(Stage&)>& frame) {
   Stage stage(direct3d);
   if (!stage.ok(direct3d)) {
     state.SkipWithError("no Direct3D device");
     return;
   }
+  FrameTimes times;
+  for (auto _ : state) times.ns.push_back(frame(stage));
+  Report(state, times.Percentile(0.5));
+}
+
+void Frames(benchmark::State& state) {
+  const bool direct3d = state.range(0) != 0;
+  const int32_t type = int32_t(state.range(1));
   // The software slide yields instead of sleeping: one frame per pixel of travel.
   const bool slide = !direct3d && type >= 29;
   const double per_run_frames = slide ? (type <= 30 ? kWidth : kHeight) : 1;
-  FrameTimes times;
-  for (auto _ : state) times.ns.push_back(stage.Run(type) / per_run_frames);
-  Report(state, times.Percentile(0.5));
+  StageFrames(state, direct3d, [&](Stage& stage) { return stage.Run(type) / per_run_frames; });
 }
 
 // Rule-image levels (kind 1 hard, 2 soft) over a radial rule, 1000 ms: 256 levels.
 void RuleFrames(benchmark::State& state) {
-  const bool direct3d = state.range(0) != 0;
   const int32_t kind = int32_t(state.range(1));
-  Stage stage(direct3d);
-  if (!stage.ok(direct3d)) {
-    state.SkipWithError("no Direct3D device");
-    return;
-  }
   Surface rule;
   SurfaceCreate(rule, kWidth, kHeight, 32);
   for (int32_t y = 0; y < kHeight; ++y) {
@@ -186,27 +186,17 @@ void RuleFrames(benchmark::State& state) {
       rule.Row(rule.colourPixels, y)[x] = uint32_t((x + y) * 255 / (kWidth + kHeight)) * 0x010101u;
     }
   }
-  FrameTimes times;
-  for (auto _ : state) {
-    times.ns.push_back(
-        stage.Run([&] { UserTransitionRun(GameWindowGet(), kind, rule, 1000, nullptr); }));
-  }
-  Report(state, times.Percentile(0.5));
+  StageFrames(state, state.range(0) != 0, [&](Stage& stage) {
+    return stage.Run([&] { UserTransitionRun(GameWindowGet(), kind, rule, 1000, nullptr); });
+  });
 }
 
 // Shake frames: the alternating shake (1) and the jitter (5).
 void ShakeFrames(benchmark::State& state) {
-  const bool direct3d = state.range(0) != 0;
   const int32_t type = int32_t(state.range(1));
-  Stage stage(direct3d);
-  if (!stage.ok(direct3d)) {
-    state.SkipWithError("no Direct3D device");
-    return;
-  }
-  FrameTimes times;
-  for (auto _ : state)
-    times.ns.push_back(stage.Run([&] { EffectRun(GameWindowGet(), type, -1, 5); }, false));
-  Report(state, times.Percentile(0.5));
+  StageFrames(state, state.range(0) != 0, [&](Stage& stage) {
+    return stage.Run([&] { EffectRun(GameWindowGet(), type, -1, 5); }, false);
+  });
 }
 
 void LevelBlend(benchmark::State& state) {
@@ -244,14 +234,11 @@ void GradientMix(benchmark::State& state) {
 
 // The one-off capture of the new picture that the CPU-drawn types take in Direct3D rendering.
 void NewPictureCapture(benchmark::State& state) {
-  Stage stage(true);
-  if (!stage.ok(true)) {
-    state.SkipWithError("no Direct3D device");
-    return;
-  }
-  FrameTimes times;
-  for (auto _ : state) times.Time([&] { stage.Capture(); });
-  Report(state, times.Percentile(0.5));
+  StageFrames(state, true, [](Stage& stage) {
+    FrameTimes once;
+    once.Time([&] { stage.Capture(); });
+    return once.ns.front();
+  });
 }
 
 void TypeArguments(benchmark::internal::Benchmark* b) {
@@ -289,13 +276,5 @@ BENCHMARK(ShakeFrames)
 }  // namespace tarn
 
 int main(int argc, char** argv) {
-  // Before the GL driver loads.
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  setenv("LP_NUM_THREADS", "4", 0);
-  setenv("XDG_RUNTIME_DIR", "/tmp", 0);
-  setenv("TARN_MESSAGEBOX", "", 0);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return tarn::OffscreenBenchmarksRun(argc, argv);
 }

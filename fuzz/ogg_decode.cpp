@@ -3,6 +3,7 @@
 #include <span>
 #include <vector>
 
+#include "checksum_repair.h"
 #include "sound/ogg_memory_stream.h"
 
 // libvorbisfile leaks the headers of a link when a later link of a crafted multi-stream file
@@ -35,4 +36,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   return 0;
+}
+
+// Mutated bytes with their page checksums made right again, so that most inputs reach the decoder.
+extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t max_size,
+                                          unsigned int) {
+  return tarn::fuzz::MutateAndRepair(data, size, max_size, tarn::fuzz::OggPageCrcsRepair);
 }

@@ -28,12 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   return 0;
 }
 
-extern "C" size_t LLVMFuzzerMutate(uint8_t* data, size_t size, size_t max_size);
-
 // Mutated bytes with their chunk checksums made right again, so that most inputs reach the decoder.
 extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t max_size,
                                           unsigned int) {
-  size = LLVMFuzzerMutate(data, size, max_size);
-  tarn::fuzz::PngChunkCrcsRepair(data, size);
-  return size;
+  return tarn::fuzz::MutateAndRepair(data, size, max_size, tarn::fuzz::PngChunkCrcsRepair);
 }

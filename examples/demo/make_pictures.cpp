@@ -166,33 +166,39 @@ Rgb Button(int x, int cell_y, int pattern) {
   return mark ? Rgb{245, 245, 250} : back;
 }
 
-void Put32At(std::vector<uint8_t>& out, size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out[at + size_t(i)] = uint8_t(v >> (8 * i));
-}
-
-// "TNG", the header size at 8, the colour image's offset and size at 40, the animation
-// block's at 56; each pattern of the block is closed by an all-zero record.
-bool TngWrite(const std::string& path, const std::vector<uint8_t>& colour,
-              const std::vector<uint8_t>& animation) {
+// The ".tng" container: "TNG", the header size at 8, then the colour image, the mask image and
+// the animation block, each placed by an offset and size pair in the header (at 40, 48 and 56);
+// an empty part keeps its pair zero.
+std::vector<uint8_t> Tng(const std::vector<uint8_t>& colour, const std::vector<uint8_t>& mask,
+                         const std::vector<uint8_t>& animation) {
   std::vector<uint8_t> out(64, 0);
   out[0] = 'T';
   out[1] = 'N';
   out[2] = 'G';
-  Put32At(out, 8, 64);
-  Put32At(out, 40, uint32_t(out.size()));
-  Put32At(out, 44, uint32_t(colour.size()));
-  out.insert(out.end(), colour.begin(), colour.end());
-  Put32At(out, 56, uint32_t(out.size()));
-  Put32At(out, 60, uint32_t(animation.size()));
-  out.insert(out.end(), animation.begin(), animation.end());
-  return FileWrite(path, out);
+  out[8] = 64;  // header size
+  auto append = [&out](const std::vector<uint8_t>& part, size_t field) {
+    if (part.empty()) return;
+    std::vector<uint8_t> place;
+    Put32(place, uint32_t(out.size()));
+    Put32(place, uint32_t(part.size()));
+    std::copy(place.begin(), place.end(), out.begin() + std::ptrdiff_t(field));
+    out.insert(out.end(), part.begin(), part.end());
+  };
+  append(colour, 40);
+  append(mask, 48);
+  append(animation, 56);
+  return out;
 }
 
-// One animation record: a cell of the picture shown for `duration` ms.
-void FramePut(std::vector<uint8_t>& animation, int y, int width, int height, uint32_t duration) {
-  const uint32_t frame[8] = {0, uint32_t(y), uint32_t(width), uint32_t(height), duration, 0, 0, 0};
+// One animation record: the cell at (x, y) of the picture shown for `duration` ms.
+void FramePut(std::vector<uint8_t>& animation, int x, int y, int width, int height,
+              uint32_t duration) {
+  const uint32_t frame[8] = {
+      uint32_t(x), uint32_t(y), uint32_t(width), uint32_t(height), duration, 0, 0, 0};
   for (uint32_t v : frame) Put32(animation, v);
 }
+
+// Each pattern of the animation block is closed by an all-zero record.
 void PatternEnd(std::vector<uint8_t>& animation) {
   for (int i = 0; i < 8; ++i) Put32(animation, 0);
 }
@@ -203,10 +209,10 @@ bool ButtonsWrite(const std::string& path) {
                [](int x, int y) { return Button(x, y % kCellHeight, y / kCellHeight); });
   std::vector<uint8_t> animation;
   for (int p = 0; p < kButtonPatterns; ++p) {
-    FramePut(animation, p * kCellHeight, kCellWidth, kCellHeight, 0x7FFFFFFF);
+    FramePut(animation, 0, p * kCellHeight, kCellWidth, kCellHeight, 0x7FFFFFFF);
     PatternEnd(animation);
   }
-  return TngWrite(path, colour, animation);
+  return FileWrite(path, Tng(colour, {}, animation));
 }
 
 // The key-wait icon: a downward triangle, bright and then dim, half a second each.
@@ -222,32 +228,10 @@ Rgb KeyWaitIcon(int x, int y) {
 bool SystemGraphicWrite(const std::string& path) {
   const std::vector<uint8_t> colour = BmpBytes(kIconSize, kIconSize * 2, KeyWaitIcon);
   std::vector<uint8_t> animation;
-  FramePut(animation, 0, kIconSize, kIconSize, 500);
-  FramePut(animation, kIconSize, kIconSize, kIconSize, 500);
+  FramePut(animation, 0, 0, kIconSize, kIconSize, 500);
+  FramePut(animation, 0, kIconSize, kIconSize, kIconSize, 500);
   PatternEnd(animation);
-  return TngWrite(path, colour, animation);
-}
-
-// The ".tng" container: header, colour image, mask image and animation block, each placed by
-// an offset and size pair in the header.
-std::vector<uint8_t> Tng(const std::vector<uint8_t>& colour, const std::vector<uint8_t>& mask,
-                         const std::vector<uint8_t>& animation) {
-  std::vector<uint8_t> out(64, 0);
-  out[0] = 'T';
-  out[1] = 'N';
-  out[2] = 'G';
-  out[8] = 64;  // header size
-  auto append = [&out](const std::vector<uint8_t>& part, size_t field) {
-    std::vector<uint8_t> place;
-    Put32(place, uint32_t(out.size()));
-    Put32(place, uint32_t(part.size()));
-    std::copy(place.begin(), place.end(), out.begin() + std::ptrdiff_t(field));
-    out.insert(out.end(), part.begin(), part.end());
-  };
-  append(colour, 40);
-  append(mask, 48);
-  append(animation, 56);
-  return out;
+  return FileWrite(path, Tng(colour, {}, animation));
 }
 
 // A soft white cloud of three puffs on magenta, the key colour of its first pixel.
@@ -297,11 +281,8 @@ std::vector<uint8_t> PetalPatterns() {
   std::vector<uint8_t> out;
   int left = 0;
   for (int width : kPetalWidths) {
-    const uint32_t height = uint32_t(width * 0.8) + 1;
-    for (uint32_t word : {uint32_t(left), 0u, uint32_t(width), height, 1000u, 0u, 0u, 0u}) {
-      Put32(out, word);
-    }
-    out.resize(out.size() + 32, 0);
+    FramePut(out, left, 0, width, int(width * 0.8) + 1, 1000);
+    PatternEnd(out);
     left += width;
   }
   return out;
@@ -351,12 +332,9 @@ Rgb WalkerMask(int x, int y) {
 std::vector<uint8_t> WalkerPatterns() {
   std::vector<uint8_t> out;
   for (int i = 0; i < kWalkerFrames; ++i) {
-    for (uint32_t word : {uint32_t(i * kWalkerWidth), 0u, uint32_t(kWalkerWidth),
-                          uint32_t(kWalkerHeight), 120u, 0u, 0u, 0u}) {
-      Put32(out, word);
-    }
+    FramePut(out, i * kWalkerWidth, 0, kWalkerWidth, kWalkerHeight, 120);
   }
-  out.resize(out.size() + 32, 0);
+  PatternEnd(out);
   return out;
 }
 
@@ -374,11 +352,10 @@ Rgb SnowMask(int x, int y) {
 
 std::vector<uint8_t> SnowPatterns() {
   std::vector<uint8_t> out;
-  for (uint32_t left : {0u, 4u}) {
-    for (uint32_t word : {left, 0u, 4u - left / 4, 4u - left / 4, 1000u, 0u, 0u, 0u}) {
-      Put32(out, word);
-    }
-    out.resize(out.size() + 32, 0);
+  for (int left : {0, 4}) {
+    const int side = 4 - left / 4;
+    FramePut(out, left, 0, side, side, 1000);
+    PatternEnd(out);
   }
   return out;
 }

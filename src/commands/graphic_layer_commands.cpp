@@ -19,8 +19,6 @@ namespace tarn {
 
 namespace {
 
-enum class Blend { Plain, Additive, Subtractive };
-
 constexpr size_t kLoadArgumentsMin = 2;
 constexpr size_t kLoadArgumentsMax = 5;
 constexpr size_t kCopyArguments = 8;
@@ -30,63 +28,13 @@ constexpr int32_t kFilterKindLast = 4;
 
 // The picture's type after an additive or subtractive load: a picture with a mask takes the rule;
 // the two-argument additive form takes it whatever the picture is.
-void BlendApply(Surface& image, Blend blend, size_t count) {
-  if (blend == Blend::Plain || image.colourPixels == nullptr) return;
-  const int32_t rule = blend == Blend::Additive ? kSurfaceAdditive : kSurfaceSubtractive;
-  if (image.type == kSurfaceMasked || (blend == Blend::Additive && count == kLoadArgumentsMin)) {
+void BlendApply(Surface& image, PictureBlend blend, size_t count) {
+  if (blend == PictureBlend::Plain || image.colourPixels == nullptr) return;
+  const int32_t rule = blend == PictureBlend::Additive ? kSurfaceAdditive : kSurfaceSubtractive;
+  if (image.type == kSurfaceMasked ||
+      (blend == PictureBlend::Additive && count == kLoadArgumentsMin)) {
     image.type = rule;
   }
-}
-
-// The six loaders: layer g made when missing; (g, file), (g, file, mask), (g, file, x, y) or
-// (g, file, mask, x, y). The hiding forms move before they load and leave the layer hidden.
-std::unique_ptr<ScriptValue> PictureLoad(ScriptContext& context, ScriptArguments arguments,
-                                         Blend blend, bool hide) {
-  const size_t n = arguments.size();
-  if (n == 0 || context.layer_manager == nullptr) return nullptr;
-  {
-    RecursiveLockGuard guard(RenderLockGet());
-    const int32_t number = ArgumentInteger(arguments, 0);
-    GraphicLayer* layer = ContextLayerFind(context, number);
-    if (layer == nullptr) layer = GraphicLayerCreate(*context.layer_manager, number);
-    if (layer == nullptr || n < kLoadArgumentsMin || n > kLoadArgumentsMax) return nullptr;
-    if (hide) GraphicLayerVisibleSet(*layer, 0);
-    const bool placed = n >= 4;
-    const int32_t x = ArgumentInteger(arguments, n - 2);
-    const int32_t y = ArgumentInteger(arguments, n - 1);
-    if (hide && placed) GraphicLayerMove(*layer, x, y);
-    // The mask comes third in the three- and five-argument forms.
-    if (n == 3 || n == 5) {
-      const char* mask = ArgumentText(arguments, 2);
-      GraphicLayerImageMaskLoad(*layer, ArgumentText(arguments, 1), mask);
-      // No mask name: the first pixel's colour is transparent.
-      if (*mask == '\0' && layer->image.colourPixels != nullptr) layer->image.type = kSurfaceKeyed;
-    } else {
-      GraphicLayerImageLoad(*layer, ArgumentText(arguments, 1));
-    }
-    BlendApply(layer->image, blend, n);
-    if (!hide && placed) GraphicLayerMove(*layer, x, y);
-    GraphicLayerInvalidate(*layer);
-    GraphicLayerVisibleSet(*layer, hide ? 0 : 1);
-    const std::vector<int32_t>& opaque = SystemEnvironmentGet().sprites_without_graphic_attribute;
-    if (std::find(opaque.begin(), opaque.end(), number) != opaque.end()) layer->spritesOpaque = 1;
-  }
-  GraphicPresent(context);
-  return nullptr;
-}
-
-// Shows or hides an existing layer (g).
-std::unique_ptr<ScriptValue> VisibleChange(ScriptContext& context, ScriptArguments arguments,
-                                           uint8_t visible) {
-  if (arguments.empty()) return nullptr;
-  {
-    RecursiveLockGuard guard(RenderLockGet());
-    GraphicLayer* layer = ContextLayerFind(context, ArgumentInteger(arguments, 0));
-    if (layer == nullptr) return nullptr;
-    GraphicLayerVisibleSet(*layer, visible);
-  }
-  GraphicPresent(context);
-  return nullptr;
 }
 
 // (dst, dx, dy, src, source rectangle): the source's pixels into the destination's picture in
@@ -126,41 +74,52 @@ std::unique_ptr<ScriptValue> PictureCopy(ScriptContext& context, ScriptArguments
 
 }  // namespace
 
-std::unique_ptr<ScriptValue> CommandGraphicLoad(ScriptContext& context, ScriptArguments arguments) {
-  return PictureLoad(context, arguments, Blend::Plain, false);
+std::unique_ptr<ScriptValue> GraphicPictureLoad(ScriptContext& context, ScriptArguments arguments,
+                                                PictureBlend blend, bool hide) {
+  const size_t n = arguments.size();
+  if (n == 0 || context.layer_manager == nullptr) return nullptr;
+  {
+    RecursiveLockGuard guard(RenderLockGet());
+    const int32_t number = ArgumentInteger(arguments, 0);
+    GraphicLayer* layer = ContextLayerFind(context, number);
+    if (layer == nullptr) layer = GraphicLayerCreate(*context.layer_manager, number);
+    if (layer == nullptr || n < kLoadArgumentsMin || n > kLoadArgumentsMax) return nullptr;
+    if (hide) GraphicLayerVisibleSet(*layer, 0);
+    const bool placed = n >= 4;
+    const int32_t x = ArgumentInteger(arguments, n - 2);
+    const int32_t y = ArgumentInteger(arguments, n - 1);
+    if (hide && placed) GraphicLayerMove(*layer, x, y);
+    // The mask comes third in the three- and five-argument forms.
+    if (n == 3 || n == 5) {
+      const char* mask = ArgumentText(arguments, 2);
+      GraphicLayerImageMaskLoad(*layer, ArgumentText(arguments, 1), mask);
+      // No mask name: the first pixel's colour is transparent.
+      if (*mask == '\0' && layer->image.colourPixels != nullptr) layer->image.type = kSurfaceKeyed;
+    } else {
+      GraphicLayerImageLoad(*layer, ArgumentText(arguments, 1));
+    }
+    BlendApply(layer->image, blend, n);
+    if (!hide && placed) GraphicLayerMove(*layer, x, y);
+    GraphicLayerInvalidate(*layer);
+    GraphicLayerVisibleSet(*layer, hide ? 0 : 1);
+    const std::vector<int32_t>& opaque = SystemEnvironmentGet().sprites_without_graphic_attribute;
+    if (std::find(opaque.begin(), opaque.end(), number) != opaque.end()) layer->spritesOpaque = 1;
+  }
+  GraphicPresent(context);
+  return nullptr;
 }
 
-std::unique_ptr<ScriptValue> CommandGraphicLoadADD(ScriptContext& context,
-                                                   ScriptArguments arguments) {
-  return PictureLoad(context, arguments, Blend::Additive, false);
-}
-
-std::unique_ptr<ScriptValue> CommandGraphicLoadSUB(ScriptContext& context,
-                                                   ScriptArguments arguments) {
-  return PictureLoad(context, arguments, Blend::Subtractive, false);
-}
-
-std::unique_ptr<ScriptValue> CommandGraphicLoadHide(ScriptContext& context,
-                                                    ScriptArguments arguments) {
-  return PictureLoad(context, arguments, Blend::Plain, true);
-}
-
-std::unique_ptr<ScriptValue> CommandGraphicLoadHideADD(ScriptContext& context,
-                                                       ScriptArguments arguments) {
-  return PictureLoad(context, arguments, Blend::Additive, true);
-}
-
-std::unique_ptr<ScriptValue> CommandGraphicLoadHideSUB(ScriptContext& context,
-                                                       ScriptArguments arguments) {
-  return PictureLoad(context, arguments, Blend::Subtractive, true);
-}
-
-std::unique_ptr<ScriptValue> CommandGraphicShow(ScriptContext& context, ScriptArguments arguments) {
-  return VisibleChange(context, arguments, 1);
-}
-
-std::unique_ptr<ScriptValue> CommandGraphicHide(ScriptContext& context, ScriptArguments arguments) {
-  return VisibleChange(context, arguments, 0);
+std::unique_ptr<ScriptValue> GraphicVisibleChange(ScriptContext& context, ScriptArguments arguments,
+                                                  uint8_t visible) {
+  if (arguments.empty()) return nullptr;
+  {
+    RecursiveLockGuard guard(RenderLockGet());
+    GraphicLayer* layer = ContextLayerFind(context, ArgumentInteger(arguments, 0));
+    if (layer == nullptr) return nullptr;
+    GraphicLayerVisibleSet(*layer, visible);
+  }
+  GraphicPresent(context);
+  return nullptr;
 }
 
 std::unique_ptr<ScriptValue> CommandGraphicVisible(ScriptContext& context,

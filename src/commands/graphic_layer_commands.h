@@ -13,27 +13,32 @@ namespace tarn {
 
 struct ScriptContext;
 
+// How a loaded picture is drawn: as it is, or added to (the two-argument form always, the others
+// when the picture has a mask) or taken from (when it has a mask) what lies below.
+enum class PictureBlend { Plain, Additive, Subtractive };
+
 // (g, file), (g, file, mask), (g, file, x, y), (g, file, mask, x, y): the picture into layer g,
 // made when missing, then shown. An empty mask name makes the first pixel's colour transparent.
-std::unique_ptr<ScriptValue> CommandGraphicLoad(ScriptContext& context, ScriptArguments arguments);
-// As GraphicLoad, drawn additively: the two-argument form always, the others when the picture
-// has a mask.
-std::unique_ptr<ScriptValue> CommandGraphicLoadADD(ScriptContext& context,
-                                                   ScriptArguments arguments);
-// As GraphicLoad, drawn subtractively when the picture has a mask.
-std::unique_ptr<ScriptValue> CommandGraphicLoadSUB(ScriptContext& context,
-                                                   ScriptArguments arguments);
-// The loaders that leave the layer hidden; their five-argument forms move before they load.
-std::unique_ptr<ScriptValue> CommandGraphicLoadHide(ScriptContext& context,
-                                                    ScriptArguments arguments);
-std::unique_ptr<ScriptValue> CommandGraphicLoadHideADD(ScriptContext& context,
-                                                       ScriptArguments arguments);
-std::unique_ptr<ScriptValue> CommandGraphicLoadHideSUB(ScriptContext& context,
-                                                       ScriptArguments arguments);
+// The hiding forms move before they load and leave the layer hidden.
+std::unique_ptr<ScriptValue> GraphicPictureLoad(ScriptContext& context, ScriptArguments arguments,
+                                                PictureBlend blend, bool hide);
 
-// (g).
-std::unique_ptr<ScriptValue> CommandGraphicShow(ScriptContext& context, ScriptArguments arguments);
-std::unique_ptr<ScriptValue> CommandGraphicHide(ScriptContext& context, ScriptArguments arguments);
+template <PictureBlend kBlend, bool kHide>
+std::unique_ptr<ScriptValue> CommandGraphicLoadAs(ScriptContext& context,
+                                                  ScriptArguments arguments) {
+  return GraphicPictureLoad(context, arguments, kBlend, kHide);
+}
+
+// (g): shows or hides an existing layer.
+std::unique_ptr<ScriptValue> GraphicVisibleChange(ScriptContext& context, ScriptArguments arguments,
+                                                  uint8_t visible);
+
+template <uint8_t kVisible>
+std::unique_ptr<ScriptValue> CommandGraphicVisibleAs(ScriptContext& context,
+                                                     ScriptArguments arguments) {
+  return GraphicVisibleChange(context, arguments, kVisible);
+}
+
 // (g[, on]): 1 visible, 0 hidden, -1 no such layer; with on, sets it first.
 std::unique_ptr<ScriptValue> CommandGraphicVisible(ScriptContext& context,
                                                    ScriptArguments arguments);

@@ -32,17 +32,6 @@ std::unique_ptr<ScriptValue> SettingGet(ScriptArguments arguments, const Value& 
   return ScriptValueInteger(int32_t(setting));
 }
 
-// The masks: one argument is enough, more are ignored.
-std::unique_ptr<ScriptValue> MaskSet(ScriptArguments arguments, uint32_t& mask) {
-  if (!arguments.empty()) mask = uint32_t(arguments[0].IntegerGet());
-  return nullptr;
-}
-
-std::unique_ptr<ScriptValue> MaskGet(ScriptArguments arguments, uint32_t& mask) {
-  MaskSet(arguments, mask);
-  return ScriptValueInteger(int32_t(mask));
-}
-
 int32_t TransitionModeOf(int32_t v) {
   if (v < -1) return -1;
   if (v == -1) return 0;
@@ -121,36 +110,6 @@ std::unique_ptr<ScriptValue> CommandSelectTransitionSet(ScriptContext& context,
   context.select_transition_type = arguments.empty() ? 0 : arguments[0].IntegerGet();
   context.select_transition_parameter = arguments.size() == 2 ? arguments[1].IntegerGet() : -1;
   return nullptr;
-}
-
-std::unique_ptr<ScriptValue> CommandSelectFunctionSet(ScriptContext& context,
-                                                      ScriptArguments arguments) {
-  return MaskSet(arguments, context.select_function_mask);
-}
-
-std::unique_ptr<ScriptValue> CommandSelectFunctionGet(ScriptContext& context,
-                                                      ScriptArguments arguments) {
-  return MaskGet(arguments, context.select_function_mask);
-}
-
-std::unique_ptr<ScriptValue> CommandMouseSelectFunctionSet(ScriptContext& context,
-                                                           ScriptArguments arguments) {
-  return MaskSet(arguments, context.mouse_select_function_mask);
-}
-
-std::unique_ptr<ScriptValue> CommandMouseSelectFunctionGet(ScriptContext& context,
-                                                           ScriptArguments arguments) {
-  return MaskGet(arguments, context.mouse_select_function_mask);
-}
-
-std::unique_ptr<ScriptValue> CommandKeyWaitFunctionSet(ScriptContext& context,
-                                                       ScriptArguments arguments) {
-  return MaskSet(arguments, context.key_wait_function_mask);
-}
-
-std::unique_ptr<ScriptValue> CommandKeyWaitFunctionGet(ScriptContext& context,
-                                                       ScriptArguments arguments) {
-  return MaskGet(arguments, context.key_wait_function_mask);
 }
 
 std::unique_ptr<ScriptValue> CommandHistoryReset(ScriptContext& context, ScriptArguments) {

@@ -6,11 +6,10 @@
 #include <memory>
 
 #include "script/script_argument.h"
+#include "script/script_context.h"
 #include "script/script_value.h"
 
 namespace tarn {
-
-struct ScriptContext;
 
 // Entries of SystemEnvironment::history_voice_numbers.
 
@@ -38,18 +37,22 @@ std::unique_ptr<ScriptValue> CommandFullScreenModeGet(ScriptContext& context,
                                                       ScriptArguments arguments);
 std::unique_ptr<ScriptValue> CommandSelectTransitionSet(ScriptContext& context,
                                                         ScriptArguments arguments);
-std::unique_ptr<ScriptValue> CommandSelectFunctionSet(ScriptContext& context,
-                                                      ScriptArguments arguments);
-std::unique_ptr<ScriptValue> CommandSelectFunctionGet(ScriptContext& context,
-                                                      ScriptArguments arguments);
-std::unique_ptr<ScriptValue> CommandMouseSelectFunctionSet(ScriptContext& context,
-                                                           ScriptArguments arguments);
-std::unique_ptr<ScriptValue> CommandMouseSelectFunctionGet(ScriptContext& context,
-                                                           ScriptArguments arguments);
-std::unique_ptr<ScriptValue> CommandKeyWaitFunctionSet(ScriptContext& context,
-                                                       ScriptArguments arguments);
-std::unique_ptr<ScriptValue> CommandKeyWaitFunctionGet(ScriptContext& context,
-                                                       ScriptArguments arguments);
+// The function masks of the context: one argument sets the mask, more are ignored; the getters
+// set it likewise, then give it.
+template <uint32_t ScriptContext::*kMask>
+std::unique_ptr<ScriptValue> CommandFunctionMaskSet(ScriptContext& context,
+                                                    ScriptArguments arguments) {
+  if (!arguments.empty()) context.*kMask = uint32_t(arguments[0].IntegerGet());
+  return nullptr;
+}
+
+template <uint32_t ScriptContext::*kMask>
+std::unique_ptr<ScriptValue> CommandFunctionMaskGet(ScriptContext& context,
+                                                    ScriptArguments arguments) {
+  CommandFunctionMaskSet<kMask>(context, arguments);
+  return ScriptValueInteger(int32_t(context.*kMask));
+}
+
 std::unique_ptr<ScriptValue> CommandHistoryReset(ScriptContext& context, ScriptArguments arguments);
 // At most the first 32 groups are kept.
 std::unique_ptr<ScriptValue> CommandHistorySoundGroupSet(ScriptContext& context,

@@ -134,20 +134,10 @@ void StatementCentre(ScriptContext& context, ScriptArguments arguments) {
   }
 }
 
-// A decide press or left click the reader gave, not yet taken: the text hurries to its end. The
-// reading modes' wait-skip test will answer this; until it does, text output asks itself.
-bool ReaderHurries(const GameWindow& window) {
-  return window.decide_key.Fresh() || window.left_button.Fresh();
-}
-
-bool TextSkips(ScriptContext& context, const GameWindow& window) {
-  return WaitSkipCheck(context) || ReaderHurries(window);
-}
-
 void StatementBegin(ScriptContext& context, GameWindow& window, int32_t speed) {
   const SystemEnvironment& environment = SystemEnvironmentGet();
   g_statement.own_hold = 0;
-  const bool at_once = TextSkips(context, window) || speed == 0 ||
+  const bool at_once = WaitSkipCheck(context) || speed == 0 ||
                        (context.read_mark != 0 && context.already_no_wait == 1);
   if (at_once && window.drawing_held == 0) {
     window.drawing_held = 1;
@@ -160,10 +150,10 @@ void StatementBegin(ScriptContext& context, GameWindow& window, int32_t speed) {
 
 // Sleeps for the text speed in slices, so that neither a request nor the reader's click is kept
 // waiting.
-void TextSpeedSleep(const GameWindow& window, int32_t speed) {
+void TextSpeedSleep(ScriptContext& context, int32_t speed) {
   const SystemEnvironment& environment = SystemEnvironmentGet();
   for (int32_t left = speed;
-       left > 0 && !SystemRequestPending(environment) && !ReaderHurries(window);) {
+       left > 0 && !SystemRequestPending(environment) && !WaitSkipCheck(context);) {
     const uint32_t slice = std::min<uint32_t>(uint32_t(left), kClickPollMs);
     Sleep(slice);
     left -= int32_t(slice);
@@ -207,9 +197,9 @@ std::unique_ptr<ScriptValue> StrOutRun(ScriptContext& context, ScriptArguments a
     window.drawing_held = 0;
     FrameWait(FrameClockGet());
   }
-  if (!TextSkips(context, window) && speed != 0 && g_statement.own_hold == 0) {
+  if (!WaitSkipCheck(context) && speed != 0 && g_statement.own_hold == 0) {
     WindowUpdateLocked(window);
-    TextSpeedSleep(window, speed);
+    TextSpeedSleep(context, speed);
     // A wheel step counts as a decide press, which brings the rest of the line at once.
     if (window.wheel_count != g_statement.wheel_noted) {
       g_statement.wheel_noted = window.wheel_count;

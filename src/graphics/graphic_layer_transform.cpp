@@ -1,5 +1,6 @@
 #include "graphics/graphic_layer_transform.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "graphics/pixel_kernels.h"
@@ -111,8 +112,7 @@ int64_t Fixed(double v) {
 }
 
 bool FixedNearInteger(int64_t f) {
-  const int64_t fraction = f & (kFixedOne - 1);
-  return fraction < kFixedNear || fraction > kFixedOne - kFixedNear;
+  return ((f + kFixedNear) & (kFixedOne - 1)) < 2 * kFixedNear;
 }
 
 // Truncated toward zero, as a cast of the double would be.
@@ -120,7 +120,36 @@ int32_t FixedTrunc(int64_t f) {
   return static_cast<int32_t>(f >= 0 ? f >> 32 : -((-f) >> 32));
 }
 
-// One pass over the destination square, on the bottom-up rows of both planes.
+// The columns i, as reals, where v0 + step i lies in (low, high): empty when low >= high.
+void Between(double v0, double step, double low, double high, double& first, double& last) {
+  if (step == 0.0) {
+    const bool in = v0 > low && v0 < high;
+    first = in ? -HUGE_VAL : HUGE_VAL;
+    last = in ? HUGE_VAL : -HUGE_VAL;
+    return;
+  }
+  const double a = (low - v0) / step, b = (high - v0) / step;
+  first = std::min(a, b);
+  last = std::max(a, b);
+}
+
+// The column range [first, last) of a row, within its side, where both coordinates lie within
+// the picture widened (margin > 0) or narrowed (margin < 0) by the margin.
+void Columns(double x0, double y0, double c, double s, const Surface& source, double margin,
+             int32_t side, int32_t& first, int32_t& last) {
+  double fx, lx, fy, ly;
+  Between(x0, c, -1.0 - margin, source.width + margin, fx, lx);
+  Between(y0, s, -1.0 - margin, source.height + margin, fy, ly);
+  const double from = std::ceil(std::max(fx, fy)), to = std::floor(std::min(lx, ly));
+  // Columns just inside the bounds, so that rounding of the bounds cannot move them out.
+  const double grow = margin > 0 ? 1.0 : -1.0;
+  first = static_cast<int32_t>(std::clamp(from - grow, 0.0, double(side)));
+  last = static_cast<int32_t>(std::clamp(to + grow + 1.0, double(first), double(side)));
+}
+
+// One pass over the destination square, on the bottom-up rows of both planes. Each row walks
+// its source coordinates in fixed point; columns far outside the picture are filled, columns
+// near its edges test the bounds, and those well inside read without a test.
 bool RotatedCopyMake(GraphicLayer& layer, const Surface& source, int32_t side) {
   Surface& copy = layer.rotatedImage.image;
   if (!CopyPlanesEnsure(layer.rotatedImage, side, side, true)) return false;
@@ -137,15 +166,28 @@ bool RotatedCopyMake(GraphicLayer& layer, const Surface& source, int32_t side) {
   const bool keyed = source.type == kSurfaceKeyed;
   const int64_t stepX = Fixed(c);
   const int64_t stepY = Fixed(s);
+  // Far wider than the fixed point's drift over a row and the rounding of the doubles.
+  constexpr double kMargin = 1.0 / 1024;
   for (int32_t row = 0; row < side; ++row) {
     const double sinY = s * (row - m);
     const double cosY = c * (row - m);
     uint32_t* colour = copy.colourPixels + static_cast<size_t>(row) * side;
     uint32_t* mask = copy.maskPixels + static_cast<size_t>(row) * side;
-    int64_t fixedX = Fixed(c * (0 - m) - sinY + halfW);
-    int64_t fixedY = Fixed(s * (0 - m) + cosY + halfH);
-    for (int32_t i = 0; i < side; ++i, fixedX += stepX, fixedY += stepY) {
-      int32_t sx, sy;
+    const double x0 = c * (0 - m) - sinY + halfW;
+    const double y0 = s * (0 - m) + cosY + halfH;
+    int32_t outerFirst, outerLast, innerFirst, innerLast;
+    Columns(x0, y0, c, s, source, kMargin, side, outerFirst, outerLast);
+    Columns(x0, y0, c, s, source, -kMargin, side, innerFirst, innerLast);
+    innerFirst = std::clamp(innerFirst, outerFirst, outerLast);
+    innerLast = std::clamp(innerLast, innerFirst, outerLast);
+    std::fill(colour, colour + outerFirst, 0);
+    std::fill(mask, mask + outerFirst, kMaskTransparent);
+    std::fill(colour + outerLast, colour + side, 0);
+    std::fill(mask + outerLast, mask + side, kMaskTransparent);
+    const int64_t fixedX0 = Fixed(x0), fixedY0 = Fixed(y0);
+    auto coordinates = [&](int32_t i, int32_t& sx, int32_t& sy) {
+      const int64_t fixedX = fixedX0 + stepX * i;
+      const int64_t fixedY = fixedY0 + stepY * i;
       if (FixedNearInteger(fixedX) || FixedNearInteger(fixedY)) {
         // Both lie within the square's reach of the picture, far inside 32 bits.
         sx = static_cast<int32_t>(c * (i - m) - sinY + halfW);
@@ -154,19 +196,34 @@ bool RotatedCopyMake(GraphicLayer& layer, const Surface& source, int32_t side) {
         sx = FixedTrunc(fixedX);
         sy = FixedTrunc(fixedY);
       }
-      if (sx < 0 || sy < 0 || sx >= source.width || sy >= source.height) {
-        colour[i] = 0;
-        mask[i] = kMaskTransparent;
-        continue;
-      }
-      const size_t index = static_cast<size_t>(sy) * source.width + sx;
+    };
+    auto take = [&](int32_t i, size_t index) {
       colour[i] = source.colourPixels[index];
       if (sourceMask != nullptr) {
         mask[i] = sourceMask[index];
       } else {
         mask[i] = keyed && (colour[i] & kMaskTransparent) == key ? kMaskTransparent : 0;
       }
+    };
+    auto edge = [&](int32_t from, int32_t to) {
+      for (int32_t i = from; i < to; ++i) {
+        int32_t sx, sy;
+        coordinates(i, sx, sy);
+        if (sx < 0 || sy < 0 || sx >= source.width || sy >= source.height) {
+          colour[i] = 0;
+          mask[i] = kMaskTransparent;
+          continue;
+        }
+        take(i, static_cast<size_t>(sy) * source.width + sx);
+      }
+    };
+    edge(outerFirst, innerFirst);
+    for (int32_t i = innerFirst; i < innerLast; ++i) {
+      int32_t sx, sy;
+      coordinates(i, sx, sy);
+      take(i, static_cast<size_t>(sy) * source.width + sx);
     }
+    edge(innerLast, outerLast);
   }
   return true;
 }

@@ -98,5 +98,13 @@ void PixelStretchSpan(int32_t i, int32_t n, int32_t start, int32_t size, int32_t
 
 // The sepia tone of one pixel, fourth byte kept.
 uint32_t PixelSepia(uint32_t pixel);
+// The sepia tone in float of 255 times its luminance, sums in the plain form's order, offset and
+// truncated: every one of the 2^24 colours gives the plain form's bytes (the tests try them all).
+constexpr float kSepiaBlue = static_cast<float>(255.0 * double{0.003921569f} * double{0.114f});
+constexpr float kSepiaRed = static_cast<float>(255.0 * double{0.003921569f} * double{0.299f});
+constexpr float kSepiaGreen = static_cast<float>(255.0 * double{0.003921569f} * double{0.587f});
+constexpr float kSepiaRedOffset = static_cast<float>(255.0 * 0.078512);
+constexpr float kSepiaGreenOffset = static_cast<float>(255.0 * -0.00868);
+constexpr float kSepiaBlueOffset = static_cast<float>(255.0 * -0.16125199);
 
 }  // namespace tarn

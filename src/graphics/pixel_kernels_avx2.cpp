@@ -136,6 +136,35 @@ TARN_AVX2 void Avx2Subtractive(uint32_t* target, const uint32_t* source, const u
   Avx2AddSub<true>(target, source, mask, count);
 }
 
+// The four-pixel form's float sums eight at a time; the saturating packs clamp the bytes.
+TARN_AVX2 void Avx2Sepia(uint32_t* pixels, int32_t count) {
+  const __m256 blue = _mm256_set1_ps(kSepiaBlue), red = _mm256_set1_ps(kSepiaRed),
+               green = _mm256_set1_ps(kSepiaGreen);
+  const __m256 redOffset = _mm256_set1_ps(kSepiaRedOffset),
+               greenOffset = _mm256_set1_ps(kSepiaGreenOffset),
+               blueOffset = _mm256_set1_ps(kSepiaBlueOffset);
+  const __m256i byte = _mm256_set1_epi32(0xFF);
+  // Each half packs to b0..b3 g0..g3 r0..r3 a0..a3, put back into pixel order.
+  const __m256i order = _mm256_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15, 0, 4,
+                                         8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
+  int32_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    const __m256i p = Load(pixels + i);
+    const __m256 b = _mm256_cvtepi32_ps(_mm256_and_si256(p, byte));
+    const __m256 g = _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(p, 8), byte));
+    const __m256 r = _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(p, 16), byte));
+    const __m256 t = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(b, blue), _mm256_mul_ps(r, red)),
+                                   _mm256_mul_ps(g, green));
+    const __m256i tb = _mm256_cvttps_epi32(_mm256_add_ps(t, blueOffset));
+    const __m256i tg = _mm256_cvttps_epi32(_mm256_add_ps(t, greenOffset));
+    const __m256i tr = _mm256_cvttps_epi32(_mm256_add_ps(t, redOffset));
+    const __m256i bytes = _mm256_packus_epi16(_mm256_packs_epi32(tb, tg),
+                                              _mm256_packs_epi32(tr, _mm256_srli_epi32(p, 24)));
+    Store(pixels + i, _mm256_shuffle_epi8(bytes, order));
+  }
+  PixelKernelsSse2().sepia(pixels + i, count - i);
+}
+
 PixelKernels FastKernels() {
   PixelKernels kernels = PixelKernelsSse2();
   if (__builtin_cpu_supports("avx2")) {
@@ -143,6 +172,7 @@ PixelKernels FastKernels() {
     kernels.maskedMix = Avx2MaskedMix;
     kernels.additive = Avx2Additive;
     kernels.subtractive = Avx2Subtractive;
+    kernels.sepia = Avx2Sepia;
   }
   return kernels;
 }

@@ -213,50 +213,20 @@ void FastGrey(uint32_t* pixels, int32_t count) {
   FilterRow(pixels, count, tone, GreyOne);
 }
 
-// The plain form's double operations in the same order, two pixels to a register: the products
-// v x k x weight, their sum, and the two rounding trips through float.
-struct SepiaConstants {
-  __m128d k = _mm_set1_pd(static_cast<double>(0.003921569f));
-  __m128d blue = _mm_set1_pd(static_cast<double>(0.114f));
-  __m128d red = _mm_set1_pd(static_cast<double>(0.299f));
-  __m128d green = _mm_set1_pd(static_cast<double>(0.587f));
-  __m128d redOffset = _mm_set1_pd(0.078512);
-  __m128d greenOffset = _mm_set1_pd(0.00868);
-  __m128d blueOffset = _mm_set1_pd(0.16125199);
-  __m128d zero = _mm_setzero_pd();
-  __m128d one = _mm_set1_pd(1.0);
-  __m128d full = _mm_set1_pd(255.0);
-};
-
-inline __m128i SepiaBytes(__m128d v, const SepiaConstants& c) {
-  return _mm_cvttpd_epi32(_mm_mul_pd(_mm_min_pd(_mm_max_pd(v, c.zero), c.one), c.full));
-}
-
-inline __m128d ThroughFloat(__m128d v) {
-  return _mm_cvtps_pd(_mm_cvtpd_ps(v));
-}
-
-// The red, green and blue bytes of two pixels, each in the low two 32-bit lanes.
-inline void SepiaTwo(__m128i b, __m128i g, __m128i r, const SepiaConstants& c, __m128i& outR,
-                     __m128i& outG, __m128i& outB) {
-  const __m128d l = _mm_add_pd(_mm_add_pd(_mm_mul_pd(_mm_mul_pd(_mm_cvtepi32_pd(b), c.k), c.blue),
-                                          _mm_mul_pd(_mm_mul_pd(_mm_cvtepi32_pd(r), c.k), c.red)),
-                               _mm_mul_pd(_mm_mul_pd(_mm_cvtepi32_pd(g), c.k), c.green));
-  outR = SepiaBytes(ThroughFloat(_mm_add_pd(l, c.redOffset)), c);
-  outG = SepiaBytes(ThroughFloat(_mm_sub_pd(l, c.greenOffset)), c);
-  outB = SepiaBytes(_mm_sub_pd(l, c.blueOffset), c);
-}
-
 void FastSepia(uint32_t* pixels, int32_t count) {
-  const SepiaConstants c;
-  auto tone = [&c](__m128i b, __m128i g, __m128i r) {
-    __m128i r0, g0, b0, r1, g1, b1;
-    SepiaTwo(b, g, r, c, r0, g0, b0);
-    SepiaTwo(_mm_srli_si128(b, 8), _mm_srli_si128(g, 8), _mm_srli_si128(r, 8), c, r1, g1, b1);
-    const __m128i red = _mm_unpacklo_epi64(r0, r1);
-    const __m128i green = _mm_unpacklo_epi64(g0, g1);
-    const __m128i blue = _mm_unpacklo_epi64(b0, b1);
-    return _mm_or_si128(_mm_or_si128(_mm_slli_epi32(red, 16), _mm_slli_epi32(green, 8)), blue);
+  const __m128 blue = _mm_set1_ps(kSepiaBlue), red = _mm_set1_ps(kSepiaRed),
+               green = _mm_set1_ps(kSepiaGreen);
+  const __m128 zero = _mm_setzero_ps(), full = _mm_set1_ps(255.0f);
+  auto byte = [&](__m128 t, float offset) {
+    return _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(_mm_add_ps(t, _mm_set1_ps(offset)), zero), full));
+  };
+  auto tone = [&](__m128i b, __m128i g, __m128i r) {
+    const __m128 t = _mm_add_ps(
+        _mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(b), blue), _mm_mul_ps(_mm_cvtepi32_ps(r), red)),
+        _mm_mul_ps(_mm_cvtepi32_ps(g), green));
+    return _mm_or_si128(_mm_or_si128(_mm_slli_epi32(byte(t, kSepiaRedOffset), 16),
+                                     _mm_slli_epi32(byte(t, kSepiaGreenOffset), 8)),
+                        byte(t, kSepiaBlueOffset));
   };
   FilterRow(pixels, count, tone, PixelSepia);
 }
@@ -397,6 +367,59 @@ void RowOut(uint32_t* out, const Sum* sums, const int32_t* lefts, const int32_t*
   }
 }
 
+// Spans of at most two columns and two rows. Taking each span's first and last column of its
+// first and last row counts a one-wide or one-high span twice, so the four pixels add up to
+// 4 / n times the span's sum and (that + 2) / 4 is the plain form's (sum + n / 2) / n for n of
+// 1, 2 and 4. Where every span is a single pixel the row is a copy.
+void RowOutSmall(uint32_t* out, const uint32_t* upper, const uint32_t* lower, const int32_t* lefts,
+                 const int32_t* rights, int32_t count, bool single) {
+  if (single) {
+    for (int32_t i = 0; i < count; ++i) {
+      if (lefts[i] < rights[i]) out[i] = upper[lefts[i]];
+    }
+    return;
+  }
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i two = _mm_set1_epi16(2);
+  for (int32_t i = 0; i < count; ++i) {
+    const int32_t left = lefts[i], last = rights[i] - 1;
+    if (left > last) continue;
+    const __m128i four =
+        _mm_setr_epi32(static_cast<int32_t>(upper[left]), static_cast<int32_t>(upper[last]),
+                       static_cast<int32_t>(lower[left]), static_cast<int32_t>(lower[last]));
+    __m128i sum = _mm_add_epi16(_mm_unpacklo_epi8(four, zero), _mm_unpackhi_epi8(four, zero));
+    sum = _mm_add_epi16(sum, _mm_srli_si128(sum, 8));
+    sum = _mm_srli_epi16(_mm_add_epi16(sum, two), 2);
+    out[i] = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(sum, zero)));
+  }
+}
+
+// Spans four columns wide, side by side, and four rows high, as in a thumbnail of the frame:
+// each channel's sixteen bytes summed in 16 bits (at most 4080), then (sum + 8) / 16, two
+// pixels a step.
+void RowOutFour(uint32_t* out, const uint32_t* const rows[4], int32_t count) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i half = _mm_set1_epi16(8);
+  auto sum = [&](int32_t column) {  // pixels 0 + 2 | 1 + 3 of the four columns
+    __m128i lo = zero, hi = zero;
+    for (int32_t j = 0; j < 4; ++j) {
+      const __m128i p = Load(rows[j] + column);
+      lo = _mm_add_epi16(lo, _mm_unpacklo_epi8(p, zero));
+      hi = _mm_add_epi16(hi, _mm_unpackhi_epi8(p, zero));
+    }
+    return _mm_add_epi16(lo, hi);
+  };
+  auto average = [&](__m128i a, __m128i b) {  // a's pixel | b's pixel
+    const __m128i total = _mm_add_epi16(_mm_unpacklo_epi64(a, b), _mm_unpackhi_epi64(a, b));
+    return _mm_packus_epi16(_mm_srli_epi16(_mm_add_epi16(total, half), 4), zero);
+  };
+  int32_t i = 0;
+  for (; i + 2 <= count; i += 2) {
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), average(sum(4 * i), sum(4 * i + 4)));
+  }
+  if (i < count) out[i] = static_cast<uint32_t>(_mm_cvtsi128_si32(average(sum(4 * i), zero)));
+}
+
 // Sums each destination row's source rows column by column, then each destination pixel's
 // source columns: integer sums, so the result equals the plain per-pixel average.
 void FastStretch(PixelPlane target, int32_t x, int32_t y, int32_t width, int32_t height,
@@ -413,12 +436,18 @@ void FastStretch(PixelPlane target, int32_t x, int32_t y, int32_t width, int32_t
   int32_t* lefts = buffers.lefts.data();
   int32_t* rights = buffers.rights.data();
   int32_t columnMin = INT32_MAX, columnMax = INT32_MIN, spanMax = 0;
+  bool everyColumn = true;
+  bool fourWide = true;  // spans of four columns, each starting where the last ended
   for (int32_t i = i0; i < i1; ++i) {
     PixelStretchSpan(i, width, sourceX, sourceWidth, source.width, lefts[i - i0], rights[i - i0]);
+    fourWide = fourWide && rights[i - i0] - lefts[i - i0] == 4 &&
+               (i == i0 || lefts[i - i0] == rights[i - i0 - 1]);
     if (lefts[i - i0] < rights[i - i0]) {
       columnMin = std::min(columnMin, lefts[i - i0]);
       columnMax = std::max(columnMax, rights[i - i0]);
       spanMax = std::max(spanMax, rights[i - i0] - lefts[i - i0]);
+    } else {
+      everyColumn = false;
     }
   }
   if (columnMin >= columnMax) return;
@@ -429,13 +458,46 @@ void FastStretch(PixelPlane target, int32_t x, int32_t y, int32_t width, int32_t
   uint16_t* shortSums = buffers.shortSums.data();
   Reciprocal* reciprocals = buffers.reciprocals.data();
   int32_t reciprocalsHeight = 0;
+  const uint32_t* previous = nullptr;  // the row just made, and its source rows
+  int32_t previousTop = 0, previousBottom = 0;
+  auto sourceRow = [&](int32_t sy) {
+    return source.pixels + static_cast<size_t>(source.height - 1 - sy) * source.width;
+  };
   // Bottom rows first: upwards through the bottom-up planes' memory.
   for (int32_t j = height - 1; j >= 0; --j) {
     const int64_t ty = static_cast<int64_t>(y) + j;
-    if (ty < 0 || ty >= target.height) continue;
+    if (ty < 0 || ty >= target.height) {
+      previous = nullptr;
+      continue;
+    }
     int32_t top, bottom;
     PixelStretchSpan(j, height, sourceY, sourceHeight, source.height, top, bottom);
-    if (top >= bottom) continue;
+    if (top >= bottom) {
+      previous = nullptr;
+      continue;
+    }
+    uint32_t* out = target.pixels + static_cast<size_t>(target.height - 1 - ty) * target.width;
+    // An enlarged picture repeats rows; a row with a gap keeps the target's pixels in it.
+    if (everyColumn && previous != nullptr && top == previousTop && bottom == previousBottom) {
+      std::copy_n(previous + x + i0, i1 - i0, out + x + i0);
+      previous = out;
+      continue;
+    }
+    previous = out;
+    previousTop = top;
+    previousBottom = bottom;
+    if (spanMax <= 2 && bottom - top <= 2) {
+      RowOutSmall(out + x + i0, sourceRow(top), sourceRow(bottom - 1), lefts, rights, i1 - i0,
+                  spanMax == 1 && bottom - top == 1);
+      continue;
+    }
+    if (fourWide && bottom - top == 4) {
+      const int32_t left = lefts[0];
+      const uint32_t* const rows[4] = {sourceRow(top) + left, sourceRow(top + 1) + left,
+                                       sourceRow(top + 2) + left, sourceRow(top + 3) + left};
+      RowOutFour(out + x + i0, rows, i1 - i0);
+      continue;
+    }
     // Span heights take two or three values, so the table is rarely remade.
     if (bottom - top != reciprocalsHeight) {
       reciprocalsHeight = bottom - top;
@@ -444,7 +506,6 @@ void FastStretch(PixelPlane target, int32_t x, int32_t y, int32_t width, int32_t
       }
     }
     const int32_t columns = columnMax - columnMin;
-    uint32_t* out = target.pixels + static_cast<size_t>(target.height - 1 - ty) * target.width;
     if (bottom - top <= kShortSumRows) {
       RowsSum(source, top, bottom, columnMin, columns, shortSums);
       RowOut(out + x + i0, shortSums, lefts, rights, i1 - i0, columnMin, bottom - top, reciprocals);

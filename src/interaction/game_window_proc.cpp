@@ -39,6 +39,10 @@ constexpr uint32_t kStandStillWaitMs = 2000;
 constexpr uint32_t kStandStillPollMs = 10;
 
 constexpr const char* kConfirmCaption = "\x8a\x6d\x94\x46";  // 確認
+// 終了します。よろしいですか？
+constexpr const char* kQuitQuestion =
+    "\x8f\x49\x97\xb9\x82\xb5\x82\xdc\x82\xb7\x81\x42\x82\xe6\x82\xeb\x82\xb5\x82\xa2\x82\xc5\x82"
+    "\xb7\x82\xa9\x81\x48";
 // タイトルへ戻りますか？
 constexpr const char* kTitleQuestion =
     "\x83\x5e\x83\x43\x83\x67\x83\x8b\x82\xd6\x96\xdf\x82\xe8\x82\xdc\x82\xb7\x82\xa9\x81\x48";
@@ -243,6 +247,18 @@ bool IsFixedCommand(int32_t id) {
          id == kMenuReturnToTitle;
 }
 
+// 0 when the reader cancelled; 1 to go on to the default processing.
+intptr_t CloseConfirm(GameWindow& window) {
+  SystemEnvironment& environment = SystemEnvironmentGet();
+  const bool left = environment.full_screen != 0 && Direct3DRendering();
+  if (left) WindowFullScreenSet(window, false);
+  const bool ok = Confirmed(kQuitQuestion);
+  if (left) WindowFullScreenSet(window, true);
+  if (!ok) return 0;
+  environment.quit_request = 1;
+  return 1;
+}
+
 void DisplayChanged(GameWindow& window, uintptr_t depth, intptr_t size) {
   if (Direct3DRendering() || window.layer_manager == nullptr) return;
   const int32_t width = int32_t(LowWord(uint32_t(size)));
@@ -290,6 +306,9 @@ intptr_t GameWindowProc(GameWindow& window, WindowHandle handle, uint32_t messag
       }
       break;
     }
+    case WM_CLOSE:
+      if (CloseConfirm(window) == 0) return 0;
+      break;
     case WM_SETCURSOR:
     case WM_MOUSEMOVE:
       // Only the auto-hide brings the cursor back on a move: a cursor the script or a movie hid
@@ -307,6 +326,9 @@ intptr_t GameWindowProc(GameWindow& window, WindowHandle handle, uint32_t messag
       return 0;
     case WM_DISPLAYCHANGE:
       DisplayChanged(window, wparam, lparam);
+      break;
+    case WM_KEYDOWN:
+      if (wparam == VK_ESCAPE) MessagePost(handle, WM_CLOSE, 0, 0);
       break;
     case WM_SYSKEYUP:
       if (wparam == VK_RETURN && !window.movie_playing) {

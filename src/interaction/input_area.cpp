@@ -36,10 +36,8 @@ bool IsRepeat(uintptr_t lparam) {
   return (uint32_t(lparam) & kKeyRepeatBit) != 0;
 }
 
-// Mouse words arrive unsigned for client positions, signed for screen ones.
-Point UnsignedPoint(intptr_t lparam) {
-  return {int32_t(LowWord(uint32_t(lparam))), int32_t(HighWord(uint32_t(lparam)))};
-}
+// Mouse words are signed: a pointer dragged left of or above the window is at a negative
+// position, not near 65535.
 Point SignedPoint(intptr_t lparam) {
   return {int32_t(int16_t(LowWord(uint32_t(lparam)))),
           int32_t(int16_t(HighWord(uint32_t(lparam))))};
@@ -158,7 +156,7 @@ bool KeyDown(InputAreaList& list, uint32_t key, uintptr_t lparam) {
 }
 
 void MouseMove(InputAreaList& list, intptr_t lparam, bool* choose) {
-  const Point p = ClientToGamePoint(HandleOf(list), UnsignedPoint(lparam));
+  const Point p = ClientToGamePoint(HandleOf(list), SignedPoint(lparam));
   if (p.x == list.last_mouse_point.x && p.y == list.last_mouse_point.y) return;
   InputArea* hit = InputAreaHitTest(list, p.x, p.y);
   if (hit != nullptr) {
@@ -176,7 +174,7 @@ void MouseMove(InputAreaList& list, intptr_t lparam, bool* choose) {
 }
 
 void LeftButtonDown(InputAreaList& list, uintptr_t wparam, intptr_t lparam, bool* choose) {
-  const Point p = ClientToGamePoint(HandleOf(list), UnsignedPoint(lparam));
+  const Point p = ClientToGamePoint(HandleOf(list), SignedPoint(lparam));
   InputArea* button = InputAreaButtonFind(list, WM_LBUTTONDOWN, p.x, p.y, wparam);
   if (Choosable(button)) {
     MakeCurrent(list, button, true);
@@ -534,7 +532,7 @@ bool InputAreaListMessage(InputAreaList& list, WindowHandle, uint32_t message, u
       break;
     case WM_RBUTTONDOWN:
     case WM_MBUTTONDOWN: {
-      const Point p = UnsignedPoint(lparam);
+      const Point p = SignedPoint(lparam);
       if (InputArea* found = InputAreaButtonFind(list, message, p.x, p.y, wparam)) {
         list.current = found;
         Choose(list, message, wparam, lparam);

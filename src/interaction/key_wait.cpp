@@ -254,6 +254,8 @@ int32_t KeyWait::Pass() {
   if (!timed_out_) list_.current = list_.chosen = nullptr;
   list_.woken = 0;
   int32_t id = kNoArea;
+  // A menu save need not wait for this thread while it waits for the reader.
+  ScriptStandStill still(context_);
   if (environment_.auto_mode == 0) {
     id = InputAreaListWaitForever(list_);
     timed_out_ = false;

@@ -284,6 +284,7 @@ int32_t Choice::WaitLoop() {
     int32_t id = kNoArea;
     bool fire = false;
     if (next >= build_.timers.size()) {
+      ScriptStandStill still(context_);
       id = InputAreaListWaitForever(list_);
     } else {
       const int64_t elapsed = int64_t{TickCountGet() - start};
@@ -291,6 +292,7 @@ int32_t Choice::WaitLoop() {
       if (due < elapsed) {
         fire = true;
       } else {
+        ScriptStandStill still(context_);
         id = InputAreaListWait(list_, uint32_t(std::min<int64_t>(due - elapsed, kInfinite - 1)));
         fire = list_.wait_result == kWaitTimedOut;
       }

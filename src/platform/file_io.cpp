@@ -97,13 +97,20 @@ int TempCreate(const std::string& path, std::string& temp_path) {
   return -1;
 }
 
+// The error of a name that resolved to nothing.
+int UnresolvedError(std::string_view cp932_name, bool link_leads_out) {
+  if (GamePathRefused(cp932_name)) return kFileNameRefusedError;
+  return link_leads_out ? kFileLinkRefusedError : ENOENT;
+}
+
 }  // namespace
 
 FileReadResult FileReadAll(std::string_view cp932_name, uint64_t limit) {
-  const auto path = GamePathResolve(cp932_name);
+  bool link_leads_out = false;
+  const auto path = GamePathResolve(cp932_name, &link_leads_out);
   if (!path) {
     FileReadResult result;
-    result.error = GamePathRefused(cp932_name) ? kFileNameRefusedError : ENOENT;
+    result.error = UnresolvedError(cp932_name, link_leads_out);
     return result;
   }
   return FileReadHostPath(*path, limit);
@@ -163,8 +170,9 @@ FileReadResult FileReadHostPath(const std::string& host_path, uint64_t limit) {
 }
 
 int FileWriteAtomic(std::string_view cp932_name, std::span<const uint8_t> data) {
-  const auto path = GamePathForCreate(cp932_name);
-  if (!path) return GamePathRefused(cp932_name) ? kFileNameRefusedError : ENOENT;
+  bool link_leads_out = false;
+  const auto path = GamePathForCreate(cp932_name, &link_leads_out);
+  if (!path) return UnresolvedError(cp932_name, link_leads_out);
   return FileWriteAtomicHostPath(*path, data);
 }
 
@@ -216,6 +224,7 @@ bool FileTimesGetHostPath(const std::string& host_path, FileTimes& times) {
 
 std::string FileErrorText(int error) {
   if (error == kFileNameRefusedError) return "the name leaves the game folder";
+  if (error == kFileLinkRefusedError) return "a link leads out of the game folder";
   char buffer[256];
   return Utf8ToCp932(strerror_r(error, buffer, sizeof buffer));
 }

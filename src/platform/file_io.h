@@ -17,11 +17,13 @@ namespace tarn {
 
 // The error of a name refused because it would leave the game folder; no errno value is as large.
 inline constexpr int kFileNameRefusedError = 0x1000;
+// The error of an entry that is there, but whose links lead out of the game folder.
+inline constexpr int kFileLinkRefusedError = 0x1001;
 
 struct FileReadResult {
   bool ok = false;
-  // errno value when !ok: ENOENT for a name that does not resolve, kFileNameRefusedError for a
-  // refused one.
+  // errno value when !ok: ENOENT for a name that does not resolve, kFileNameRefusedError or
+  // kFileLinkRefusedError for a refused one.
   int error = 0;
   std::vector<uint8_t> data;
 };

@@ -7,8 +7,11 @@
 #include FT_SYNTHESIS_H
 #include FT_TRUETYPE_TABLES_H
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -247,6 +250,44 @@ uint32_t Blend(uint32_t below, uint32_t above, uint32_t coverage) {
   return out | (below & 0xFF000000u);
 }
 
+// Blend for the blue, green and red of four pixels in 16-bit lanes, with the coverage in `c`:
+// |a - b| c fits 16 bits, where (t + 1 + (t >> 8)) >> 8 is t / 255 exactly, and the sign is put
+// back after, so the quotient truncates toward zero as the division does.
+inline __m128i BlendLanes(__m128i below, __m128i above, __m128i c) {
+  const __m128i negative = _mm_cmpgt_epi16(below, above);
+  const __m128i t =
+      _mm_mullo_epi16(_mm_sub_epi16(_mm_max_epi16(below, above), _mm_min_epi16(below, above)), c);
+  const __m128i q =
+      _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, _mm_set1_epi16(1)), _mm_srli_epi16(t, 8)), 8);
+  return _mm_add_epi16(below, _mm_sub_epi16(_mm_xor_si128(q, negative), negative));
+}
+
+// One glyph row blended over the bitmap's row, four pixels a step. Coverage 0 gives a quotient
+// of 0, leaving the pixel as it is; the fourth byte's lane has no coverage.
+void CoverageRowBlend(uint32_t* out, const uint8_t* coverage, int32_t count, uint32_t textPixel) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i above = _mm_unpacklo_epi8(_mm_set1_epi32(int32_t(textPixel)), zero);
+  const __m128i channels = _mm_setr_epi16(-1, -1, -1, 0, -1, -1, -1, 0);
+  int32_t i = 0;
+  for (; i + 4 <= count; i += 4) {
+    uint32_t four;
+    std::memcpy(&four, coverage + i, 4);
+    if (four == 0) continue;
+    const __m128i c = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int32_t(four)), zero);
+    const __m128i pairs = _mm_unpacklo_epi16(c, c);  // c0 c0 c1 c1 c2 c2 c3 c3
+    __m128i* at = reinterpret_cast<__m128i*>(out + i);
+    const __m128i p = _mm_loadu_si128(at);
+    const __m128i lo = BlendLanes(_mm_unpacklo_epi8(p, zero), above,
+                                  _mm_and_si128(_mm_unpacklo_epi32(pairs, pairs), channels));
+    const __m128i hi = BlendLanes(_mm_unpackhi_epi8(p, zero), above,
+                                  _mm_and_si128(_mm_unpackhi_epi32(pairs, pairs), channels));
+    _mm_storeu_si128(at, _mm_packus_epi16(lo, hi));
+  }
+  for (; i < count; ++i) {
+    if (coverage[i] != 0) out[i] = Blend(out[i], textPixel, coverage[i]);
+  }
+}
+
 }  // namespace
 
 // One face at the font's size.
@@ -427,12 +468,10 @@ void Font::Draw(const FontBitmap& target, int32_t x, int32_t y, std::string_view
     const int32_t endColumn = std::min(glyph.width, target.width - left);
     const int32_t firstRow = std::max(0, -top);
     const int32_t endRow = std::min(glyph.rows, target.height - top);
-    for (int32_t r = firstRow; r < endRow; ++r) {
+    for (int32_t r = firstRow; r < endRow && firstColumn < endColumn; ++r) {
       const uint8_t* coverage = glyph.coverage.data() + ptrdiff_t(r) * glyph.width;
-      uint32_t* out = row(top + r);
-      for (int32_t c = firstColumn; c < endColumn; ++c) {
-        if (coverage[c] != 0) out[left + c] = Blend(out[left + c], textPixel, coverage[c]);
-      }
+      CoverageRowBlend(row(top + r) + left + firstColumn, coverage + firstColumn,
+                       endColumn - firstColumn, textPixel);
     }
   });
 }

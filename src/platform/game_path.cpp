@@ -133,6 +133,11 @@ bool StaysInside(const std::string& path) {
   return errno == ENOENT || RealPathInside(path);
 }
 
+std::optional<std::string> LinkLeadsOut(bool* link_leads_out) {
+  if (link_leads_out != nullptr) *link_leads_out = true;
+  return std::nullopt;
+}
+
 std::string Joined(const std::string& folder, const std::string& name) {
   return folder.empty() ? name : folder + "/" + name;
 }
@@ -194,7 +199,8 @@ bool GamePathRefused(std::string_view cp932_name) {
   return std::find(components.begin(), components.end(), "..") != components.end();
 }
 
-std::optional<std::string> GamePathResolve(std::string_view cp932_name) {
+std::optional<std::string> GamePathResolve(std::string_view cp932_name, bool* link_leads_out) {
+  if (link_leads_out != nullptr) *link_leads_out = false;
   const auto components = NameSplit(cp932_name);
   if (!components) return std::nullopt;
   std::string path;
@@ -203,11 +209,12 @@ std::optional<std::string> GamePathResolve(std::string_view cp932_name) {
     if (!match) return std::nullopt;
     path = Joined(path, *match);
   }
-  if (!StaysInside(path)) return std::nullopt;
+  if (!StaysInside(path)) return LinkLeadsOut(link_leads_out);
   return path;
 }
 
-std::optional<std::string> GamePathForCreate(std::string_view cp932_name) {
+std::optional<std::string> GamePathForCreate(std::string_view cp932_name, bool* link_leads_out) {
+  if (link_leads_out != nullptr) *link_leads_out = false;
   const auto components = NameSplit(cp932_name);
   if (!components) return std::nullopt;
   std::string path;
@@ -221,7 +228,7 @@ std::optional<std::string> GamePathForCreate(std::string_view cp932_name) {
     if (match) existing = path;
   }
   // Where the new file goes is decided by the part that exists.
-  if (!StaysInside(existing)) return std::nullopt;
+  if (!StaysInside(existing)) return LinkLeadsOut(link_leads_out);
   return path;
 }
 

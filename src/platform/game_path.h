@@ -18,12 +18,16 @@ namespace tarn {
 bool GamePathRefused(std::string_view cp932_name);
 
 // The host path (UTF-8, relative to the current folder or absolute inside it) of an existing
-// entry, or nullopt when no entry matches or the name leaves the game folder.
-std::optional<std::string> GamePathResolve(std::string_view cp932_name);
+// entry, or nullopt when no entry matches or the name leaves the game folder. `link_leads_out`,
+// when given, tells whether the entry is there but its links lead out of the folder.
+std::optional<std::string> GamePathResolve(std::string_view cp932_name,
+                                           bool* link_leads_out = nullptr);
 
 // The host path where a new file of this name is to be created: existing components are matched
-// case-insensitively, the missing tail is kept as given. nullopt when the name leaves the folder.
-std::optional<std::string> GamePathForCreate(std::string_view cp932_name);
+// case-insensitively, the missing tail is kept as given. nullopt when the name leaves the folder
+// (`link_leads_out` as for GamePathResolve).
+std::optional<std::string> GamePathForCreate(std::string_view cp932_name,
+                                             bool* link_leads_out = nullptr);
 
 // Host paths of the entries that a name matches whose last component may hold the wildcards '*'
 // and '?' (any run, any one character; "*.*" matches every name), without regard to case, in

@@ -28,7 +28,7 @@ std::optional<std::vector<uint8_t>> AppendTargetRead(std::string_view cp932_path
   for (int attempt = 0; attempt < kAppendAttempts; ++attempt) {
     FileReadResult read = FileReadAll(cp932_path);
     if (read.ok) return std::move(read.data);
-    if (read.error == ENOENT || read.error == ENOTDIR || read.error == EISDIR) break;
+    if (!FileErrorMayPass(read.error)) break;
     Sleep(kAppendPauseMs);
   }
   return std::nullopt;

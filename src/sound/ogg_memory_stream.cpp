@@ -80,6 +80,22 @@ long DecodeWhole(int64_t total, std::vector<uint8_t>* out, size_t start, ReadFn 
   return 0;
 }
 
+// libvorbis builds a link's codebooks at the link's first decode and keeps them. When one cannot
+// be built (codeword lengths that leave its Huffman tree under- or overfull) it keeps the
+// half-built set all the same, and the next decode of that link, after a rewind or a read after
+// the error, divides by a codebook dimension of 0. Setting up every link's decoder once before any
+// decode refuses such an image, by the library's own rules.
+bool LinksDecodable(OggVorbis_File* file) {
+  for (long link = 0; link < ov_streams(file); ++link) {
+    vorbis_info* info = ov_info(file, int(link));
+    vorbis_dsp_state decoder{};
+    bool ready = info && vorbis_synthesis_init(&decoder, info) == 0;
+    vorbis_dsp_clear(&decoder);
+    if (!ready) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 size_t OggMemoryReadCallback(void* buffer, size_t element_size, size_t count, void* stream) {
@@ -139,7 +155,7 @@ bool OggMemoryStream::Open(std::span<const uint8_t> image) {
   vorbis_info* info = ov_info(file.get(), -1);
   bool playable = info && info->channels >= 1 && info->channels <= int(kAudioMixChannels) &&
                   info->rate >= long(kAudioFrequencyMin) && info->rate <= long(kAudioFrequencyMax);
-  if (!playable) {
+  if (!playable || !LinksDecodable(file.get())) {
     ov_clear(file.get());
     return false;
   }

@@ -27,7 +27,8 @@ class OggMemoryStream {
   OggMemoryStream(const OggMemoryStream&) = delete;
   OggMemoryStream& operator=(const OggMemoryStream&) = delete;
 
-  // Only images the mixer can play (1 or 2 channels at a rate it can resample) are opened.
+  // Only images the mixer can play (1 or 2 channels at a rate it can resample) and whose every
+  // link's decoder can be set up are opened.
   bool Open(std::span<const uint8_t> image);
   void Close();
   // 16-bit PCM in the stream's channels and rate.

@@ -120,6 +120,7 @@ void SoundManager::Purge() {
 
 bool SoundManager::GroupRangeSet(int32_t g, int32_t a, int32_t b) {
   if (!GroupNumberValid(g)) return false;
+  SoundLockGuard guard(SoundLock());
   groups_[g].range_low = std::min(a, b);
   groups_[g].range_high = std::max(a, b);
   return true;
@@ -274,6 +275,7 @@ bool SoundManager::VolumesApply() {
 }
 
 bool SoundManager::RestrainTargetSet(int32_t volume, int32_t group_a, int32_t group_b) {
+  SoundLockGuard guard(SoundLock());
   restrain_volume = volume;
   restrain_group_a = group_a;
   restrain_group_b = group_b;
@@ -281,6 +283,7 @@ bool SoundManager::RestrainTargetSet(int32_t volume, int32_t group_a, int32_t gr
 }
 
 bool SoundManager::HistorySoundGroupSet(std::span<const int32_t> groups) {
+  SoundLockGuard guard(SoundLock());
   size_t count = std::min(groups.size(), history_groups.size());
   std::copy_n(groups.begin(), count, history_groups.begin());
   history_group_count = int32_t(count);

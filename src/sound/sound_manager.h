@@ -67,6 +67,7 @@ class SoundManager {
   // In id order; walk it under the sound lock.
   const SoundList& Sounds() const { return sounds_; }
 
+  // Takes the sound lock: the tick reads the ranges.
   bool GroupRangeSet(int32_t g, int32_t a, int32_t b);
   bool GroupContains(int32_t id, int32_t g) const;
   bool SilentGroupCheck(int32_t id) const;
@@ -83,6 +84,7 @@ class SoundManager {
   // A group by number, null outside 0..33 (saves and loads read and write them whole).
   SoundGroup* Group(int32_t g);
   bool VolumesApply();
+  // These two take the sound lock: the tick reads what they set.
   bool RestrainTargetSet(int32_t volume, int32_t group_a, int32_t group_b);
   bool HistorySoundGroupSet(std::span<const int32_t> groups);
   bool Tick(uint32_t elapsed_ms);

@@ -5,6 +5,7 @@
 #include "script/script_context.h"
 #include "shell/system_environment.h"
 #include "sound/cd_player.h"
+#include "support/area_kit.h"
 #include "support/text_window_kit.h"
 
 namespace tarn {
@@ -32,6 +33,20 @@ TEST(CdCommandsTest, AWaitWithoutATrackOrBelowOneReturnsAtOnce) {
   TextWindowKit kit;
   ASSERT_TRUE(kit.LoadAndRun("CDWait(0) CDWait(-5) CDPlayTime(1) CD()"));
   EXPECT_EQ(kit.context->cd_track, 0);
+}
+
+// The whole window is one area: a click anywhere ends a wait of two minutes.
+TEST(CdCommandsTest, AClickInTheWindowEndsTheWait) {
+  AreaKit kit;
+  kit.window.width = 640;
+  kit.window.height = 480;
+  int32_t ms = 120000;
+  const ScriptArgument arguments[] = {
+      ScriptArgument::Integer(ScriptTokenKind::IntegerLiteral, &ms)};
+  kit.Start([&] { CommandCDWait(*kit.context, arguments); });
+  ASSERT_TRUE(kit.WaiterRegistered());
+  kit.Click(600, 450);
+  EXPECT_TRUE(kit.Finish());
 }
 
 }  // namespace

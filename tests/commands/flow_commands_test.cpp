@@ -307,6 +307,7 @@ TEST_F(ScriptExitRunTest, ScriptExitWithoutAValueClosesTheWindow) {
   folder_.Write("start.tns", "ScriptExit()\nKeyWait()\n");
   TarnProcess tarn({folder_.path().string()}, {"TARN_MESSAGEBOX=ok"});
   ASSERT_EQ(tarn.Wait(), 0) << tarn.Stderr();
+  EXPECT_NE(tarn.Stderr().find("終了します。よろしいですか？"), std::string::npos) << tarn.Stderr();
 }
 
 }  // namespace

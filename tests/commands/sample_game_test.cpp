@@ -1,6 +1,7 @@
-// The sample game played from start to end: the engine's entry function runs on this thread as
-// the UI thread, and a reader thread looks at the text window and clicks through the test seam,
-// paging back through the history once on the way.
+// The sample game played from start to end in either renderer: the engine's entry function runs
+// on this thread as the UI thread, and a reader thread looks at the text window, compares the
+// frame on screen with the software composition, and clicks through the test seam, paging back
+// through the history once on the way.
 
 #include <gtest/gtest.h>
 
@@ -8,18 +9,27 @@
 #include <atomic>
 #include <chrono>
 #include <climits>
+#include <cmath>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "graphics/display_device.h"
+#include "graphics/display_test_window.h"
+#include "graphics/frame_clock.h"
 #include "graphics/graphic_layer_manager.h"
+#include "graphics/graphic_layers_compose.h"
 #include "graphics/render_lock.h"
 #include "platform/cp932.h"
+#include "platform/presenter.h"
 #include "platform/ui_test_seam.h"
+#include "savedata/system_data.h"
 #include "shell/entry.h"
 #include "shell/game_window.h"
+#include "shell/system_environment.h"
 #include "support/temp_game_folder.h"
 
 namespace tarn {
@@ -110,14 +120,69 @@ std::string HistoryVisit() {
   return ShownText();
 }
 
-TEST(SampleGameTest, ClickingThroughThePagesAndTheChoiceEndsAtTheConfirmation) {
+// Presents the whole window now and compares what the renderer in use drew with the software
+// composition of the same layers, which is the GDI frame: the largest channel difference, or
+// nothing when presentation is held. A moving layer is drawn filtered at its fractional place
+// in Direct3D and at the whole pixel in software, so for the comparison it stands at that pixel.
+std::optional<int> FrameDifference(bool& direct3d) {
+  GameWindow& window = GameWindowGet();
+  RecursiveLockGuard guard(RenderLockGet());
+  if (window.layer_manager == nullptr) return std::nullopt;
+  GraphicLayerManager& manager = *window.layer_manager;
+  struct Place {
+    GraphicLayer* layer;
+    double x, y;
+  };
+  std::vector<Place> moving;
+  for (GraphicLayer* layer = manager.first; layer != nullptr; layer = layer->next) {
+    if (layer->moveMode == 0) continue;
+    moving.push_back({layer, layer->x, layer->y});
+    layer->x = std::trunc(layer->x);
+    layer->y = std::trunc(layer->y);
+  }
+  DirtyRectAll(manager);
+  PresenterReadBackSet(true);
+  const bool presented = WindowUpdate(window);
+  PresenterReadBackSet(false);
+  direct3d = Direct3DRendering();
+  Surface software;
+  const bool composed =
+      presented && SurfaceCreate(software, window.width, window.height, 32) &&
+      GraphicLayersCompose(manager, software, {0, 0, software.width, software.height},
+                           kLayerNumberHighest, kLayerNumberLowest, kComposeSoftware);
+  for (const Place& place : moving) {
+    place.layer->x = place.x;
+    place.layer->y = place.y;
+  }
+  if (!composed) return std::nullopt;
+  std::vector<uint32_t> rows;
+  for (int32_t y = 0; y < software.height; ++y) {
+    const uint32_t* row = software.Row(software.colourPixels, y);
+    rows.insert(rows.end(), row, row + software.width);
+  }
+  return ChannelDifference(PresenterLastFrame().pixels, rows);
+}
+
+constexpr uint32_t kRendererGdi = 0;
+constexpr uint32_t kRendererDirect3D = 1;
+
+class SampleGameTest : public testing::TestWithParam<uint32_t> {};
+
+TEST_P(SampleGameTest, ClickingThroughThePagesAndTheChoiceEndsAtTheConfirmation) {
   TempGameFolder folder;
   const std::filesystem::path demo = std::filesystem::path(TARN_BINARY_DIR) / "examples/demo";
   ASSERT_TRUE(std::filesystem::exists(demo / "start.tns"));
   for (const auto& entry : std::filesystem::directory_iterator(demo)) {
     std::filesystem::copy_file(entry.path(), folder.path() / entry.path().filename());
   }
+  // The reader's renderer is kept in "System.dat", as the configuration dialog leaves it.
+  SystemEnvironment configured;
+  SystemEnvironmentInitialize(configured, nullptr);
+  configured.configured_renderer = GetParam();
+  folder.Write("System.dat", SystemDataBuild(configured, 0));
 
+  std::vector<int> differences;
+  bool direct3d_throughout = true;
   std::atomic<bool> ended{false};
   std::vector<std::string> pages;
   std::string history_visit;
@@ -137,6 +202,7 @@ TEST(SampleGameTest, ClickingThroughThePagesAndTheChoiceEndsAtTheConfirmation) {
     // A page is waiting for the click when its text stops growing.
     std::string last;
     std::string last_shown;
+    std::string compared;
     auto since = Clock::now();
     while (!ended && Clock::now() < deadline) {
       std::this_thread::sleep_for(milliseconds(20));
@@ -154,6 +220,15 @@ TEST(SampleGameTest, ClickingThroughThePagesAndTheChoiceEndsAtTheConfirmation) {
         continue;
       }
       page_note(text);
+      // Each page once: after the last one the game goes on by itself.
+      bool direct3d = false;
+      if (text != compared) {
+        compared = text;
+        if (const std::optional<int> difference = FrameDifference(direct3d)) {
+          differences.push_back(*difference);
+          direct3d_throughout = direct3d_throughout && direct3d;
+        }
+      }
       Click();
       since = Clock::now();
     }
@@ -187,7 +262,18 @@ TEST(SampleGameTest, ClickingThroughThePagesAndTheChoiceEndsAtTheConfirmation) {
   EXPECT_NE(pages[4].find("プレイ時間は"), std::string::npos) << pages[4];
   // No glyph, the ruby over the first line neither, reaches into the panel's frame.
   EXPECT_GE(glyphs_nearest_frame, 0);
+  // Every page that waited for its click, the choice included, looked as the software
+  // composition does, within the rounding of GL blending.
+  EXPECT_GE(differences.size(), 4u);
+  for (size_t i = 0; i < differences.size(); ++i) EXPECT_LE(differences[i], 2) << "page " << i;
+  EXPECT_EQ(direct3d_throughout, GetParam() == kRendererDirect3D);
 }
+
+INSTANTIATE_TEST_SUITE_P(Renderers, SampleGameTest,
+                         testing::Values(kRendererGdi, kRendererDirect3D),
+                         [](const testing::TestParamInfo<uint32_t>& info) {
+                           return std::string(info.param == kRendererGdi ? "Gdi" : "Direct3D");
+                         });
 
 }  // namespace
 }  // namespace tarn

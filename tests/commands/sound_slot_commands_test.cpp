@@ -4,12 +4,14 @@
 
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include "script/script_context.h"
 #include "shell/system_environment.h"
 #include "sound/sound_lock.h"
 #include "sound/sound_object.h"
 #include "sound/sound_system.h"
+#include "support/disk_sound_kit.h"
 #include "support/temp_game_folder.h"
 #include "support/text_window_kit.h"
 #include "support/wave_image_builder.h"
@@ -160,6 +162,38 @@ TEST_F(SoundSlotCommandsTest, GroupCommandsAnswerWhatTheyHold) {
   EXPECT_EQ(Flag(3), 1);
   EXPECT_EQ(Flag(4), 0);
   EXPECT_EQ(Flag(5), 0);
+}
+
+// What the disk driver writes while a sound still heard is replaced.
+class SoundSlotOutputTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    sound.folder.Write("old.wav", WaveImageBuild({}, WavePcmConstant(44100 * 60, 2, 8000)));
+    sound.folder.Write("new.wav", WaveImageBuild({}, WavePcmConstant(44100 * 60, 2, 3000)));
+  }
+
+  DiskSoundKit sound;
+  TextWindowKit& kit = sound.kit;
+  DiskAudioCapture& capture = sound.capture;
+};
+
+TEST_F(SoundSlotOutputTest, ASoundStillHeardGoesOnForAMomentThenTheNewFileAlone) {
+  ASSERT_TRUE(kit.LoadAndRun("SoundPlay(3, \"old.wav\")"));
+  const uint64_t before = capture.At([] {});
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(kit.LoadAndRun("SoundPlay(3, \"new.wav\")"));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
+  const uint64_t after = capture.At([] {});
+  const std::vector<int16_t> output = capture.Output(after + 4410);
+  // The old level up to the change (a gap of silence may come between), then the new one
+  // alone: never both, never a fade.
+  uint64_t frame = before;
+  while (frame < after && output[frame * 2] == 8000) ++frame;
+  while (frame < after && output[frame * 2] == 0) ++frame;
+  const uint64_t first_new = frame;
+  while (frame < after + 4410 && output[frame * 2] == 3000) ++frame;
+  EXPECT_EQ(frame, after + 4410) << "frame " << frame << " is " << output[frame * 2]
+                                 << "; the new file began at " << first_new;
 }
 
 }  // namespace

@@ -354,17 +354,26 @@ std::unique_ptr<ScriptValue> StrOutThenWheel(ScriptContext& context, ScriptArgum
   return result;
 }
 
-TEST(TextOutputTest, AWheelStepDuringALineCountsAsOneDecidePress) {
-  TextWindowKit kit;
-  SystemEnvironmentGet().text_speed = 1;
-  CommandHandlerOverride probe("StrOut", StrOutThenWheel);
-  GameWindow& window = GameWindowGet();
-  window.decide_key.Consume();
-  const int32_t presses = window.decide_key.count;
-  ASSERT_TRUE(kit.LoadAndRun("StrOut(\"あいう\")"));
-  // The step after the first character is seen at the second; being a press, it brings the
-  // rest at once, and the steps after that are no longer waited for.
-  EXPECT_EQ(window.decide_key.count - presses, 1);
+TEST(TextOutputTest, AWheelStepDuringALineHurriesItOnlyWhenTheScriptLetsWaitsBeSkipped) {
+  struct Case {
+    const char* policy;
+    int32_t presses;
+  };
+  // Under policy 1 the step after the first character is seen at the second; being a press, it
+  // brings the rest at once, and the steps after that are no longer waited for. Under policy 0
+  // nothing skips, so each later character sleeps and counts the step before it.
+  for (const Case& c : {Case{"1", 1}, Case{"0", 2}}) {
+    SCOPED_TRACE(c.policy);
+    TextWindowKit kit;
+    SystemEnvironmentGet().text_speed = 1;
+    CommandHandlerOverride probe("StrOut", StrOutThenWheel);
+    GameWindow& window = GameWindowGet();
+    window.decide_key.Consume();
+    const int32_t presses = window.decide_key.count;
+    ASSERT_TRUE(
+        kit.LoadAndRun(std::string("ScriptSkipMode(") + c.policy + ")\nStrOut(\"あいう\")"));
+    EXPECT_EQ(window.decide_key.count - presses, c.presses);
+  }
 }
 
 size_t GlyphCount(const TextWindowKit& kit) {
@@ -380,7 +389,7 @@ TEST(TextOutputTest, AClickDuringALineShowsTheRestAtOnceAndTheClickWaitWantsAnot
   GameWindow& window = GameWindowGet();
   window.decide_key.Consume();
   window.left_button.Consume();
-  ASSERT_TRUE(kit.Load("StrOut(\"あいうえお\")\nKeyWait()\nStrOut(\"か\")"));
+  ASSERT_TRUE(kit.Load("ScriptSkipMode(1)\nStrOut(\"あいうえお\")\nKeyWait()\nStrOut(\"か\")"));
   std::atomic<bool> done{false};
   std::thread game([&] {
     kit.Run();

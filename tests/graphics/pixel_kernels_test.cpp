@@ -143,14 +143,16 @@ TEST_F(KernelsTest, FiltersAgree) {
   plain.grey(a.data(), static_cast<int32_t>(a.size()));
   fast.grey(b.data(), static_cast<int32_t>(b.size()));
   EXPECT_EQ(a, b);
-  // Sepia's float rounding over a spread of the whole colour cube, fourth bytes varied.
-  std::vector<uint32_t> cube(1 << 20);
+  // Sepia's float forms against the plain doubles over every colour, fourth bytes varied.
+  std::vector<uint32_t> cube(1 << 24);
   for (size_t i = 0; i < cube.size(); ++i)
-    cube[i] = static_cast<uint32_t>(i * 16 + i % 16) * 0x3F1u;
+    cube[i] = static_cast<uint32_t>(i) | (static_cast<uint32_t>(i * 0x9E3779B9u) & 0xFF000000u);
   auto c = cube, d = cube;
   plain.sepia(c.data(), static_cast<int32_t>(c.size()));
   fast.sepia(d.data(), static_cast<int32_t>(d.size()));
   EXPECT_EQ(c, d);
+  PixelKernelsSse2().sepia(cube.data(), static_cast<int32_t>(cube.size()));
+  EXPECT_EQ(c, cube);
 }
 
 TEST_F(KernelsTest, ScalersAgree) {
@@ -172,7 +174,12 @@ TEST_F(KernelsTest, ScalersAgree) {
     for (Stretch t :
          {Stretch{0, 0, 40, 30, 0, 0, s.w, s.h}, Stretch{-3, 2, 50, 7, 1, 1, s.w - 2, s.h},
           Stretch{5, -4, 90, 70, -2, 3, s.w + 5, s.h - 3}, Stretch{2, 3, 1, 1, 0, 0, s.w, s.h},
-          Stretch{0, 0, 160, 120, 0, 0, s.w, s.h}, Stretch{1, 1, 7, 5, 0, 0, s.w, s.h}}) {
+          Stretch{0, 0, 160, 120, 0, 0, s.w, s.h}, Stretch{1, 1, 7, 5, 0, 0, s.w, s.h},
+          // Spans of one or two pixels each way, with and without gaps at the source's edges.
+          Stretch{0, 0, 60, 50, 0, 0, s.w, s.h},
+          Stretch{-4, -3, 50, 40, -3, -2, s.w * 4 / 5, s.h * 4 / 5 + 2},
+          // Four by four, an odd count of columns inside the target.
+          Stretch{-2, 0, 33, 30, 4, 0, 132, 120}}) {
       std::vector<uint32_t> a = RandomPixels(rng, 40 * 30), b = a;
       plain.stretch({a.data(), 40, 30}, t.x, t.y, t.w, t.h, in, t.sx, t.sy, t.sw, t.sh);
       fast.stretch({b.data(), 40, 30}, t.x, t.y, t.w, t.h, in, t.sx, t.sy, t.sw, t.sh);

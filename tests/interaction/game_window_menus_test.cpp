@@ -146,6 +146,26 @@ TEST_F(GameWindowMenusTest, ReturnToTitleAsksUnlessTheScriptSaysNot) {
   }
 }
 
+TEST_F(GameWindowMenusTest, EscapeAsksBeforeTheWindowCloses) {
+  {
+    MessageBoxCapture boxes("cancel");
+    TestKeyPush(window_.handle, "Escape", true);
+    TestKeyPush(window_.handle, "Escape", false);
+    TestEventFence();
+    TestEventFence();
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0],
+              (ShownBox{"確認", "終了します。よろしいですか？", "okcancel", "cancel"}));
+    EXPECT_TRUE(WindowExists(window_.handle));
+    EXPECT_EQ(SystemEnvironmentGet().quit_request, 0);
+  }
+  MessageBoxCapture boxes("ok");
+  MessageSend(window_.handle, WM_CLOSE, 0, 0);
+  EXPECT_EQ(SystemEnvironmentGet().quit_request, 1);
+  EXPECT_FALSE(WindowExists(window_.handle));
+  window_.handle = kNoWindow;
+}
+
 TEST(FontFaceMenuTest, VerticalFacesAreSkippedAndTheThousandthIsTheLast) {
   GameWindowMenus menus;
   FontFaceMenuAdd(menus, "@IPAGothic");

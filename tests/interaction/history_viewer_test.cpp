@@ -71,6 +71,8 @@ class HistoryViewerTest : public testing::Test {
 };
 
 TEST_F(HistoryViewerTest, PagesBackFromTheNewestAndGivesTheWindowBack) {
+  // The right click that closes the viewer is the viewer's, not the popup menu's.
+  SystemEnvironmentGet().popup_menu_without_history_mode = 1;
   kit.Start([&] { HistoryModeRun(*kit.context); });
   ASSERT_TRUE(kit.WaiterRegistered());
   EXPECT_TRUE(kit.PumpUntil([&] { return Shown() == "B"; }, 5000)) << Shown();

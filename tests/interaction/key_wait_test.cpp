@@ -15,6 +15,7 @@
 #include "graphics/render_lock.h"
 #include "graphics/sprite.h"
 #include "graphics/surface.h"
+#include "interaction/game_window_menus.h"
 #include "interaction/history.h"
 #include "platform/sync.h"
 #include "platform/ui_test_seam.h"
@@ -23,6 +24,7 @@
 #include "shell/window_messages.h"
 #include "support/area_kit.h"
 #include "support/message_box_capture.h"
+#include "support/saved_slot.h"
 #include "support/temp_game_folder.h"
 #include "support/text_window_kit.h"
 
@@ -72,6 +74,13 @@ class KeyWaitTest : public testing::Test {
       std::string shown;
       for (const Sprite* glyph : text.Glyphs()) shown += glyph->character[0];
       return shown;
+    });
+  }
+  // Pumps until the text window's visibility is `visible`.
+  bool TextVisibleBecomes(uint8_t visible) {
+    return area.PumpUntil([&] {
+      RecursiveLockGuard guard(RenderLockGet());
+      return text.text_layer->visible == visible;
     });
   }
 
@@ -338,23 +347,52 @@ TEST_F(KeyWaitTest, KeyWaitNAPassesReadTextAndTheTTEVariantsStoreTheirLength) {
 
 TEST_F(KeyWaitTest, HidingTheTextWindowWaitsForARightClickAndTheWaitGoesOn) {
   environment.save_enabled = 1;
+  // The setting that gives the right click to the hidden text instead of the menu.
+  environment.popup_menu_without_view_mode = 1;
   Start("KeyWait()");
   Listening();
   MessagePost(area.window.handle, MsgTextWindowHide, 0, 0);
-  ASSERT_TRUE(area.PumpUntil([&] {
-    RecursiveLockGuard guard(RenderLockGet());
-    return text.text_layer->visible == 0;
-  }));
+  ASSERT_TRUE(TextVisibleBecomes(0));
   Listening();
   area.Click(320, 240, 3);
-  ASSERT_TRUE(area.PumpUntil([&] {
-    RecursiveLockGuard guard(RenderLockGet());
-    return text.text_layer->visible == 1;
-  }));
+  ASSERT_TRUE(TextVisibleBecomes(1));
   EXPECT_TRUE(StillWaitingAfter(200));
   area.Click(320, 240);
   ASSERT_TRUE(area.Finish());
   EXPECT_EQ(environment.save_enabled, 1);
+}
+
+// With the popup menu in place a right click is counted and opens the menu, and no wait sees it:
+// neither the click wait nor, by default, the hidden text window.
+TEST_F(KeyWaitTest, WithThePopupMenuARightClickOpensItAndEndsNoWait) {
+  Start("KeyWait()");
+  Listening();
+  testing::internal::CaptureStderr();
+  const int32_t right_before = area.window.right_button.count;
+  area.Click(320, 240, 3);
+  TestEventFence();
+  MessagePost(area.window.handle, MsgTextWindowHide, 0, 0);
+  ASSERT_TRUE(TextVisibleBecomes(0));
+  Listening();
+  area.Click(320, 240, 3);
+  TestEventFence();
+  EXPECT_TRUE(StillWaitingAfter(100));
+  {
+    RecursiveLockGuard guard(RenderLockGet());
+    EXPECT_EQ(text.text_layer->visible, 0);
+  }
+  const std::string lines = testing::internal::GetCapturedStderr();
+  size_t menus = 0;
+  for (size_t at = lines.find("popupmenu\tnone\n"); at != std::string::npos;
+       at = lines.find("popupmenu\tnone\n", at + 1)) {
+    ++menus;
+  }
+  EXPECT_EQ(menus, 2u) << lines;
+  EXPECT_EQ(area.window.right_button.count, right_before + 2);
+  area.Click(320, 240);  // shows the text again
+  ASSERT_TRUE(TextVisibleBecomes(1));
+  area.Click(320, 240);
+  ASSERT_TRUE(area.Finish());
 }
 
 TEST_F(KeyWaitTest, ARightClickRunsTheSubMenuScriptThenTheWaitAgain) {
@@ -370,10 +408,53 @@ TEST_F(KeyWaitTest, ARightClickRunsTheSubMenuScriptThenTheWaitAgain) {
   EXPECT_EQ(text.context->flags[1], 1);
 }
 
-TEST_F(KeyWaitTest, ClosingTheWindowEndsTheWaitAndTheGame) {
+// The menu save finds the game thread standing still in the wait, so it need not wait for it;
+// a wait that ends while the save runs holds before it goes on.
+TEST_F(KeyWaitTest, AMenuSaveDuringTheWaitSavesAtOnceAndTheWaitHoldsUntilItEnds) {
+  environment.save_enabled = 1;
+  area.window.context = text.context.get();
+  area.window.TitleSet("Scene 2");
+  Start("Flag[5] = 7\nKeyWait()\nsin(1, 1)");
+  Listening();
+  EXPECT_GT(text.context->standing_still.load(), 0);
+  {
+    MessageBoxCapture boxes("ok");
+    MessageSend(area.window.handle, WM_COMMAND, kMenuSaveSlotFirst + 1, 0);
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text, "セーブします。よろしいですか？");
+  }
+  EXPECT_EQ(SavedFlag(1, 5), 7);
+  const std::unique_ptr<SaveFile> saved = SaveDataSlotParse(1);
+  ASSERT_NE(saved, nullptr);
+  EXPECT_EQ(saved->comment1, "Scene 2");
+
+  text.context->run_gate.Reset();
+  area.Click(320, 240);
+  ASSERT_TRUE(area.PumpUntil([&] {
+    for (WindowWaiter* waiter : area.window.waiters.Snapshot()) {
+      if (waiter != nullptr) return false;
+    }
+    return true;
+  }));
+  EXPECT_TRUE(StillWaitingAfter(100));
+  EXPECT_EQ(AreaKit::Mark(1), 0);
+  text.context->run_gate.Set();
+  ASSERT_TRUE(area.Finish());
+  EXPECT_EQ(AreaKit::Mark(1), 1);
+}
+
+TEST_F(KeyWaitTest, ClosingTheWindowAsksAndOnlyOkEndsTheWaitAndTheGame) {
   Start("KeyWait()");
   Listening();
-  // The reader answers the quit question with OK.
+  {
+    MessageBoxCapture boxes("cancel");
+    area.Key("Escape");
+    TestEventFence();  // the close that Escape posted
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text, "終了します。よろしいですか？");
+  }
+  EXPECT_TRUE(StillWaitingAfter(100));
+  EXPECT_EQ(environment.quit_request, 0);
   MessageBoxCapture boxes("ok");
   const uint32_t closed = TickCountGet();
   TestWindowClosePush(area.window.handle);

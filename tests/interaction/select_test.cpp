@@ -11,13 +11,17 @@
 
 #include "graphics/render_lock.h"
 #include "interaction/choice_items.h"
+#include "interaction/game_window_menus.h"
 #include "interaction/input_area.h"
 #include "platform/sync.h"
+#include "platform/win_constants.h"
+#include "platform/window_system.h"
 #include "savedata/read_text_store.h"
 #include "script/script_frame.h"
 #include "shell/system_environment.h"
 #include "support/area_kit.h"
 #include "support/message_box_capture.h"
+#include "support/saved_slot.h"
 #include "support/temp_game_folder.h"
 #include "support/text_window_kit.h"
 
@@ -362,6 +366,35 @@ TEST_F(SelectTest, ARightClickRunsTheSubMenuAndTheChoiceIsBuiltAgainAfterIt) {
   ASSERT_TRUE(area.Finish());
   EXPECT_EQ(Flag(1), 1);
   EXPECT_EQ(Flag(7), 1);
+}
+
+// The state of a running choice is the choice's own: the menu keeps the select-point save,
+// written before the block's lines ran, titled with the window's caption.
+TEST_F(SelectTest, AMenuSaveDuringAChoiceCopiesTheSelectPointSave) {
+  environment.save_enabled = 1;
+  area.window.context = text.context.get();
+  area.window.TitleSet("Scene 3");
+  Start(
+      "Select() {\n"
+      "  Flag[5] = 7\n"
+      "  Case(\"one\") {\n    Flag[1] = 1\n  }\n"
+      "}");
+  Listening();
+  EXPECT_GT(text.context->standing_still.load(), 0);
+  {
+    MessageBoxCapture boxes("ok");
+    MessageSend(area.window.handle, WM_COMMAND, kMenuSaveSlotFirst + 2, 0);
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+  }
+  EXPECT_EQ(SavedFlag(0, 5), 0);
+  EXPECT_EQ(SavedFlag(2, 5), 0);
+  const std::unique_ptr<SaveFile> saved = SaveDataSlotParse(2);
+  ASSERT_NE(saved, nullptr);
+  EXPECT_EQ(saved->comment1, "Scene 3");
+  area.Click(100, 395);
+  ASSERT_TRUE(area.Finish());
+  EXPECT_EQ(Flag(5), 7);
+  EXPECT_EQ(Flag(1), 1);
 }
 
 TEST_F(SelectTest, AssignmentLinesRunWhileTheBlockIsRead) {

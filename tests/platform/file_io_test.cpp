@@ -44,6 +44,23 @@ TEST(FileIoTest, ReadsGameFilesAndReportsErrno) {
   EXPECT_EQ(FileErrorText(ENOENT), "No such file or directory");
 }
 
+TEST(FileIoTest, LinksLeadingOutAreRefusedWithTheirOwnError) {
+  TempGameFolder folder;
+  folder.Write("../outside/secret.txt", "outside");
+  const std::filesystem::path outside = folder.path().parent_path() / "outside";
+  std::filesystem::create_symlink(outside / "secret.txt", folder.path() / "file.txt");
+  std::filesystem::create_symlink(outside, folder.path() / "save");
+  EXPECT_EQ(FileReadAll("file.txt").error, kFileLinkRefusedError);
+  EXPECT_EQ(FileReadAll("save\\secret.txt").error, kFileLinkRefusedError);
+  EXPECT_EQ(FileWriteAtomic("save\\new.dat", Bytes("x")), kFileLinkRefusedError);
+  EXPECT_FALSE(std::filesystem::exists(outside / "new.dat"));
+  EXPECT_EQ(FileErrorText(kFileLinkRefusedError), "a link leads out of the game folder");
+  // A missing file behind a link inside is still just missing.
+  std::filesystem::create_directory(folder.path() / "real");
+  std::filesystem::create_symlink("real", folder.path() / "inside");
+  EXPECT_EQ(FileReadAll("inside\\missing.txt").error, ENOENT);
+}
+
 TEST(FileIoTest, AtomicWriteReplacesWholeAndLeavesNoTemporaryFile) {
   TempGameFolder folder;
   folder.Write("System.dat", "old contents");

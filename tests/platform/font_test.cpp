@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -129,6 +130,32 @@ TEST(FontTest, DrawBlendsGreyLevelsInsideTheCell) {
   }
   EXPECT_GT(black, 20);
   EXPECT_GT(grey, 10);
+}
+
+// Black on white leaves 255 - coverage in every channel; over any background each channel is
+// then below + (text - below) x coverage / 255, truncated toward zero, fourth byte kept.
+TEST(FontTest, DrawBlendsEveryChannelExactlyOverAnyBackground) {
+  auto font = Font::Create(Japanese("MS Gothic", 48, 24));
+  const std::string text = Utf8ToCp932("あ漢g");
+  Bitmap coverage(83, 50, 0x00FFFFFF);
+  font->Draw(coverage.view(), 3, 1, text, 0, std::nullopt);
+  std::mt19937 rng(31);
+  for (uint32_t colour : {0x00000000u, 0x00FFFFFFu, 0x003A9FC2u, 0x00C2019Fu}) {
+    Bitmap bitmap(83, 50, 0);
+    for (uint32_t& p : bitmap.pixels) p = rng();
+    const std::vector<uint32_t> below = bitmap.pixels;
+    font->Draw(bitmap.view(), 3, 1, text, colour, std::nullopt);
+    for (size_t i = 0; i < below.size(); ++i) {
+      const int32_t c = 255 - int32_t(coverage.pixels[i] & 0xFF);
+      uint32_t want = below[i] & 0xFF000000u;
+      for (int shift = 0; shift < 24; shift += 8) {
+        const int32_t b = int32_t((below[i] >> shift) & 0xFF);
+        const int32_t a = int32_t((colour >> shift) & 0xFF);
+        want |= uint32_t(b + (a - b) * c / 255) << shift;
+      }
+      ASSERT_EQ(bitmap.pixels[i], want) << i << " " << colour;
+    }
+  }
 }
 
 TEST(FontTest, DrawWithBackgroundFillsTheExtentAndClipsAtTheEdges) {

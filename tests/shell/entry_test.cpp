@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/archive_writer.h"
+#include "support/image_files.h"
 #include "support/tarn_process.h"
 #include "support/temp_game_folder.h"
 
@@ -141,9 +142,13 @@ TEST(EntryTest, ThreadThatDoesNotStopIsLeftAndTheProcessEnds) {
   GTEST_SKIP() << "the X server refused or lost every start";
 }
 
-// Broken game folders end with the loader's box, never silently, never by a crash or by memory.
+// Broken game folders end with the loader's box, never silently, never by a crash or by memory:
+// in the test build and in the optimised program as a reader runs it, which must not take the
+// memory that an oversized file declares.
 TEST(EntryTest, BrokenStartScriptsEndWithTheirBox) {
   namespace fs = std::filesystem;
+  const std::string optimised = TarnReleaseBinary();
+  ASSERT_TRUE(fs::exists(optimised)) << optimised << " is missing: `make release` builds it";
   struct Case {
     const char* name;
     void (*plant)(const TempGameFolder& folder);
@@ -157,6 +162,13 @@ TEST(EntryTest, BrokenStartScriptsEndWithTheirBox) {
          huge.put('x');
        },
        "messagebox\tFile Access Error\tfilename:start.tns\\nerrorcode:1b"},
+      // Its colour plane would take 269 MB.
+      {"424 KB picture of 8200 x 8200",
+       [](const TempGameFolder& folder) {
+         folder.Write("huge.png", PngBlankFile(8200, 8200));
+         folder.Write("start.tns", "GraphicLoad(0, \"huge.png\")\n");
+       },
+       "graphic too large"},
       {"compiled script cut to four bytes",
        [](const TempGameFolder& folder) { folder.Write("start.tns", std::string("TNS\0", 4)); },
        "messagebox\tScript Convert Error"},
@@ -171,15 +183,23 @@ TEST(EntryTest, BrokenStartScriptsEndWithTheirBox) {
          fs::create_symlink(folder.path().parent_path() / "outside.tns",
                             folder.path() / "start.tns");
        },
-       "messagebox\tFile Access Error\tfilename:start.tns\\nerrorcode:2"},
+       "messagebox\tFile Access Error\tfilename:start.tns\\nerrorcode:1001\\n\\nerrorcomment:"
+       "a link leads out of the game folder"},
   };
+  constexpr uint64_t kMemoryCeiling = 300ull << 20;
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    TempGameFolder folder;
-    c.plant(folder);
-    TarnProcess tarn({folder.path().string()});
-    ASSERT_EQ(tarn.Wait(), 0) << tarn.Stderr();
-    EXPECT_NE(tarn.Stderr().find(c.box), std::string::npos) << tarn.Stderr();
+    for (const std::string& binary : {std::string(), optimised}) {
+      SCOPED_TRACE(std::string(c.name) + (binary.empty() ? "" : ", optimised"));
+      TempGameFolder folder;
+      c.plant(folder);
+      TarnProcess tarn({folder.path().string()}, {}, 0, binary);
+      ASSERT_EQ(tarn.Wait(), 0) << tarn.Stderr();
+      EXPECT_NE(tarn.Stderr().find(c.box), std::string::npos) << tarn.Stderr();
+      // The sanitizers' own memory would hide what the program takes.
+      if (!binary.empty()) {
+        EXPECT_LT(tarn.PeakResidentBytes(), kMemoryCeiling);
+      }
+    }
   }
 }
 

@@ -18,6 +18,7 @@
 #include "shell/global_objects.h"
 #include "shell/random_range.h"
 #include "shell/system_environment.h"
+#include "support/message_box_capture.h"
 #include "support/temp_game_folder.h"
 
 namespace tarn {
@@ -91,9 +92,14 @@ TEST_F(GameThreadTest, CloseBoxEndsARunningScriptInOrder) {
     while (RunningContextGet() == nullptr) std::this_thread::yield();
     TestWindowClosePush(GameWindowGet().handle);
   });
+  // The missing system graphic's box comes first (its safe answer); then the reader is asked
+  // whether to quit and answers OK.
+  MessageBoxCapture boxes("ignore,ok");
   const bool stopped = Run();
   reader.join();
   EXPECT_TRUE(stopped);
+  ASSERT_EQ(boxes.Boxes().size(), 2u);
+  EXPECT_EQ(boxes.Boxes()[1].text, "終了します。よろしいですか？");
   EXPECT_EQ(environment.quit_request, 1);
   EXPECT_EQ(GameWindowGet().handle.load(), kNoWindow);
 }

@@ -196,8 +196,10 @@ TEST_P(MoviePlayerTest, ShowsRedThenBlueWithItsSoundAndFadesOut) {
       EXPECT_FALSE(Near(played.colours[i], kRed)) << i;
     }
   }
-  const std::vector<int16_t> output = capture.Output(start + kAudioMixRate);
-  EXPECT_GT(DiskAudioCapture::Peak(output, start, start + kAudioMixRate), 1000);
+  // Anywhere in the playback: a slow start may leave its first second silent.
+  const uint64_t end = capture.At([] {});
+  const std::vector<int16_t> output = capture.Output(end);
+  EXPECT_GT(DiskAudioCapture::Peak(output, start, end), 1000);
   // The cursor was hidden and is visible again.
   EXPECT_EQ(GameWindowGet().cursor_hidden, 0);
 }

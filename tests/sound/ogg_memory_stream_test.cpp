@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 
 #include "support/ogg_file_maker.h"
 #include "support/wave_image_builder.h"
@@ -22,6 +24,16 @@ uint32_t U32At(const std::vector<uint8_t>& bytes, size_t at) {
 
 uint16_t U16At(const std::vector<uint8_t>& bytes, size_t at) {
   return uint16_t(bytes[at] | bytes[at + 1] << 8);
+}
+
+// A file whose second codebook's codeword lengths leave its Huffman tree underfull: libvorbis
+// cannot build that codebook, and once crashed on the decode after a rewind.
+std::string UnderfullCodebookImage() {
+  std::ifstream in(TARN_SOURCE_DIR "/fuzz/corpus/ogg_decode/underfull_codebook", std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  EXPECT_FALSE(bytes.str().empty());
+  return bytes.str();
 }
 
 int PeakOf(const std::vector<uint8_t>& pcm, size_t from) {
@@ -94,6 +106,7 @@ TEST(OggPcmDecode, BrokenImagesGiveNoMoreThanTheyHold) {
       {"garbage after the magic", garbage, false},
       {"the first page only", ogg.substr(0, 58), false},
       {"six channels, more than the mixer plays", six_channels, false},
+      {"a codebook that cannot be built", UnderfullCodebookImage(), false},
       {"the header pages only", OggHeaderPagesOnly(ogg), true},
       {"cut in the audio", ogg.substr(0, ogg.size() * 3 / 4), true},
   };
@@ -156,6 +169,18 @@ TEST(OggMemoryStream, RewindDecodesTheSameSamplesAgain) {
   EXPECT_TRUE(stream.Rewind());
   EXPECT_EQ(stream.Read(second), 13230u);
   EXPECT_EQ(first, second);
+}
+
+TEST(OggMemoryStream, CodebookThatCannotBeBuiltIsRefusedBeforeAnyDecode) {
+  std::string image = UnderfullCodebookImage();
+  OggMemoryStream stream;
+  EXPECT_FALSE(stream.Open(Bytes(image)));
+  // What a looping stream does with an image it opened.
+  std::vector<uint8_t> half(4096);
+  for (int pass = 0; pass < 2; ++pass) {
+    EXPECT_EQ(stream.Read(half), 0u);
+    EXPECT_FALSE(stream.Rewind());
+  }
 }
 
 }  // namespace

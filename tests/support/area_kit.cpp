@@ -2,12 +2,15 @@
 
 #include "interaction/game_window_menus.h"
 
+#include <stdlib.h>
+
 #include <chrono>
 
 #include "graphics/graphic_layer_manager.h"
 #include "graphics/render_lock.h"
 #include "graphics/surface_filters.h"
 #include "platform/key_state.h"
+#include "platform/popup_menu.h"
 #include "platform/ui_test_seam.h"
 #include "shell/system_environment.h"
 
@@ -54,10 +57,12 @@ AreaKit::AreaKit() : window(GameWindowGet()) {
   SystemEnvironmentInitialize(SystemEnvironmentGet(), nullptr);
   KeyStateClear();
   window.WindowCreate();
-  // Right clicks go to the waits, not to the game window's menu, and no slot-menu refresher
-  // reads the settings that the kits of the tests set again.
+  // The window keeps its popup menu, so a right click is the menu's unless a script or a
+  // setting takes it; the menu answers from an empty queue (nothing picked) instead of showing.
+  // No slot-menu refresher reads the settings that the kits of the tests set again.
   GameWindowMenusDestroy();
-  window.popup_menu = nullptr;
+  setenv("TARN_POPUPMENU", "", 1);
+  PopupMenuQueueReset();
   RecursiveLockGuard guard(RenderLockGet());
   GraphicLayerManager& manager = *window.layer_manager;
   context->layer_manager = &manager;
@@ -75,6 +80,9 @@ AreaKit::~AreaKit() {
     GraphicLayersDeleteAll(*window.layer_manager);
   }
   window.WindowDestroy();
+  window.context = nullptr;
+  unsetenv("TARN_POPUPMENU");
+  PopupMenuQueueReset();
   UiThreadShutdown();
   SystemEnvironmentInitialize(SystemEnvironmentGet(), nullptr);
 }

@@ -101,6 +101,42 @@ Bytes ZlibStored(const Bytes& data) {
   return out;
 }
 
+// A zlib stream of `count` zero bytes in one fixed-Huffman block: a literal 0, then copies of 258
+// bytes from one back, 13 bits each.
+Bytes ZlibZeros(size_t count) {
+  Bytes out = {0x78, 0x01};
+  uint32_t pending = 0;
+  int pendingBits = 0;
+  // Deflate packs from the least significant bit; Huffman codes go in from their top bit.
+  auto code = [&](uint32_t value, int bits) {
+    for (int i = bits - 1; i >= 0; --i) {
+      pending |= ((value >> i) & 1) << pendingBits;
+      if (++pendingBits == 8) {
+        out.push_back(static_cast<uint8_t>(pending));
+        pending = 0;
+        pendingBits = 0;
+      }
+    }
+  };
+  constexpr uint32_t kLiteralZero = 0x30, kLength258 = 0xC5, kDistanceOne = 0, kEndOfBlock = 0;
+  code(0b1, 1);   // the last block
+  code(0b10, 2);  // fixed codes (type 1, written from its low bit)
+  size_t left = count;
+  if (left > 0) {
+    code(kLiteralZero, 8);
+    --left;
+  }
+  for (; left >= 258; left -= 258) {
+    code(kLength258, 8);
+    code(kDistanceOne, 5);
+  }
+  for (; left > 0; --left) code(kLiteralZero, 8);
+  code(kEndOfBlock, 7);
+  if (pendingBits > 0) out.push_back(static_cast<uint8_t>(pending));
+  PutU32Be(out, static_cast<uint32_t>(count % 65521) << 16 | 1);
+  return out;
+}
+
 int PngChannels(int colourType) {
   switch (colourType) {
     case 2:
@@ -113,10 +149,8 @@ int PngChannels(int colourType) {
   return 1;
 }
 
-}  // namespace
-
-Bytes PngFile(uint32_t width, uint32_t height, int colourType, int bitDepth, const Bytes& samples,
-              const std::vector<uint32_t>& palette) {
+// The signature and the header chunk.
+Bytes PngStart(uint32_t width, uint32_t height, int colourType, int bitDepth) {
   Bytes out = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
   Bytes ihdr;
   PutU32Be(ihdr, width);
@@ -125,6 +159,14 @@ Bytes PngFile(uint32_t width, uint32_t height, int colourType, int bitDepth, con
   ihdr.push_back(static_cast<uint8_t>(colourType));
   ihdr.insert(ihdr.end(), {0, 0, 0});
   PngChunk(out, "IHDR", ihdr);
+  return out;
+}
+
+}  // namespace
+
+Bytes PngFile(uint32_t width, uint32_t height, int colourType, int bitDepth, const Bytes& samples,
+              const std::vector<uint32_t>& palette) {
+  Bytes out = PngStart(width, height, colourType, bitDepth);
   if (!palette.empty()) {
     Bytes plte;
     for (uint32_t c : palette)
@@ -138,6 +180,14 @@ Bytes PngFile(uint32_t width, uint32_t height, int colourType, int bitDepth, con
     raw.insert(raw.end(), samples.begin() + y * rowBytes, samples.begin() + (y + 1) * rowBytes);
   }
   PngChunk(out, "IDAT", ZlibStored(raw));
+  PngChunk(out, "IEND", {});
+  return out;
+}
+
+Bytes PngBlankFile(uint32_t width, uint32_t height) {
+  Bytes out = PngStart(width, height, 0, 8);
+  // Each row: filter byte 0, then its samples, all 0.
+  PngChunk(out, "IDAT", ZlibZeros((static_cast<size_t>(width) + 1) * height));
   PngChunk(out, "IEND", {});
   return out;
 }

@@ -26,6 +26,10 @@ Bytes PngFile(uint32_t width, uint32_t height, int colourType, int bitDepth, con
 // file can claim a large picture.
 void PngSizeSet(Bytes& png, uint32_t width, uint32_t height);
 
+// A black 8-bit grey PNG, its data compressed about 160 to 1: a small file that decodes to a
+// large picture.
+Bytes PngBlankFile(uint32_t width, uint32_t height);
+
 struct TngParts {
   Bytes colour;
   Bytes mask;

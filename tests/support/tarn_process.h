@@ -26,6 +26,8 @@ class TarnProcess {
   // The exit status, or -1 when it did not end within the time (it is then killed).
   int Wait(int timeout_ms = 60000);
   std::string Stderr() const;
+  // The most memory the process held resident at once, known once Wait has reaped it (else 0).
+  uint64_t PeakResidentBytes() const { return peak_resident_bytes_; }
   // Whether the process holds an open file whose path contains `part`.
   bool HoldsFile(const std::string& part) const;
   // The pid of a child process of that command name, or -1 (SDL shows message boxes on X11
@@ -35,6 +37,7 @@ class TarnProcess {
  private:
   pid_t pid_ = -1;
   bool reaped_ = false;
+  uint64_t peak_resident_bytes_ = 0;
   std::string stderr_path_;
 };
 

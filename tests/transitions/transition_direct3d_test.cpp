@@ -9,6 +9,7 @@
 #include "graphics/display_test_window.h"
 #include "graphics/surface_tile.h"
 #include "shell/random_range.h"
+#include "transition_oracle.h"
 #include "transition_test_kit.h"
 #include "transitions/transition.h"
 
@@ -75,10 +76,8 @@ TEST_F(Direct3DTransitionTest, ThresholdFramesAreExact) {
     double (*transmittance)(int32_t s);
     int32_t steps;
   };
-  static constexpr int32_t kDither[4][4] = {
-      {0, 12, 2, 15}, {8, 4, 9, 6}, {3, 14, 1, 13}, {10, 7, 11, 5}};  // [x][y] -> step
   const Case cases[] = {
-      {1, 50, [](int32_t x, int32_t y) { return uint32_t(15 * kDither[x % 4][y % 4]); },
+      {1, 50, [](int32_t x, int32_t y) { return uint32_t(15 * kDitherStep[x % 4][y % 4]); },
        [](int32_t s) { return 62.5 * s; }, 16},
       {3, 50, [](int32_t x, int32_t) { return uint32_t((kWidth - x) * 255 / kWidth); },
        // d = 50 at full quality: strips of 4 pixels, 25 ms each.
@@ -190,14 +189,6 @@ TEST_F(Direct3DTransitionTest, WithoutAScreenCopyTheNewPictureComesAtOnce) {
     EXPECT_LE(ChannelDifference(Present().pixels, Software()), 0);
   }
 }
-
-}  // namespace
-}  // namespace tarn
-
-#include "transition_oracle.h"
-
-namespace tarn {
-namespace {
 
 // Types drawn on the CPU in Direct3D rendering: every read-back frame is the software oracle's.
 TEST_F(Direct3DTransitionTest, CpuFramesMixOldAndNewAsTheOracleSays) {

@@ -4,7 +4,6 @@
 // times, and the picture after each step.
 
 #include <algorithm>
-#include <array>
 #include <climits>
 #include <cstdint>
 #include <functional>
@@ -27,22 +26,9 @@ struct Case {
   uint32_t seed = 1;  // of the tile order
 };
 
-constexpr std::array<std::array<int32_t, 2>, 16> kDither = {{{0, 0},
-                                                             {2, 2},
-                                                             {0, 2},
-                                                             {2, 0},
-                                                             {1, 1},
-                                                             {3, 3},
-                                                             {1, 3},
-                                                             {3, 1},
-                                                             {1, 0},
-                                                             {1, 2},
-                                                             {3, 0},
-                                                             {3, 2},
-                                                             {0, 1},
-                                                             {2, 3},
-                                                             {2, 1},
-                                                             {0, 3}}};
+// The dissolve's step of each pixel of a 4 x 4 cell, [x][y].
+constexpr int32_t kDitherStep[4][4] = {
+    {0, 12, 2, 15}, {8, 4, 9, 6}, {3, 14, 1, 13}, {10, 7, 11, 5}};
 
 inline int64_t PositiveMod(int64_t a, int64_t m) {
   return ((a % m) + m) % m;
@@ -155,10 +141,7 @@ class Oracle {
     switch (c_.type) {
       case 1: {
         if (x < r_.left || x >= r_.right) return INT_MAX;
-        for (int32_t k = 0; k < 16; ++k) {
-          if (kDither[k][0] == (x - r_.left) % 4 && kDither[k][1] == (y - r_.top) % 4) return k;
-        }
-        return INT_MAX;
+        return kDitherStep[(x - r_.left) % 4][(y - r_.top) % 4];
       }
       case 3:
       case 5: {
