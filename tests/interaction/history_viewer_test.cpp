@@ -25,6 +25,8 @@ class HistoryViewerTest : public testing::Test {
     SystemEnvironment& environment = SystemEnvironmentGet();
     environment.default_text_window_group_count = 1;
     environment.default_text_window_group[0] = kTextLayer;
+    // The right click that closes the viewer is the viewer's, not the popup menu's.
+    environment.popup_menu_without_history_mode = 1;
     RecursiveLockGuard guard(RenderLockGet());
     text = GraphicLayerCreate(*kit.context->layer_manager, kTextLayer);
     text->textArea = {10, 5, 586, 78};
@@ -71,8 +73,6 @@ class HistoryViewerTest : public testing::Test {
 };
 
 TEST_F(HistoryViewerTest, PagesBackFromTheNewestAndGivesTheWindowBack) {
-  // The right click that closes the viewer is the viewer's, not the popup menu's.
-  SystemEnvironmentGet().popup_menu_without_history_mode = 1;
   kit.Start([&] { HistoryModeRun(*kit.context); });
   ASSERT_TRUE(kit.WaiterRegistered());
   EXPECT_TRUE(kit.PumpUntil([&] { return Shown() == "B"; }, 5000)) << Shown();

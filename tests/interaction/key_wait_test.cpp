@@ -245,6 +245,8 @@ WindowState WindowStateOf(TextWindowKit& kit) {
 }
 
 TEST_F(KeyWaitTest, TheHistoryKeyPagesBackFromThePageOnScreenAndGivesEverythingBack) {
+  // The right click that closes the viewer is the viewer's, not the popup menu's.
+  environment.popup_menu_without_history_mode = 1;
   Start("StrOut(\"ab\")\nPF()\nStrOut(\"cd\")\nKeyWait()");
   Listening();
   const WindowState before = WindowStateOf(text);
@@ -298,6 +300,7 @@ TEST_F(KeyWaitTest, TheViewerFromAWaitLeavesAFullRingAndThePendingVoiceAsTheyWer
   const std::string last_page(1, char('A' + 499 % 26));
   // The window without text first: the text of the other stays on screen.
   const Case cases[] = {{"KeyWait()", last_page.c_str()}, {"StrOut(\"cd\")\nKeyWait()", "cd"}};
+  environment.popup_menu_without_history_mode = 1;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
     HistoryRing& ring = text.context->history;
