@@ -30,14 +30,14 @@ namespace {
 using namespace tarn;
 using Handler = std::unique_ptr<ScriptValue> (*)(ScriptContext&, ScriptArguments);
 
-constexpr Handler kCommands[] = {CommandGraphicLoad,
-                                 CommandGraphicLoadADD,
-                                 CommandGraphicLoadSUB,
-                                 CommandGraphicLoadHide,
-                                 CommandGraphicLoadHideADD,
-                                 CommandGraphicLoadHideSUB,
-                                 CommandGraphicShow,
-                                 CommandGraphicHide,
+constexpr Handler kCommands[] = {CommandGraphicLoadAs<PictureBlend::Plain, false>,
+                                 CommandGraphicLoadAs<PictureBlend::Additive, false>,
+                                 CommandGraphicLoadAs<PictureBlend::Subtractive, false>,
+                                 CommandGraphicLoadAs<PictureBlend::Plain, true>,
+                                 CommandGraphicLoadAs<PictureBlend::Additive, true>,
+                                 CommandGraphicLoadAs<PictureBlend::Subtractive, true>,
+                                 CommandGraphicVisibleAs<1>,
+                                 CommandGraphicVisibleAs<0>,
                                  CommandGraphicVisible,
                                  CommandGraphicDelete,
                                  CommandGraphicSwap,

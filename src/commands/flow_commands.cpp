@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 
+#include "interaction/game_window_menus.h"
 #include "interaction/history.h"
 #include "interaction/reading_mode.h"
 #include "platform/sync.h"
@@ -21,7 +22,6 @@ namespace tarn {
 
 namespace {
 
-constexpr uint32_t kMenuReturnToTitle = 40023;
 constexpr int32_t kRandomLimit = 32767;
 // Slightly less than pi / 180, as games were tuned with it.
 constexpr double kRadiansPerDegree = 0.01745328888888889;

@@ -70,8 +70,8 @@ std::unique_ptr<ScriptValue> CommandTransitionMode(ScriptContext&, ScriptArgumen
   SystemEnvironment& environment = SystemEnvironmentGet();
   if (arguments.size() == 1) {
     environment.transition_mode = TransitionModeOf(arguments[0].IntegerGet());
-    WeatherParticleStepSet(environment.transition_mode);
   }
+  WeatherParticleStepSet(environment.transition_mode);
   FrameClockGet().interval = kTransitionModeFrameInterval;
   return nullptr;
 }

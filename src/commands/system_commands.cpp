@@ -7,6 +7,7 @@
 #include "interaction/input_area.h"
 #include "platform/file_io.h"
 #include "platform/message_box.h"
+#include "platform/save_file_dialog.h"
 #include "platform/sync.h"
 #include "platform/window_system.h"
 #include "resources/icon_resources.h"
@@ -203,13 +204,14 @@ std::unique_ptr<ScriptValue> CommandFileExtractDialog(ScriptContext&, ScriptArgu
   const std::string name = arguments[0].TextGet();
   std::vector<uint8_t> data;
   if (!ArchiveEntryGet(name, data)) return ScriptValueInteger(0);
-  SaveFileDialogRequest request;
-  request.title = std::string(kExtractDialogTitle);
-  request.file_name = arguments.size() == 2 ? TextOrEmpty(arguments[1]) : name;
-  if (GameWindowSend(MsgSaveFileDialog, 0, intptr_t(&request)) != 1) {
+  SaveFileDialogRecord record;
+  record.owner = GameWindowGet().handle;
+  record.title = std::string(kExtractDialogTitle);
+  record.file_name = arguments.size() == 2 ? TextOrEmpty(arguments[1]) : name;
+  if (GameWindowSend(MsgSaveFileDialog, uintptr_t(&record), 0) != 1) {
     return ScriptValueInteger(0);
   }
-  return ExtractWrite(request.file_name, data);
+  return ExtractWrite(record.file_name, data);
 }
 
 std::unique_ptr<ScriptValue> CommandFileExistCheck(ScriptContext&, ScriptArguments arguments) {

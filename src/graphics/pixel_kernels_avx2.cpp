@@ -165,6 +165,35 @@ TARN_AVX2 void Avx2Sepia(uint32_t* pixels, int32_t count) {
   PixelKernelsSse2().sepia(pixels + i, count - i);
 }
 
+// Two target pixels a step, one in each half: the halves sum their sixteen bytes a channel as
+// the four-pixel form does, and an odd last column goes to that form.
+TARN_AVX2 void Avx2Shrink4(PixelPlane target, PixelPlane source, int32_t rows, int32_t columns) {
+  const __m256i zero = _mm256_setzero_si256();
+  const int32_t pairs = columns / 2 * 2;
+  for (int32_t r = 0; r < rows; ++r) {
+    const uint32_t* in = source.pixels + static_cast<size_t>(4 * r) * source.width;
+    uint32_t* out = target.pixels + static_cast<size_t>(r) * target.width;
+    for (int32_t c = 0; c < pairs; c += 2) {
+      __m256i lo = zero, hi = zero;
+      for (int32_t j = 0; j < 4; ++j) {
+        const __m256i p = Load(in + static_cast<size_t>(j) * source.width + 4 * c);
+        lo = _mm256_add_epi16(lo, _mm256_unpacklo_epi8(p, zero));
+        hi = _mm256_add_epi16(hi, _mm256_unpackhi_epi8(p, zero));
+      }
+      __m256i sum = _mm256_add_epi16(lo, hi);
+      sum = _mm256_srli_epi16(_mm256_add_epi16(sum, _mm256_srli_si256(sum, 8)), 4);
+      const __m256i packed = _mm256_packus_epi16(sum, zero);
+      out[c] = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm256_castsi256_si128(packed)));
+      out[c + 1] = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm256_extracti128_si256(packed, 1)));
+    }
+  }
+  if (pairs < columns) {
+    PixelKernelsSse2().shrink4({target.pixels + pairs, target.width, target.height},
+                               {source.pixels + 4 * pairs, source.width, source.height}, rows,
+                               columns - pairs);
+  }
+}
+
 PixelKernels FastKernels() {
   PixelKernels kernels = PixelKernelsSse2();
   if (__builtin_cpu_supports("avx2")) {
@@ -173,6 +202,7 @@ PixelKernels FastKernels() {
     kernels.additive = Avx2Additive;
     kernels.subtractive = Avx2Subtractive;
     kernels.sepia = Avx2Sepia;
+    kernels.shrink4 = Avx2Shrink4;
   }
   return kernels;
 }

@@ -1,5 +1,7 @@
 #include "graphics/text_font.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cstring>
 #include <optional>
@@ -107,18 +109,28 @@ void CellShrinkIntoMask(const Surface& cell, Surface& picture) {
   SurfacePlanesSwap(picture);
 }
 
-// Each value of a line (`stride` apart) becomes the least of itself and the `reach` values after
-// it: windows doubling in place, then two overlapping windows cover the whole reach.
-void ForwardMin(uint8_t* v, int32_t n, ptrdiff_t stride, int32_t reach) {
-  auto at = [v, stride](int32_t i) -> uint8_t& { return v[i * stride]; };
+// v[i] becomes the least of itself and ahead[i], sixteen at a time. `ahead` is a later row, or
+// lies later in v's own line, where each block is read before its own bytes are stored: every
+// value meets the one ahead of it as it was before the pass, as one at a time would.
+void MinWith(uint8_t* v, const uint8_t* ahead, int32_t n) {
+  int32_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    __m128i* at = reinterpret_cast<__m128i*>(v + i);
+    _mm_storeu_si128(at,
+                     _mm_min_epu8(_mm_loadu_si128(at),
+                                  _mm_loadu_si128(reinterpret_cast<const __m128i*>(ahead + i))));
+  }
+  for (; i < n; ++i) v[i] = std::min(v[i], ahead[i]);
+}
+
+// Each value of a line becomes the least of itself and the `reach` values after it (the last
+// value standing for those past the end): `pass(span)` takes each value's least with the one
+// `span` ahead, in windows doubling in place, then two overlapping windows cover the reach.
+template <typename Pass>
+void ForwardMin(int32_t reach, Pass pass) {
   int32_t span = 1;
-  for (; span * 2 <= reach + 1; span *= 2) {
-    for (int32_t i = 0; i < n; ++i) at(i) = std::min(at(i), at(std::min(i + span, n - 1)));
-  }
-  const int32_t rest = reach + 1 - span;
-  for (int32_t i = 0; i < n && rest > 0; ++i) {
-    at(i) = std::min(at(i), at(std::min(i + rest, n - 1)));
-  }
+  for (; span * 2 <= reach + 1; span *= 2) pass(span);
+  if (reach + 1 - span > 0) pass(reach + 1 - span);
 }
 
 // Black spreads `reach` pixels to the left of every black pixel, then `reach` pixels below it:
@@ -131,26 +143,37 @@ void MaskWiden(Surface& cell, int32_t reach) {
   const size_t count = size_t(w) * size_t(h);
   std::vector<uint8_t> grey(count);
   for (size_t i = 0; i < count; ++i) grey[i] = uint8_t(cell.colourPixels[i] & 0xFF);
-  for (int32_t r = 0; r < h; ++r) ForwardMin(grey.data() + size_t(r) * w, w, 1, reach);
-  for (int32_t c = 0; c < w; ++c) ForwardMin(grey.data() + c, h, w, reach);
+  auto row = [&grey, w](int32_t r) { return grey.data() + size_t(r) * size_t(w); };
+  for (int32_t r = 0; r < h; ++r) {
+    uint8_t* v = row(r);
+    ForwardMin(reach, [v, w](int32_t span) {
+      const int32_t ahead = std::max(w - span, 0);
+      MinWith(v, v + span, ahead);
+      for (int32_t i = ahead; i < w; ++i) v[i] = std::min(v[i], v[w - 1]);
+    });
+  }
+  ForwardMin(reach, [&row, w, h](int32_t span) {
+    for (int32_t r = 0; r < h; ++r) MinWith(row(r), row(std::min(r + span, h - 1)), w);
+  });
   for (size_t i = 0; i < count; ++i) cell.colourPixels[i] = uint32_t(grey[i]) * 0x010101u;
 }
 
+// The text over the cell as it stands: each drawing first fills the whole cell with the
+// background its text needs.
 void CellDraw(TextFont& slot, const Font& font, int32_t x, int32_t y, std::string_view text,
-              uint32_t colour, std::optional<uint32_t> background) {
-  font.Draw(BitmapOf(slot.cell), x, y, text, PixelOfColour(colour),
-            background ? std::optional(PixelOfColour(*background)) : std::nullopt);
+              uint32_t colour) {
+  font.Draw(BitmapOf(slot.cell), x, y, text, PixelOfColour(colour), std::nullopt);
 }
 
 void PlainDraw(TextFont& slot, const Font& font, Surface& picture, std::string_view text) {
   SurfaceFill(slot.cell, kWhite);
-  CellDraw(slot, font, 0, 0, text, kBlack, kWhite);
+  CellDraw(slot, font, 0, 0, text, kBlack);
   CellCopy(slot.cell, picture, picture.maskPixels);
 }
 
 void SmoothDraw(TextFont& slot, const Font& font, Surface& picture, std::string_view text) {
   SurfaceFill(slot.cell, kWhite);
-  CellDraw(slot, font, 0, 0, text, kBlack, kWhite);
+  CellDraw(slot, font, 0, 0, text, kBlack);
   CellShrinkIntoMask(slot.cell, picture);
 }
 
@@ -158,11 +181,11 @@ void ShadowDraw(TextFont& slot, const Font& font, Surface& picture, std::string_
                 const TextStyle& style) {
   const int32_t offset = kTextScaleSmooth * style.shadow;
   SurfaceFill(slot.cell, style.shadowColour);
-  CellDraw(slot, font, 0, 0, text, style.colour, style.shadowColour);
+  CellDraw(slot, font, 0, 0, text, style.colour);
   SurfaceShrink4(picture, slot.cell);
   SurfaceFill(slot.cell, kWhite);
-  CellDraw(slot, font, offset, offset, text, kBlack, std::nullopt);
-  CellDraw(slot, font, 0, 0, text, kBlack, std::nullopt);
+  CellDraw(slot, font, offset, offset, text, kBlack);
+  CellDraw(slot, font, 0, 0, text, kBlack);
   CellShrinkIntoMask(slot.cell, picture);
 }
 
@@ -170,10 +193,10 @@ void OutlineDraw(TextFont& slot, const Font& font, Surface& picture, std::string
                  const TextStyle& style) {
   const int32_t band = kTextScaleSmooth * style.outline;
   SurfaceFill(slot.cell, style.outlineColour);
-  CellDraw(slot, font, band / 2, band / 2, text, style.colour, style.outlineColour);
+  CellDraw(slot, font, band / 2, band / 2, text, style.colour);
   SurfaceShrink4(picture, slot.cell);
   SurfaceFill(slot.cell, kWhite);
-  CellDraw(slot, font, band, 0, text, kBlack, kWhite);
+  CellDraw(slot, font, band, 0, text, kBlack);
   MaskWiden(slot.cell, band);
   CellShrinkIntoMask(slot.cell, picture);
 }

@@ -258,18 +258,26 @@ void LayerMissingBox(ChoiceBuild& build, const char* command, bool display, int3
   MessageBoxShow("Graphic Layer Error", text, MessageBoxButtons::Ok);
 }
 
-// Both layers of a line, or null after the box when the form reports them.
-bool LayersFind(ChoiceBuild& build, const ItemForm& form, const Line& line, GraphicLayer** display,
-                GraphicLayer** source, bool any_pattern) {
-  const size_t at = size_t(form.layers.position);
-  *display = LayerOf(build.context, line.Int(at));
-  *source = LayerOf(build.context, line.Int(at + 1));
+// The display and source layers, or false, after the missing-layer box for `command` when one
+// is named.
+bool LayersFind(ChoiceBuild& build, int32_t display_number, int32_t source_number,
+                const char* command, GraphicLayer** display, GraphicLayer** source) {
+  *display = LayerOf(build.context, display_number);
+  *source = LayerOf(build.context, source_number);
   if (*display != nullptr && *source != nullptr) return true;
-  if (form.report && any_pattern) {
-    LayerMissingBox(build, "MouseCase", *display == nullptr,
-                    *display == nullptr ? line.Int(at) : line.Int(at + 1));
+  if (command != nullptr) {
+    const bool display_missing = *display == nullptr;
+    LayerMissingBox(build, command, display_missing,
+                    display_missing ? display_number : source_number);
   }
   return false;
+}
+
+// An indicator: shown under the pointer, never chosen, passed over by the keys.
+void IndicatorMark(InputArea& area) {
+  area.type = kInputAreaIndicator;
+  area.disabled = 1;
+  area.not_key_navigable = 1;
 }
 
 void SoundsAndFlags(InputArea& area, const ItemForm& form, const Line& line) {
@@ -313,11 +321,7 @@ void GraphicItem(ChoiceBuild& build, const ItemForm& form, const Line& line, int
     area.disabled = 1;
     area.pointer_cursor = 0;
   }
-  if (form.indicator) {
-    area.type = kInputAreaIndicator;
-    area.disabled = 1;
-    area.not_key_navigable = 1;
-  }
+  if (form.indicator) IndicatorMark(area);
   const bool already = AlreadyDecide(build, block, build.counter);
   build.last_already = already;
   if (line.Has(form.layers)) {
@@ -329,7 +333,8 @@ void GraphicItem(ChoiceBuild& build, const ItemForm& form, const Line& line, int
     const bool any = patterns[0] >= 0 || patterns[1] >= 0 || patterns[2] >= 0;
     GraphicLayer* display = nullptr;
     GraphicLayer* source = nullptr;
-    if (LayersFind(build, form, line, &display, &source, any)) {
+    if (LayersFind(build, line.Int(at), line.Int(at + 1),
+                   form.report && any ? "MouseCase" : nullptr, &display, &source)) {
       RecursiveLockGuard guard(RenderLockGet());
       const int32_t x = line.Int(at + 2), y = line.Int(at + 3);
       area.normal_sprite = GraphicSprite(build, *display, *source, patterns[0], x, y, enabled);
@@ -345,16 +350,15 @@ void GraphicItem(ChoiceBuild& build, const ItemForm& form, const Line& line, int
 void IndicateUsual(ChoiceBuild& build, const ItemForm& form, const Line& line, int32_t block) {
   InputArea& area = AreaCreate(build, block);
   InputAreaRectSet(area, kFull, kFull, kFullEnd, kFullEnd);
-  area.type = kInputAreaIndicator;
-  area.disabled = 1;
-  area.not_key_navigable = 1;
+  IndicatorMark(area);
   area.hover_sound = line.Int(form.hover_sound);
   if (line.Has(form.layers)) {
     const size_t at = size_t(form.layers.position);
-    GraphicLayer* display = LayerOf(build.context, line.Int(at));
-    GraphicLayer* source = LayerOf(build.context, line.Int(at + 1));
+    GraphicLayer* display = nullptr;
+    GraphicLayer* source = nullptr;
     const int32_t x = line.Int(at + 2), y = line.Int(at + 3), pattern = line.Int(at + 4);
-    if (display != nullptr && source != nullptr && pattern >= 0) {
+    if (LayersFind(build, line.Int(at), line.Int(at + 1), nullptr, &display, &source) &&
+        pattern >= 0) {
       RecursiveLockGuard guard(RenderLockGet());
       if (form.kind == ItemKind::IndicateUsual) {
         area.hover_sprite = GraphicSprite(build, *display, *source, pattern, x, y, false);
@@ -450,8 +454,7 @@ void TextItem(ChoiceBuild& build, const ItemForm& form, const Line& line, int32_
   } else {
     TextRectDefault(build, area, y);
   }
-  area.hover_sound = line.Int(form.hover_sound);
-  area.click_sound = line.Int(form.click_sound);
+  SoundsAndFlags(area, form, line);
   const char* text = line.Text(form.text);
   const uint32_t window_colour = TextWindowColour(build.context);
   switch (settings[kSelectDisplayMode]) {
@@ -540,13 +543,10 @@ void AlreadyPreceding(ChoiceBuild& build, const Line& line) {
     const int32_t x = placed ? line.Int(2) : build.last_text_x;
     const int32_t y = placed ? line.Int(3) : build.last_text_y;
     const int32_t pattern = line.Int(build.last_already ? n - 1 : n - 2);
-    GraphicLayer* display = LayerOf(build.context, display_number);
-    GraphicLayer* source = LayerOf(build.context, source_number);
-    if (display == nullptr || source == nullptr) {
-      const bool display_missing = display == nullptr;
-      LayerMissingBox(build, "AlreadyIndicatePreceding", display_missing,
-                      display_missing ? display_number : source_number);
-    } else {
+    GraphicLayer* display = nullptr;
+    GraphicLayer* source = nullptr;
+    if (LayersFind(build, display_number, source_number, "AlreadyIndicatePreceding", &display,
+                   &source)) {
       RecursiveLockGuard guard(RenderLockGet());
       GraphicSprite(build, *display, *source, pattern, x, y, true);
     }

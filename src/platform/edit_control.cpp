@@ -37,6 +37,10 @@ struct EditState {
   ImFont* font = nullptr;
   std::set<ImWchar> glyphs;
   ImVector<ImWchar> ranges;
+  // Whether the text line took the keys at the last frame, and what was typed while it did not:
+  // ImGui drops characters that come before its line is active.
+  bool active = false;
+  std::string typed;
   // Any thread, under the mutex.
   std::string cp932;
 };
@@ -178,6 +182,7 @@ void EditDraw(WindowHandle window, EditState& state, const ui::PlatformWindow& e
                        ImGuiInputTextFlags_CallbackCharFilter | ImGuiInputTextFlags_CallbackEdit |
                            ImGuiInputTextFlags_CallbackAlways,
                        EditCallback, &context);
+  state.active = ImGui::IsItemActive();
   if (state.font != nullptr) ImGui::PopFont();
   ImGui::End();
   ImGui::PopStyleColor(5);
@@ -187,6 +192,11 @@ void EditDraw(WindowHandle window, EditState& state, const ui::PlatformWindow& e
     std::lock_guard lock(EditsGet().mutex);
     state.cp932 = Utf8ToCp932(state.utf8);
   }
+}
+
+void TypedHandOver(EditState& state) {
+  ImGui::GetIO().AddInputCharactersUTF8(state.typed.c_str());
+  state.typed.clear();
 }
 
 WindowHandle EditParent(WindowHandle window) {
@@ -320,14 +330,17 @@ void EditControlEventTake(const SDL_Event& event) {
   if (!EditControlsExist()) return;
   WindowImGuiContext();
   const WindowHandle focus = WindowFocusGet();
-  bool focused_edit = false;
+  EditState* focused = nullptr;
   {
     std::lock_guard lock(EditsGet().mutex);
-    focused_edit = StateFind(focus) != nullptr;
+    focused = StateFind(focus);
   }
+  const bool focused_edit = focused != nullptr;
   switch (event.type) {
     case SDL_TEXTINPUT:
-      if (focused_edit) ImGui::GetIO().AddInputCharactersUTF8(event.text.text);
+      if (focused == nullptr) break;
+      focused->typed += event.text.text;
+      if (focused->active) TypedHandOver(*focused);
       break;
     case SDL_KEYDOWN:
     case SDL_KEYUP:
@@ -368,8 +381,11 @@ void EditControlsFrame() {
     }
   }
   if (parent_sdl == nullptr) return;
-  WindowImGuiFrameBegin(parent_sdl);
   const WindowHandle focus = WindowFocusGet();
+  if (EditState* state = StateFind(focus); state != nullptr && state->active) {
+    TypedHandOver(*state);
+  }
+  WindowImGuiFrameBegin(parent_sdl);
   for (auto& [handle, edit] : drawn) {
     EditState* state = StateFind(handle);
     if (state != nullptr) EditDraw(handle, *state, *edit, parent_copy, focus == handle);

@@ -268,15 +268,21 @@ void CoverageRowBlend(uint32_t* out, const uint8_t* coverage, int32_t count, uin
   const __m128i zero = _mm_setzero_si128();
   const __m128i above = _mm_unpacklo_epi8(_mm_set1_epi32(int32_t(textPixel)), zero);
   const __m128i channels = _mm_setr_epi16(-1, -1, -1, 0, -1, -1, -1, 0);
+  const __m128i fourth = _mm_set1_epi32(int32_t(0xFF000000u));
+  const __m128i text = _mm_andnot_si128(fourth, _mm_set1_epi32(int32_t(textPixel)));
   int32_t i = 0;
   for (; i + 4 <= count; i += 4) {
     uint32_t four;
     std::memcpy(&four, coverage + i, 4);
     if (four == 0) continue;
-    const __m128i c = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int32_t(four)), zero);
-    const __m128i pairs = _mm_unpacklo_epi16(c, c);  // c0 c0 c1 c1 c2 c2 c3 c3
     __m128i* at = reinterpret_cast<__m128i*>(out + i);
     const __m128i p = _mm_loadu_si128(at);
+    if (four == 0xFFFFFFFFu) {  // (a - b) 255 / 255 is a - b: the text's own colour
+      _mm_storeu_si128(at, _mm_or_si128(_mm_and_si128(p, fourth), text));
+      continue;
+    }
+    const __m128i c = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int32_t(four)), zero);
+    const __m128i pairs = _mm_unpacklo_epi16(c, c);  // c0 c0 c1 c1 c2 c2 c3 c3
     const __m128i lo = BlendLanes(_mm_unpacklo_epi8(p, zero), above,
                                   _mm_and_si128(_mm_unpacklo_epi32(pairs, pairs), channels));
     const __m128i hi = BlendLanes(_mm_unpackhi_epi8(p, zero), above,

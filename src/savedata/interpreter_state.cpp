@@ -17,6 +17,7 @@
 #include "shell/system_environment.h"
 #include "sound/restart_fade.h"
 #include "sound/sound_lock.h"
+#include "sound/sound_silenced.h"
 
 namespace tarn {
 
@@ -316,7 +317,6 @@ void LayersRead(ScriptContext& context, const InterpreterStateStored& stored) {
 
 void SoundsRead(ScriptContext& context, const InterpreterStateStored& stored) {
   SoundManagerDeleteAll(context);
-  const SystemEnvironment& environment = SystemEnvironmentGet();
   SoundLockGuard guard(SoundLock());
   for (const SoundStateStored& record : stored.sounds) {
     SoundObject* sound = context.sound_manager.SoundCreate(record.id);
@@ -333,7 +333,7 @@ void SoundsRead(ScriptContext& context, const InterpreterStateStored& stored) {
     // load, save give one file.
     sound->VolumeSet(SoundManager::VolumeClamp(record.volume));
     if (record.loop && record.playing) {
-      if (!Listed(environment.silenced_sounds, record.id)) sound->Play(true);
+      if (!SoundSilenced(record.id)) sound->Play(true);
     } else {
       sound->playing = 0;
     }

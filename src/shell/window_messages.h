@@ -5,7 +5,6 @@
 // parameter is the caption and the second the text (CP932, NUL-terminated).
 
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 #include "platform/win_constants.h"
@@ -26,6 +25,7 @@ inline constexpr uint32_t MsgCursorShow = WM_APP + 11;
 inline constexpr uint32_t MsgCursorHide = WM_APP + 12;
 inline constexpr uint32_t MsgSystemDataWrite = WM_APP + 13;
 inline constexpr uint32_t MsgAlreadyDataWrite = WM_APP + 14;
+// wParam a SaveFileDialogRecord; 1 when a name was chosen.
 inline constexpr uint32_t MsgSaveFileDialog = WM_APP + 15;
 inline constexpr uint32_t MsgConfirmOk = WM_APP + 16;
 inline constexpr uint32_t MsgConfirmYesNo = WM_APP + 17;
@@ -33,14 +33,6 @@ inline constexpr uint32_t MsgTextWindowHide = WM_APP + 100;
 
 // "確認": the caption of the confirmation boxes.
 inline constexpr std::string_view kConfirmCaption = "\x8A\x6D\x94\x46";
-
-// What MsgSaveFileDialog (lParam) asks the game window's save-file dialog for: the title and
-// the starting name in; the chosen name (CP932, inside the game folder) out when the result
-// is 1.
-struct SaveFileDialogRequest {
-  std::string title;
-  std::string file_name;
-};
 
 // The message every registered waiter receives to end its wait (it is WM_DESTROY's number).
 inline constexpr uint32_t kWaiterWakeMessage = 2;

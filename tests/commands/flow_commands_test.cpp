@@ -14,11 +14,13 @@
 
 #include "commands/setting_commands.h"
 #include "graphics/frame_clock.h"
+#include "graphics/weather.h"
 #include "savedata/read_text_store.h"
 #include "savedata/system_data.h"
 #include "shell/game_window.h"
 #include "shell/random_range.h"
 #include "shell/system_environment.h"
+#include "support/system_data_file.h"
 #include "support/tarn_process.h"
 #include "support/temp_game_folder.h"
 #include "support/text_window_kit.h"
@@ -202,6 +204,19 @@ TEST(SettingCommandsTest, SettingsReadBackAsStored) {
             (std::vector<int32_t>{-2, -1, 0, 1, 1}));
   EXPECT_EQ(FrameClockGet().interval, 16u);
   EXPECT_EQ(SystemEnvironmentGet().transition_mode, 2);
+  // The weather particles move every third tick at the lowest modes, every tick at the highest,
+  // also when the call keeps the mode.
+  for (const auto& [script, step] : std::initializer_list<std::pair<const char*, int32_t>>{
+           {"TransitionMode(-5)", 2},
+           {"TransitionMode(-1)", 2},
+           {"TransitionMode(0)", 1},
+           {"TransitionMode(9)", 0},
+           {"TransitionMode(1, 2)", 0},  // the mode of the line before
+       }) {
+    WeatherStateGet().particleStep = 7;
+    kit.LoadAndRun(script);
+    EXPECT_EQ(WeatherStateGet().particleStep, step) << script;
+  }
 
   struct Case {
     const char* script;
@@ -277,9 +292,7 @@ TEST_F(ScriptExitRunTest, ScriptExitWithAValueEndsAtOnceAndWritesBothFiles) {
   TarnProcess tarn({folder_.path().string()}, {"TARN_MESSAGEBOX=cancel"});
   ASSERT_EQ(tarn.Wait(), 0) << tarn.Stderr();
   EXPECT_EQ(tarn.Stderr().find("messagebox"), std::string::npos) << tarn.Stderr();
-  const std::string system_data = folder_.Read("System.dat");
-  const auto data = SystemDataParse(
-      std::span(reinterpret_cast<const uint8_t*>(system_data.data()), system_data.size()));
+  const auto data = FolderSystemData(folder_);
   ASSERT_TRUE(data);
   EXPECT_EQ(data->global_flags[0], 5);
   // The read marks of start.tns.
@@ -293,9 +306,7 @@ TEST_F(ScriptExitRunTest, FullScreenModeSwitchesThroughTheMenuCommands) {
                 "GlobalFlag[1] = FullScreenModeGet()\nFullScreenMode(1)\nScriptExit(1)\n");
   TarnProcess tarn({folder_.path().string()});
   ASSERT_EQ(tarn.Wait(), 0) << tarn.Stderr();
-  const std::string system_data = folder_.Read("System.dat");
-  const auto data = SystemDataParse(
-      std::span(reinterpret_cast<const uint8_t*>(system_data.data()), system_data.size()));
+  const auto data = FolderSystemData(folder_);
   ASSERT_TRUE(data);
   EXPECT_EQ(data->global_flags[0], 1);
   EXPECT_EQ(data->global_flags[1], 0);
@@ -308,6 +319,26 @@ TEST_F(ScriptExitRunTest, ScriptExitWithoutAValueClosesTheWindow) {
   TarnProcess tarn({folder_.path().string()}, {"TARN_MESSAGEBOX=ok"});
   ASSERT_EQ(tarn.Wait(), 0) << tarn.Stderr();
   EXPECT_NE(tarn.Stderr().find("終了します。よろしいですか？"), std::string::npos) << tarn.Stderr();
+}
+
+// Restart(1) goes back to the start without asking; Restart() asks, and cancelled the game goes on.
+TEST_F(ScriptExitRunTest, RestartAsksOnlyWithoutAValue) {
+  folder_.Write("start.tns",
+                "GlobalFlag[0] = GlobalFlag[0] + 1\n"
+                "If (GlobalFlag[0] = 1) {\n  Restart(1)\n}\n"
+                "Restart()\n"
+                "GlobalFlag[1] = GlobalFlag[0]\n"
+                "ScriptExit(1)\n");
+  TarnProcess tarn({folder_.path().string()}, {"TARN_MESSAGEBOX=cancel"});
+  ASSERT_EQ(tarn.Wait(), 0) << tarn.Stderr();
+  const std::string err = tarn.Stderr();
+  const size_t box = err.find("messagebox\t確認\tタイトルへ戻りますか？\tokcancel\tcancel");
+  EXPECT_NE(box, std::string::npos) << err;
+  EXPECT_EQ(err.find("messagebox", box + 1), std::string::npos) << err;
+  const auto data = FolderSystemData(folder_);
+  ASSERT_TRUE(data);
+  EXPECT_EQ(data->global_flags[0], 2);
+  EXPECT_EQ(data->global_flags[1], 2);
 }
 
 }  // namespace

@@ -24,8 +24,10 @@
 #include "graphics/graphic_layers_compose.h"
 #include "graphics/render_lock.h"
 #include "platform/cp932.h"
+#include "platform/edit_control.h"
 #include "platform/presenter.h"
 #include "platform/ui_test_seam.h"
+#include "platform/window_system.h"
 #include "savedata/system_data.h"
 #include "shell/entry.h"
 #include "shell/game_window.h"
@@ -120,6 +122,20 @@ std::string HistoryVisit() {
   return ShownText();
 }
 
+// The name prompt's box has the keyboard focus: the name goes in as typed text, and the click
+// comes once the box holds it.
+void NameType() {
+  const WindowHandle game = GameWindowGet().handle;
+  const auto deadline = Clock::now() + std::chrono::seconds(30);
+  while ((WindowFocusGet() == kNoWindow || WindowFocusGet() == game) && Clock::now() < deadline) {
+    std::this_thread::sleep_for(milliseconds(10));
+  }
+  TestTextInputPush(game, "山田");
+  while (EditControlTextGet(WindowFocusGet()) != "\x8e\x52\x93\x63" && Clock::now() < deadline) {
+    std::this_thread::sleep_for(milliseconds(10));
+  }
+}
+
 // Presents the whole window now and compares what the renderer in use drew with the software
 // composition of the same layers, which is the GDI frame: the largest channel difference, or
 // nothing when presentation is held. A moving layer is drawn filtered at its fractional place
@@ -202,6 +218,7 @@ TEST_P(SampleGameTest, ClickingThroughThePagesAndTheChoiceEndsAtTheConfirmation)
     // A page is waiting for the click when its text stops growing.
     std::string last;
     std::string last_shown;
+    bool named = false;
     std::string compared;
     auto since = Clock::now();
     while (!ended && Clock::now() < deadline) {
@@ -220,14 +237,21 @@ TEST_P(SampleGameTest, ClickingThroughThePagesAndTheChoiceEndsAtTheConfirmation)
         continue;
       }
       page_note(text);
+      // The name prompt's box is drawn over the picture, not composed: that page is not compared.
+      const bool prompt = text.rfind("What is your name?", 0) == 0;
       // Each page once: after the last one the game goes on by itself.
       bool direct3d = false;
-      if (text != compared) {
+      if (text != compared && !prompt) {
         compared = text;
         if (const std::optional<int> difference = FrameDifference(direct3d)) {
           differences.push_back(*difference);
           direct3d_throughout = direct3d_throughout && direct3d;
         }
+      }
+      // Typed once: a slow game may show the prompt again after the click.
+      if (prompt && !named) {
+        NameType();
+        named = true;
       }
       Click();
       since = Clock::now();
@@ -247,19 +271,21 @@ TEST_P(SampleGameTest, ClickingThroughThePagesAndTheChoiceEndsAtTheConfirmation)
   EXPECT_EQ(history_visit, kAfterChoice);
   std::string seen;
   for (const std::string& page : pages) seen += page + "\n";
-  ASSERT_EQ(pages.size(), 5u) << seen;
-  EXPECT_EQ(pages[0].rfind("Welcome to tarn", 0), 0u) << pages[0];
-  EXPECT_NE(pages[0].find("and a click turns the page."), std::string::npos) << pages[0];
+  ASSERT_EQ(pages.size(), 6u) << seen;
+  EXPECT_EQ(pages[0], "What is your name? Type it, then click.");
+  // Page one greets the typed name.
+  EXPECT_EQ(pages[1].rfind("Welcome to tarn, 山田.", 0), 0u) << pages[1];
+  EXPECT_NE(pages[1].find("and a click turns the page."), std::string::npos) << pages[1];
   // The choice: the question with its items, then the first item's own line.
-  EXPECT_EQ(pages[1].rfind("Which way?", 0), 0u) << pages[1];
-  EXPECT_EQ(pages[2], "Which way?You climb towards the light.");
+  EXPECT_EQ(pages[2].rfind("Which way?", 0), 0u) << pages[2];
+  EXPECT_EQ(pages[3], "Which way?You climb towards the light.");
   // Page two: the ruby reading first after its base, the hung full stop, the coloured words.
-  EXPECT_EQ(pages[3].rfind("漢字かんじには", 0), 0u) << pages[3];
-  EXPECT_NE(pages[3].find("二十三字。句点"), std::string::npos) << pages[3];
-  EXPECT_NE(pages[3].find("色も変えられます。"), std::string::npos) << pages[3];
+  EXPECT_EQ(pages[4].rfind("漢字かんじには", 0), 0u) << pages[4];
+  EXPECT_NE(pages[4].find("二十三字。句点"), std::string::npos) << pages[4];
+  EXPECT_NE(pages[4].find("色も変えられます。"), std::string::npos) << pages[4];
   // Page three: the date and the play time as text.
-  EXPECT_EQ(pages[4].rfind("今日は", 0), 0u) << pages[4];
-  EXPECT_NE(pages[4].find("プレイ時間は"), std::string::npos) << pages[4];
+  EXPECT_EQ(pages[5].rfind("今日は", 0), 0u) << pages[5];
+  EXPECT_NE(pages[5].find("プレイ時間は"), std::string::npos) << pages[5];
   // No glyph, the ruby over the first line neither, reaches into the panel's frame.
   EXPECT_GE(glyphs_nearest_frame, 0);
   // Every page that waited for its click, the choice included, looked as the software

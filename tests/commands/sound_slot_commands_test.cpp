@@ -152,6 +152,56 @@ TEST_F(SoundSlotCommandsTest, ABlockingStopEndsAtAQuitRequest) {
   environment.quit_request = 0;
 }
 
+TEST_F(SoundSlotCommandsTest, PlayWaitWaitsOutAVoiceButNeverALoopAndEndsAtAQuitRequest) {
+  folder.Write("short.wav", WaveImageBuild({}, WavePcmConstant(22050, 2, 8000)));
+  folder.Write("long.wav", WaveImageBuild({}, WavePcmConstant(44100 * 120, 2, 8000)));
+  Run("SoundPlayLoop(1, \"tone.wav\") SoundPlay(2, \"short.wav\")\n"
+      "SoundPlayWait(1) SoundPlayWait(9) SoundPlayWait(2)\n"
+      "Flag[0] = SoundPlayCheck(2) Flag[1] = SoundPlayCheck(1)\n");
+  EXPECT_EQ(Flag(0), 0);
+  EXPECT_EQ(Flag(1), 4);
+
+  Run("SoundPlay(3, \"long.wav\")\n");
+  SystemEnvironment& environment = SystemEnvironmentGet();
+  std::thread quitter([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    environment.quit_request = 1;
+  });
+  ASSERT_TRUE(kit.Load("SoundPlayWait(3)\n"));
+  kit.Run();
+  quitter.join();
+  environment.quit_request = 0;
+  EXPECT_EQ(Sound(3)->StatusGet(), kSoundStatusPlaying);
+}
+
+// What is left to the timer and to the next new slot once the commands return.
+TEST_F(SoundSlotCommandsTest, FadesAndOneOnlySoundsEndAfterTheCommands) {
+  folder.Write("short.wav", WaveImageBuild({}, WavePcmConstant(4410, 2, 8000)));
+  const auto until_silent = [&](const std::string& checks) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    do {
+      Run("Flag[0] = " + checks + "\n");
+      if (Flag(0) == 0) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    } while (std::chrono::steady_clock::now() < deadline);
+    return false;
+  };
+  Run("SoundPlayLoop(1, \"tone.wav\") SoundVolumeToFade(1, 300, -5)\n");
+  // A negative time is the value at once.
+  EXPECT_EQ(Sound(1)->volume, 300);
+
+  Run("SoundPlayOneOnly(4, \"short.wav\") SoundPlay(5, \"short.wav\")\n");
+  ASSERT_TRUE(until_silent("SoundPlayCheck(4) + SoundPlayCheck(5)"));
+  // The next new slot purges the one-only sound that has ended, and only that one.
+  Run("SoundLoad(6, \"tone.wav\")\n");
+  EXPECT_EQ(Sound(4), nullptr);
+  EXPECT_NE(Sound(5), nullptr);
+
+  // A fade out of everything that plays, loops too.
+  Run("SoundStopALL()\n");
+  EXPECT_TRUE(until_silent("SoundPlayCheck(1)"));
+}
+
 TEST_F(SoundSlotCommandsTest, GroupCommandsAnswerWhatTheyHold) {
   Run("Flag[0] = SoundGroupVolumeSet(2, 400) Flag[1] = SoundGroupVolumeGet(2)\n"
       "Flag[2] = SoundGroupSilentSet(2, 1) Flag[3] = SoundGroupSilentGet(2)\n"

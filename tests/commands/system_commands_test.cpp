@@ -17,6 +17,7 @@
 #include "support/archive_writer.h"
 #include "support/area_kit.h"
 #include "support/message_box_capture.h"
+#include "support/system_data_file.h"
 #include "support/tarn_process.h"
 #include "support/temp_game_folder.h"
 #include "support/text_window_kit.h"
@@ -79,10 +80,6 @@ TEST_F(SystemCommandsTest, FileExtractWritesOnlyArchiveEntriesInsideTheGameFolde
   EXPECT_EQ(FlagAfter("Flag[0] = FileExtract(\"a.txt\", \"kept.txt\")"), 0);
   FileWriteAtomicFailBeforeRename(false);
   EXPECT_EQ(folder_.Read("kept.txt"), "old");
-
-  // The dialog's answer comes from the game window; without one nothing is written.
-  EXPECT_EQ(FlagAfter("Flag[0] = FileExtractDialog(\"a.txt\", \"dialog.txt\")"), 0);
-  EXPECT_FALSE(std::filesystem::exists(folder_.path() / "dialog.txt"));
 }
 
 TEST_F(SystemCommandsTest, FilesNumbersTimeAndCursorNames) {
@@ -177,6 +174,20 @@ TEST(MouseCommandsTest, PositionsInGameCoordinatesAndMovesOnlyWithFocus) {
   EXPECT_EQ(MouseGet(*kit.context).y, 13);
 }
 
+// Standing still for the auto-hide time hides the cursor; a move brings it back.
+TEST(MouseCommandsTest, TheCursorHidesAfterTheAutoHideTimeWithoutMovement) {
+  AreaKit kit;
+  int32_t ms = 30;
+  const ScriptArgument argument = ScriptArgument::Integer(ScriptTokenKind::IntegerLiteral, &ms);
+  CommandCursorAutoHide(*kit.context, std::span(&argument, 1));
+  kit.Move(10, 10);
+  EXPECT_TRUE(kit.PumpUntil([&] { return kit.window.cursor_hidden == 1; }));
+  ms = 600000;
+  CommandCursorAutoHide(*kit.context, std::span(&argument, 1));
+  kit.Move(20, 20);
+  EXPECT_TRUE(kit.PumpUntil([&] { return kit.window.cursor_hidden == 0; }));
+}
+
 // Boxes and the file writes go to the UI thread of the tarn binary; the script leaves its results
 // in "System.dat".
 TEST(SystemCommandsRunTest, ConfirmationsAndWritesOnTheUiThread) {
@@ -205,12 +216,41 @@ TEST(SystemCommandsRunTest, ConfirmationsAndWritesOnTheUiThread) {
     EXPECT_NE(err.find(line), std::string::npos) << line << err;
   }
   EXPECT_EQ(err.find("\tc5\t"), std::string::npos) << err;
-  const std::string file = folder.Read("System.dat");
-  const auto data =
-      SystemDataParse(std::span(reinterpret_cast<const uint8_t*>(file.data()), file.size()));
+  const auto data = FolderSystemData(folder);
   ASSERT_TRUE(data);
   EXPECT_EQ(std::vector<int32_t>(data->global_flags.begin(), data->global_flags.begin() + 9),
             (std::vector<int32_t>{1, 0, 1, 1, 0, 0, 1, 1, 1}));
+}
+
+// The reader picks the destination in the game window's save-file dialog: a chosen name gets the
+// bytes; a cancelled dialog, a refused overwrite and a name outside the game folder write nothing.
+TEST(SystemCommandsRunTest, FileExtractDialogWritesWhereTheReaderChose) {
+  TempGameFolder folder;
+  std::filesystem::copy_file(std::filesystem::path(TARN_BINARY_DIR) / "examples/demo/system.tng",
+                             folder.path() / "system.tng");
+  folder.Write("bs01.dat", ArchiveBuild({{"a.txt", Bytes("archived bytes")}}));
+  folder.Write("old.txt", "old");
+  folder.Write("start.tns",
+               "GlobalFlag[0] = FileExtractDialog(\"a.txt\", \"start.txt\")\n"
+               "GlobalFlag[1] = FileExtractDialog(\"a.txt\")\n"
+               "GlobalFlag[2] = FileExtractDialog(\"a.txt\")\n"
+               "GlobalFlag[3] = FileExtractDialog(\"a.txt\")\n"
+               "GlobalFlag[4] = FileExtractDialog(\"disk.txt\")\n"
+               "GlobalFlag[5] = 1\n"
+               "ScriptExit(1)\n");
+  TarnProcess tarn(
+      {folder.path().string()},
+      {"TARN_DIALOG=name=picked.txt,close,name=old.txt,name=..\\x.txt", "TARN_MESSAGEBOX=no,ok"});
+  ASSERT_EQ(tarn.Wait(), 0) << tarn.Stderr();
+  const std::string err = tarn.Stderr();
+  EXPECT_NE(err.find("dialog\tファイル出力先の選択\t1\n"), std::string::npos) << err;
+  EXPECT_EQ(folder.Read("picked.txt"), "archived bytes");
+  EXPECT_EQ(folder.Read("old.txt"), "old");
+  EXPECT_FALSE(std::filesystem::exists(folder.path().parent_path() / "x.txt"));
+  const auto data = FolderSystemData(folder);
+  ASSERT_TRUE(data);
+  EXPECT_EQ(std::vector<int32_t>(data->global_flags.begin(), data->global_flags.begin() + 6),
+            (std::vector<int32_t>{1, 0, 0, 0, 0, 1}));
 }
 
 }  // namespace

@@ -107,8 +107,9 @@ TEST_F(TextBoxTest, TypedKeysFillTheBoxAndOnlyTheGameKeysReachTheGame) {
   WindowWaiterRemove(window_, &waiter);
 }
 
-TEST_F(TextBoxTest, TypedTextNeedsACp932Form) {
-  Set({100, 400, 300, 24});
+TEST_F(TextBoxTest, TypedTextNeedsACp932FormAndCountsFromTheBoxsFirstMoment) {
+  // Typed at once, before the box's line has taken the keys.
+  CommandTextBoxSet(context_, Arguments({100, 400, 300, 24}).View());
   TestTextInputPush(window_.handle, "\xe5\xb1\xb1\xe7\x94\xb0");  // 山田
   Frames(2);
   TestTextInputPush(window_.handle, "\xed\x95\x9c");  // 한
