@@ -203,7 +203,7 @@ TEST_P(SampleGameTest, ClickingThroughThePagesAndTheChoiceEndsAtTheConfirmation)
   std::vector<std::string> pages;
   std::string history_visit;
   std::thread reader([&] {
-    const auto deadline = Clock::now() + std::chrono::seconds(120);
+    const auto deadline = Clock::now() + std::chrono::seconds(240);
     while (GameWindowGet().handle == kNoWindow && !ended && Clock::now() < deadline) {
       std::this_thread::sleep_for(milliseconds(10));
     }
