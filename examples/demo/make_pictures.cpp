@@ -2,7 +2,8 @@
 // everything, "night.bmp" and "morning.bmp", the scenes the transitions turn to, "window.bmp",
 // the panel behind the text (24-bit BMP files), and "buttons.tng", the Skip, Auto and History
 // buttons and the mode icons (a BMP with an animation block, one pattern each), and "system.tng",
-// the system graphic, whose pattern 0 is the blinking key-wait icon.
+// the system graphic, whose pattern 0 is the blinking key-wait icon; "savebuttons.tng" and
+// "savescreen.bmp" are the save screen's buttons and its background.
 
 #include <algorithm>
 #include <cmath>
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -203,12 +205,13 @@ void PatternEnd(std::vector<uint8_t>& animation) {
   for (int i = 0; i < 8; ++i) Put32(animation, 0);
 }
 
-bool ButtonsWrite(const std::string& path) {
+// A picture of stacked 64 x 24 cells, one still pattern each; `cell` (x, y in the cell, pattern).
+bool CellsWrite(const std::string& path, int patterns, Rgb (*cell)(int, int, int)) {
   const std::vector<uint8_t> colour =
-      BmpBytes(kCellWidth, kCellHeight * kButtonPatterns,
-               [](int x, int y) { return Button(x, y % kCellHeight, y / kCellHeight); });
+      BmpBytes(kCellWidth, kCellHeight * patterns,
+               [cell](int x, int y) { return cell(x, y % kCellHeight, y / kCellHeight); });
   std::vector<uint8_t> animation;
-  for (int p = 0; p < kButtonPatterns; ++p) {
+  for (int p = 0; p < patterns; ++p) {
     FramePut(animation, 0, p * kCellHeight, kCellWidth, kCellHeight, 0x7FFFFFFF);
     PatternEnd(animation);
   }
@@ -360,6 +363,66 @@ std::vector<uint8_t> SnowPatterns() {
   return out;
 }
 
+// The save screen's buttons: one 64 x 24 cell per pattern, stacked, each label in a 5 x 7
+// pixel font, normal then hover.
+const char* const kSaveButtonLabels[] = {"SAVE/LOAD", "SAVE", "LOAD", "MENU", "BACK"};
+constexpr int kSaveButtonPatterns = 2 * int(std::size(kSaveButtonLabels));
+
+// Rows of a letter, top first, '#' for ink; a letter without a glyph is blank.
+const char* const* Glyph(char letter) {
+  struct Letter {
+    char name;
+    const char* rows[7];
+  };
+  static const Letter letters[] = {
+      {'A', {".###.", "#...#", "#...#", "#####", "#...#", "#...#", "#...#"}},
+      {'B', {"####.", "#...#", "#...#", "####.", "#...#", "#...#", "####."}},
+      {'C', {".###.", "#...#", "#....", "#....", "#....", "#...#", ".###."}},
+      {'D', {"####.", "#...#", "#...#", "#...#", "#...#", "#...#", "####."}},
+      {'E', {"#####", "#....", "#....", "####.", "#....", "#....", "#####"}},
+      {'K', {"#...#", "#..#.", "#.#..", "##...", "#.#..", "#..#.", "#...#"}},
+      {'L', {"#....", "#....", "#....", "#....", "#....", "#....", "#####"}},
+      {'M', {"#...#", "##.##", "#.#.#", "#.#.#", "#...#", "#...#", "#...#"}},
+      {'N', {"#...#", "##..#", "#.#.#", "#..##", "#...#", "#...#", "#...#"}},
+      {'O', {".###.", "#...#", "#...#", "#...#", "#...#", "#...#", ".###."}},
+      {'S', {".####", "#....", "#....", ".###.", "....#", "....#", "####."}},
+      {'U', {"#...#", "#...#", "#...#", "#...#", "#...#", "#...#", ".###."}},
+      {'V', {"#...#", "#...#", "#...#", "#...#", "#...#", ".#.#.", "..#.."}},
+      {'/', {"....#", "...#.", "...#.", "..#..", ".#...", ".#...", "#...."}},
+  };
+  for (const Letter& l : letters) {
+    if (l.name == letter) return l.rows;
+  }
+  return nullptr;
+}
+
+// Whether (x, y) of a cell is ink of the label, centred in the cell.
+bool LabelInk(const std::string& label, int x, int y) {
+  const int width = int(label.size()) * 6 - 1;
+  const int gx = x - (kCellWidth - width) / 2;
+  const int gy = y - (kCellHeight - 7) / 2;
+  if (gx < 0 || gy < 0 || gx >= width || gy >= 7 || gx % 6 == 5) return false;
+  const char* const* rows = Glyph(label[size_t(gx / 6)]);
+  return rows != nullptr && rows[gy][gx % 6] == '#';
+}
+
+Rgb SaveButton(int x, int cell_y, int pattern) {
+  const bool hover = pattern % 2 == 1;
+  const bool frame = x < 1 || cell_y < 1 || x >= kCellWidth - 1 || cell_y >= kCellHeight - 1;
+  if (frame) return {200, 210, 235};
+  if (LabelInk(kSaveButtonLabels[pattern / 2], x, cell_y)) return {245, 245, 250};
+  return hover ? Rgb{70, 90, 150} : Rgb{30, 40, 80};
+}
+
+// The save screen: three framed slot rows, 136 pixels high every 142, on dark blue.
+Rgb SaveScreen(int x, int y) {
+  const int row = (y - 10) % 142;
+  const bool in_row = y >= 10 && y < 10 + 3 * 142 && row < 136 && x >= 30 && x < 610;
+  if (!in_row) return {12, 16, 36};
+  const bool frame = row < 2 || row >= 134 || x < 32 || x >= 608;
+  return frame ? Rgb{180, 190, 220} : Rgb{24, 34, 70};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -377,7 +440,8 @@ int main(int argc, char** argv) {
       BmpWrite(folder + "/rule.bmp", 640, 480, Rule) &&
       BmpWrite(folder + "/window.bmp", kPanelWidth, kPanelHeight,
                [](int x, int y) { return Panel(x, y, kPanelWidth, kPanelHeight); }) &&
-      ButtonsWrite(folder + "/buttons.tng") && SystemGraphicWrite(folder + "/system.tng") &&
+      CellsWrite(folder + "/buttons.tng", kButtonPatterns, Button) &&
+      SystemGraphicWrite(folder + "/system.tng") &&
       BmpWrite(folder + "/cloud.bmp", 170, 80, Cloud) &&
       FileWrite(folder + "/petal.tng",
                 Tng(BmpBytes(kPetalSheetWidth, kPetalSheetHeight, PetalColour),
@@ -388,6 +452,8 @@ int main(int argc, char** argv) {
                     BmpBytes(kWalkerWidth * kWalkerFrames, kWalkerHeight, WalkerMask),
                     WalkerPatterns())) &&
       FileWrite(folder + "/snow.tng",
-                Tng(BmpBytes(7, 4, SnowColour), BmpBytes(7, 4, SnowMask), SnowPatterns()));
+                Tng(BmpBytes(7, 4, SnowColour), BmpBytes(7, 4, SnowMask), SnowPatterns())) &&
+      CellsWrite(folder + "/savebuttons.tng", kSaveButtonPatterns, SaveButton) &&
+      BmpWrite(folder + "/savescreen.bmp", 640, 480, SaveScreen);
   return ok ? 0 : 1;
 }

@@ -100,8 +100,13 @@ void VoiceTextRecord(ScriptContext& context, int32_t n, const std::string& file)
 void SoundPlayWithFile(ScriptContext& context, int32_t n, const std::string& file) {
   VoicesCut(context, n);
   if (SoundObject* old = Find(context, n)) {
+    bool heard;
+    {
+      SoundLockGuard guard(SoundLock());
+      heard = old->playing == 1 && old->StatusGet() != kSoundStatusStopped;
+    }
     // A sound still heard is let go on for a moment before it is replaced.
-    if (old->playing == 1 && old->StatusGet() != kSoundStatusStopped) Sleep(kReplaceWaitMs);
+    if (heard) Sleep(kReplaceWaitMs);
     if (SoundObject* still = Find(context, n)) still->Stop();
   }
   const bool muted = Muted(context, n);
@@ -141,12 +146,16 @@ void StopAfterFade(ScriptContext& context, int32_t n, int32_t ms) {
   const SystemEnvironment& environment = SystemEnvironmentGet();
   const uint32_t start = TickCountGet();
   for (;;) {
-    SoundObject* sound = Find(context, n);
-    if (sound == nullptr || sound->stop_after_fade == 0 || sound->playing == 0) return;
-    if (environment.quit_request != 0 || environment.closing_request != 0 ||
-        TickCountGet() - start > uint32_t(ms) + kPollMs) {
-      sound->Stop();
-      return;
+    {
+      // The timer ends the fade: its flags are read under the lock it writes them with.
+      SoundLockGuard guard(SoundLock());
+      SoundObject* sound = Find(context, n);
+      if (sound == nullptr || sound->stop_after_fade == 0 || sound->playing == 0) return;
+      if (environment.quit_request != 0 || environment.closing_request != 0 ||
+          TickCountGet() - start > uint32_t(ms) + kPollMs) {
+        sound->Stop();
+        return;
+      }
     }
     Sleep(kStopFadePollMs);
   }
@@ -291,6 +300,7 @@ std::unique_ptr<ScriptValue> CommandSoundLoopGet(ScriptContext& context,
 
 std::unique_ptr<ScriptValue> CommandSoundVolume(ScriptContext& context, ScriptArguments arguments) {
   if (arguments.empty()) return nullptr;
+  SoundLockGuard guard(SoundLock());  // a fade may be moving the volume
   SoundObject* sound = Find(context, IntegerAt(arguments, 0));
   if (sound == nullptr) return nullptr;
   // Without a volume the sound's own is applied again, through the groups as they are now.

@@ -72,14 +72,21 @@ bool TagAt(const char* text, std::string_view name) {
   return StartsWith(text, name) && text[name.size()] == '(';
 }
 
-void PageFeedForLayer(ScriptContext& context, GraphicLayer& layer) {
+// False when the wait started a script (a menu or script area): the page stays as it is and
+// the statement, which the wait set to run again, feeds it once the script has returned.
+bool PageFeedForLayer(ScriptContext& context, GraphicLayer& layer) {
   GameWindow& window = GameWindowGet();
   WindowUpdateLocked(window);
   const bool held = window.drawing_held != 0;
   if (held) window.drawing_held = 0;
   FrameWait(FrameClockGet());
   const std::string voice = context.pending_voice_text;
+  const ScriptFrame* waiting = context.current_frame;
   KeyWaitRun(context);
+  if (context.current_frame != waiting) {
+    if (held) window.drawing_held = 1;
+    return false;
+  }
   TextPageFeed(context, &context.text_window_layer_number, 1);
   layer.cursorX = layer.textArea.left;
   layer.cursorY = layer.textArea.top;
@@ -88,6 +95,7 @@ void PageFeedForLayer(ScriptContext& context, GraphicLayer& layer) {
   if (!voice.empty()) context.pending_voice_text = voice;
   WindowUpdateLocked(window);
   if (held) window.drawing_held = 1;
+  return true;
 }
 
 // Whether the text has nothing left at the position (a position past its end counts as the end).
@@ -278,7 +286,7 @@ size_t TextCharOutput(GraphicLayer* layer, const char* text, ScriptContext& cont
   if (layer == nullptr) return std::strlen(text);
   if (*text == '\0') return 0;
   const bool hangs = TextLineHeadHang(*layer, text, SystemEnvironmentGet().line_head_characters);
-  if (layer->pageFull != 0) PageFeedForLayer(context, *layer);
+  if (layer->pageFull != 0 && !PageFeedForLayer(context, *layer)) return 0;
 
   size_t used = 0;
   if (StartsWith(text, kRubyTag)) {

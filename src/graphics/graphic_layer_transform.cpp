@@ -1,5 +1,7 @@
 #include "graphics/graphic_layer_transform.h"
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -147,6 +149,77 @@ void Columns(double x0, double y0, double c, double s, const Surface& source, do
   last = static_cast<int32_t>(std::clamp(to + grow + 1.0, double(first), double(side)));
 }
 
+#define TARN_AVX2 __attribute__((target("avx2")))
+
+// What a turned row reads: the picture's planes and how a pixel without a mask is told.
+struct TurnedSource {
+  const uint32_t* colour;
+  const uint32_t* mask;  // null: transparent where keyed and of the key's colour, else opaque
+  int32_t width;
+  bool keyed;
+  uint32_t key;
+};
+
+TARN_AVX2 inline __m256i FixedLanes(int64_t v, int64_t step) {
+  return _mm256_setr_epi64x(v, v + step, v + 2 * step, v + 3 * step);
+}
+
+// All ones in the lanes whose fraction lies within kFixedNear of an integer.
+TARN_AVX2 inline __m256i FixedLanesNear(__m256i v) {
+  const __m256i fraction = _mm256_and_si256(_mm256_add_epi64(v, _mm256_set1_epi64x(kFixedNear)),
+                                            _mm256_set1_epi64x(kFixedOne - 1));
+  return _mm256_cmpgt_epi64(_mm256_set1_epi64x(2 * kFixedNear), fraction);
+}
+
+// The eight lanes of a and b truncated toward zero: their high halves, with (-1, 0) taken to 0.
+TARN_AVX2 inline __m256i FixedLanesTrunc(__m256i a, __m256i b) {
+  const __m256i high = _mm256_setr_epi32(1, 3, 5, 7, 1, 3, 5, 7);
+  const __m256i ha = _mm256_permutevar8x32_epi32(a, high);
+  const __m256i hb = _mm256_permutevar8x32_epi32(b, high);
+  return _mm256_max_epi32(_mm256_permute2x128_si256(ha, hb, 0x20), _mm256_setzero_si256());
+}
+
+// Columns [first, last) of a row well inside the picture, eight a step with the coordinates in
+// 64-bit lanes. A step where some coordinate lies near an integer goes to `one`, the per-pixel
+// form, as do the columns left over.
+template <typename One>
+TARN_AVX2 void TurnedInsideAvx2(uint32_t* colour, uint32_t* mask, int32_t first, int32_t last,
+                                int64_t fixedX, int64_t fixedY, int64_t stepX, int64_t stepY,
+                                const TurnedSource& source, One one) {
+  __m256i xa = FixedLanes(fixedX, stepX), xb = FixedLanes(fixedX + 4 * stepX, stepX);
+  __m256i ya = FixedLanes(fixedY, stepY), yb = FixedLanes(fixedY + 4 * stepY, stepY);
+  const __m256i eightX = _mm256_set1_epi64x(8 * stepX), eightY = _mm256_set1_epi64x(8 * stepY);
+  const __m256i width = _mm256_set1_epi32(source.width);
+  const __m256i channels = _mm256_set1_epi32(static_cast<int32_t>(kMaskTransparent));
+  const __m256i key = _mm256_set1_epi32(static_cast<int32_t>(source.key));
+  int32_t i = first;
+  for (; i + 8 <= last; i += 8) {
+    const __m256i close = _mm256_or_si256(_mm256_or_si256(FixedLanesNear(xa), FixedLanesNear(xb)),
+                                          _mm256_or_si256(FixedLanesNear(ya), FixedLanesNear(yb)));
+    if (!_mm256_testz_si256(close, close)) {
+      for (int32_t k = i; k < i + 8; ++k) one(k);
+    } else {
+      const __m256i index = _mm256_add_epi32(_mm256_mullo_epi32(FixedLanesTrunc(ya, yb), width),
+                                             FixedLanesTrunc(xa, xb));
+      const __m256i c =
+          _mm256_i32gather_epi32(reinterpret_cast<const int*>(source.colour), index, 4);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(colour + i), c);
+      __m256i m = _mm256_setzero_si256();
+      if (source.mask != nullptr) {
+        m = _mm256_i32gather_epi32(reinterpret_cast<const int*>(source.mask), index, 4);
+      } else if (source.keyed) {
+        m = _mm256_and_si256(_mm256_cmpeq_epi32(_mm256_and_si256(c, channels), key), channels);
+      }
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(mask + i), m);
+    }
+    xa = _mm256_add_epi64(xa, eightX);
+    xb = _mm256_add_epi64(xb, eightX);
+    ya = _mm256_add_epi64(ya, eightY);
+    yb = _mm256_add_epi64(yb, eightY);
+  }
+  for (; i < last; ++i) one(i);
+}
+
 // One pass over the destination square, on the bottom-up rows of both planes. Each row walks
 // its source coordinates in fixed point; columns far outside the picture are filled, columns
 // near its edges test the bounds, and those well inside read without a test.
@@ -166,6 +239,8 @@ bool RotatedCopyMake(GraphicLayer& layer, const Surface& source, int32_t side) {
   const bool keyed = source.type == kSurfaceKeyed;
   const int64_t stepX = Fixed(c);
   const int64_t stepY = Fixed(s);
+  const TurnedSource turned{source.colourPixels, sourceMask, source.width, keyed, key};
+  static const bool avx2 = __builtin_cpu_supports("avx2");
   // Far wider than the fixed point's drift over a row and the rounding of the doubles.
   constexpr double kMargin = 1.0 / 1024;
   for (int32_t row = 0; row < side; ++row) {
@@ -218,10 +293,16 @@ bool RotatedCopyMake(GraphicLayer& layer, const Surface& source, int32_t side) {
       }
     };
     edge(outerFirst, innerFirst);
-    for (int32_t i = innerFirst; i < innerLast; ++i) {
+    auto inside = [&](int32_t i) {
       int32_t sx, sy;
       coordinates(i, sx, sy);
       take(i, static_cast<size_t>(sy) * source.width + sx);
+    };
+    if (avx2) {
+      TurnedInsideAvx2(colour, mask, innerFirst, innerLast, fixedX0 + stepX * innerFirst,
+                       fixedY0 + stepY * innerFirst, stepX, stepY, turned, inside);
+    } else {
+      for (int32_t i = innerFirst; i < innerLast; ++i) inside(i);
     }
     edge(innerLast, outerLast);
   }

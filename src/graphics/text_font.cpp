@@ -140,22 +140,30 @@ void MaskWiden(Surface& cell, int32_t reach) {
   if (cell.colourPixels == nullptr || reach <= 0) return;
   const int32_t w = cell.width;
   const int32_t h = cell.height;
-  const size_t count = size_t(w) * size_t(h);
-  std::vector<uint8_t> grey(count);
-  for (size_t i = 0; i < count; ++i) grey[i] = uint8_t(cell.colourPixels[i] & 0xFF);
-  auto row = [&grey, w](int32_t r) { return grey.data() + size_t(r) * size_t(w); };
+  // Each row is padded with its last value, which no pass changes, for at least the reach: a
+  // pass then takes whole blocks, the values past the end standing for the last one.
+  const int32_t blocks = (w + 15) / 16 * 16;
+  const size_t stride = size_t(blocks) + size_t(reach + 15) / 16 * 16;
+  std::vector<uint8_t> grey(stride * size_t(h));
+  auto row = [&grey, stride](int32_t r) { return grey.data() + size_t(r) * stride; };
   for (int32_t r = 0; r < h; ++r) {
+    const uint32_t* in = cell.colourPixels + size_t(r) * size_t(w);
     uint8_t* v = row(r);
-    ForwardMin(reach, [v, w](int32_t span) {
-      const int32_t ahead = std::max(w - span, 0);
-      MinWith(v, v + span, ahead);
-      for (int32_t i = ahead; i < w; ++i) v[i] = std::min(v[i], v[w - 1]);
-    });
+    for (int32_t i = 0; i < w; ++i) v[i] = uint8_t(in[i] & 0xFF);
+    std::fill(v + w, v + stride, v[w - 1]);
   }
-  ForwardMin(reach, [&row, w, h](int32_t span) {
-    for (int32_t r = 0; r < h; ++r) MinWith(row(r), row(std::min(r + span, h - 1)), w);
+  // Pass by pass over all rows: a pass reads its row well after the last pass stored it.
+  ForwardMin(reach, [&row, blocks, h](int32_t span) {
+    for (int32_t r = 0; r < h; ++r) MinWith(row(r), row(r) + span, blocks);
   });
-  for (size_t i = 0; i < count; ++i) cell.colourPixels[i] = uint32_t(grey[i]) * 0x010101u;
+  ForwardMin(reach, [&row, blocks, h](int32_t span) {
+    for (int32_t r = 0; r < h; ++r) MinWith(row(r), row(std::min(r + span, h - 1)), blocks);
+  });
+  for (int32_t r = 0; r < h; ++r) {
+    uint32_t* out = cell.colourPixels + size_t(r) * size_t(w);
+    const uint8_t* v = row(r);
+    for (int32_t i = 0; i < w; ++i) out[i] = uint32_t(v[i]) * 0x010101u;
+  }
 }
 
 // The text over the cell as it stands: each drawing first fills the whole cell with the

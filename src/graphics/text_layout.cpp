@@ -35,6 +35,12 @@ int32_t Sum(int32_t a, int32_t b) {
   return int32_t(std::clamp<int64_t>(int64_t(a) + b, INT32_MIN, INT32_MAX));
 }
 
+// The page is full when a line of that advance from the cursor would reach the bottom.
+bool PageFullAt(const GraphicLayer& layer, int32_t lineAdvance) {
+  return !TextAreaNone(layer.textArea) &&
+         int64_t(layer.cursorY) + lineAdvance >= layer.textArea.bottom;
+}
+
 // The cursor after a character: it moved by `advance`; the line ends when the next character
 // of that advance would reach the right edge, and the page when the next line would reach the
 // bottom.
@@ -46,7 +52,7 @@ void CursorAdvance(GraphicLayer& layer, int32_t advance, int32_t nextWidth, int3
   if (int64_t(layer.cursorX) + nextWidth < layer.textArea.right) return;
   layer.cursorX = layer.textArea.left;
   layer.cursorY = Sum(layer.cursorY, lineAdvance);
-  if (int64_t(layer.cursorY) + lineAdvance >= layer.textArea.bottom) layer.pageFull = 1;
+  if (PageFullAt(layer, lineAdvance)) layer.pageFull = 1;
 }
 
 bool GlyphPut(GraphicLayer& layer, std::unique_ptr<Sprite> sprite) {
@@ -122,15 +128,18 @@ bool TextOriginalFontPutDefault(GraphicLayer& layer, int32_t glyph) {
                              layer.outlineColour);
 }
 
+void TextCursorRestored(GraphicLayer& layer) {
+  layer.prevCursorX = layer.cursorX;
+  layer.prevCursorY = layer.cursorY;
+  layer.pageFull = PageFullAt(layer, TextFontOrFirst(layer.fontSlot).lineHeight) ? 1 : 0;
+}
+
 bool TextLF(GraphicLayer& layer) {
   const int32_t lh = TextFontOrFirst(layer.fontSlot).lineHeight;
   if (layer.cursorX == layer.prevCursorX) {
     layer.cursorY = Sum(layer.cursorY, lh);
     layer.cursorX = layer.textArea.left;
-    // Without a text area nothing is ever page-full.
-    if (!TextAreaNone(layer.textArea) && int64_t(layer.cursorY) + lh >= layer.textArea.bottom) {
-      layer.pageFull = 1;
-    }
+    if (PageFullAt(layer, lh)) layer.pageFull = 1;
     TextLFMarkerPut(layer);
   }
   layer.prevCursorX = layer.cursorX;

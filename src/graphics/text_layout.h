@@ -28,6 +28,10 @@ bool TextOriginalFontPut(GraphicLayer& layer, int32_t glyph, uint32_t colour, in
                          uint32_t shadowColour, uint32_t outlineColour);
 bool TextOriginalFontPutDefault(GraphicLayer& layer, int32_t glyph);
 
+// A cursor put back from a save, which keeps neither the previous cursor nor the page-full
+// flag: the page is full when another line from the cursor would not fit (a page that stood
+// full waits for its click again), and the last character counts as not wrapping.
+void TextCursorRestored(GraphicLayer& layer);
 // A line feed; right after a character that wrapped the line it does nothing.
 bool TextLF(GraphicLayer& layer);
 // The invisible marker that tells the history where a line broke.

@@ -6,10 +6,12 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <set>
+#include <vector>
 
 #include "platform/cp932.h"
 #include "platform/overlay.h"
@@ -41,6 +43,8 @@ struct EditState {
   // ImGui drops characters that come before its line is active.
   bool active = false;
   std::string typed;
+  // The line as the last callback left it: an edit that makes it too wide goes back towards it.
+  std::string previous;
   // Any thread, under the mutex.
   std::string cp932;
 };
@@ -63,39 +67,50 @@ EditState* StateFind(WindowHandle window) {
 }
 
 // Characters are decoded by ImGui's own UTF-8 reader so that the atlas holds what it draws.
-void GlyphsAdd(EditState& state, const std::string& utf8) {
-  const char* text = utf8.c_str();
+// Whether one was new.
+bool GlyphsInsert(std::set<ImWchar>& glyphs, std::string_view utf8) {
+  const char* text = utf8.data();
   const char* end = text + utf8.size();
+  bool added = false;
   while (text < end) {
     unsigned int c = 0;
     const int length = ImTextCharFromUtf8(&c, text, end);
     if (length <= 0) break;
     text += length;
-    if (c != 0 && c <= 0xFFFF && state.glyphs.insert(ImWchar(c)).second) {
-      EditsGet().atlas_dirty = true;
-    }
+    if (c != 0 && c <= 0xFFFF && glyphs.insert(ImWchar(c)).second) added = true;
   }
+  return added;
+}
+
+void GlyphsAdd(EditState& state, const std::string& utf8) {
+  if (GlyphsInsert(state.glyphs, utf8)) EditsGet().atlas_dirty = true;
+}
+
+// The UI font, then each box's font: ASCII, kana and the characters its text has had.
+void AtlasFill(ImGuiIO& io, const std::vector<EditState*>& states) {
+  io.Fonts->Clear();
+  ui::ImGuiFontLoad(io);
+  for (EditState* state : states) {
+    state->font = nullptr;
+    if (state->font_file.empty()) continue;
+    ImFontGlyphRangesBuilder builder;
+    builder.AddRanges(io.Fonts->GetGlyphRangesDefault());
+    for (ImWchar c = 0x3000; c < 0x3100; ++c) builder.AddChar(c);  // kana and punctuation
+    for (ImWchar c : state->glyphs) builder.AddChar(c);
+    state->ranges.clear();
+    builder.BuildRanges(&state->ranges);
+    const float pixels = float(std::clamp(state->height, kFontPixelsMin, kFontPixelsMax));
+    state->font =
+        io.Fonts->AddFontFromFileTTF(state->font_file.c_str(), pixels, nullptr, state->ranges.Data);
+  }
+  io.Fonts->Build();
 }
 
 void AtlasRebuild() {
   Edits& edits = EditsGet();
-  ImGuiIO& io = ImGui::GetIO();
-  io.Fonts->Clear();
-  ui::ImGuiFontLoad(io);
-  for (auto& [window, state] : edits.states) {
-    state.font = nullptr;
-    if (state.font_file.empty()) continue;
-    ImFontGlyphRangesBuilder builder;
-    builder.AddRanges(io.Fonts->GetGlyphRangesDefault());
-    for (ImWchar c = 0x3000; c < 0x3100; ++c) builder.AddChar(c);  // kana and punctuation
-    for (ImWchar c : state.glyphs) builder.AddChar(c);
-    state.ranges.clear();
-    builder.BuildRanges(&state.ranges);
-    const float pixels = float(std::clamp(state.height, kFontPixelsMin, kFontPixelsMax));
-    state.font =
-        io.Fonts->AddFontFromFileTTF(state.font_file.c_str(), pixels, nullptr, state.ranges.Data);
-  }
-  io.Fonts->Build();
+  std::vector<EditState*> states;
+  for (auto& [window, state] : edits.states) states.push_back(&state);
+  AtlasFill(ImGui::GetIO(), states);
   edits.atlas_dirty = false;
 }
 
@@ -124,22 +139,27 @@ int EditCallback(ImGuiInputTextCallbackData* data) {
       ImTextCharToUtf8(utf8, data->EventChar);
       return EditControlCharacterAccepted(utf8) ? 0 : 1;
     }
-    case ImGuiInputTextFlags_CallbackEdit:
-      // One line without scrolling: the characters typed last, before the caret, are taken
-      // back until the text fits the box again.
-      while (ImGui::CalcTextSize(data->Buf, data->Buf + data->BufTextLen).x > context->width &&
-             data->CursorPos > 0) {
-        int start = data->CursorPos - 1;
-        while (start > 0 && (uint8_t(data->Buf[start]) & 0xC0) == 0x80) --start;
-        data->DeleteChars(start, data->CursorPos - start);
+    case ImGuiInputTextFlags_CallbackEdit: {
+      std::string text(data->Buf, size_t(data->BufTextLen));
+      const size_t caret = EditLineFit(
+          text, size_t(data->CursorPos), state.previous, context->width, [](std::string_view line) {
+            return ImGui::CalcTextSize(line.data(), line.data() + line.size()).x;
+          });
+      if (text != std::string_view(data->Buf, size_t(data->BufTextLen))) {
+        data->DeleteChars(0, data->BufTextLen);
+        data->InsertChars(0, text.c_str());
       }
+      data->CursorPos = data->SelectionStart = data->SelectionEnd = int(caret);
+      state.previous = std::move(text);
       return 0;
+    }
     case ImGuiInputTextFlags_CallbackAlways:
       if (state.pending_utf8) {
         data->DeleteChars(0, data->BufTextLen);
         data->InsertChars(0, state.pending_utf8->c_str());
         state.pending_utf8.reset();
       }
+      state.previous.assign(data->Buf, size_t(data->BufTextLen));
       return 0;
     default:
       return 0;
@@ -176,6 +196,8 @@ void EditDraw(WindowHandle window, EditState& state, const ui::PlatformWindow& e
   // After a click elsewhere the box takes the keys again; selecting all would lose the text.
   if (focused && !ImGui::IsAnyItemActive()) ImGui::SetKeyboardFocusHere();
   CallbackContext context{&state, size.x};
+  // Until the line takes the keys, ImGui draws the text it is given.
+  if (!state.active) state.previous = state.utf8;
   ImGui::SetNextItemWidth(size.x);
   const bool changed =
       ImGui::InputText("##text", &state.utf8,
@@ -212,8 +234,50 @@ bool IsLineEndKey(SDL_Scancode code) {
 
 }  // namespace
 
+size_t EditLineFit(std::string& text, size_t caret, std::string_view previous, float width,
+                   const std::function<float(std::string_view)>& measure) {
+  caret = std::min(caret, text.size());
+  while (caret > 0 && text.size() > previous.size() && measure(text) > width) {
+    size_t start = caret - 1;
+    while (start > 0 && (uint8_t(text[start]) & 0xC0) == 0x80) --start;
+    text.erase(start, caret - start);
+    caret = start;
+  }
+  if (measure(text) > std::max(width, measure(previous))) {
+    text = std::string(previous);
+    caret = std::min(caret, text.size());
+    while (caret > 0 && caret < text.size() && (uint8_t(text[caret]) & 0xC0) == 0x80) --caret;
+  }
+  return caret;
+}
+
+size_t EditControlAtlasBuild(const std::string& font_file, int32_t height,
+                             std::string_view utf8_characters) {
+  ImGuiContext* const previous = ImGui::GetCurrentContext();
+  ImGuiContext* const context = ImGui::CreateContext();
+  ImGui::SetCurrentContext(context);
+  EditState state;
+  state.font_file = font_file;
+  state.height = height;
+  GlyphsInsert(state.glyphs, utf8_characters);
+  ImGuiIO& io = ImGui::GetIO();
+  AtlasFill(io, {&state});
+  unsigned char* pixels = nullptr;
+  int width = 0, rows = 0;
+  io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &rows);
+  // The overlay takes a copy of the pixels for the presenter.
+  const std::vector<uint8_t> copy(pixels, pixels + size_t(width) * size_t(rows) * 4);
+  const size_t result = state.font != nullptr ? copy.size() : 0;
+  ImGui::DestroyContext(context);
+  ImGui::SetCurrentContext(previous);
+  return result;
+}
+
 bool EditControlCharacterAccepted(std::string_view utf8_character) {
-  return Utf8ToCp932Strict(utf8_character).has_value();
+  // Some characters (the tag characters) convert to nothing: the box would show what the
+  // scripts never read.
+  const std::optional<std::string> cp932 = Utf8ToCp932Strict(utf8_character);
+  return cp932 && !cp932->empty();
 }
 
 std::string EditControlTextGet(WindowHandle window) {

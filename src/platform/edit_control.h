@@ -5,7 +5,9 @@
 // while it has the keyboard focus; mouse messages inside its rectangle go to it, never to the
 // parent.
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -29,5 +31,18 @@ Point EditControlTextExtent(WindowHandle window);
 
 // Whether a typed character (UTF-8) may go into the text: it needs a CP932 form.
 bool EditControlCharacterAccepted(std::string_view utf8_character);
+
+// The one line's width rule: an edit turned `previous` into `text` (UTF-8; `caret` a byte offset
+// into it). While the text is wider than `width` by `measure` and longer than before, the
+// characters before the caret, typed last, are taken back; when it is then still wider than the
+// box and than before, the previous text comes back. Returns the caret.
+size_t EditLineFit(std::string& text, size_t caret, std::string_view previous, float width,
+                   const std::function<float(std::string_view)>& measure);
+
+// A keystroke's atlas work, for measuring it: the atlas of the UI font and a box font of that
+// face file and height holding `utf8_characters`, built in a context of its own, and its pixels
+// copied as the overlay copies them. The pixels' byte count; 0 when the face did not load.
+size_t EditControlAtlasBuild(const std::string& font_file, int32_t height,
+                             std::string_view utf8_characters);
 
 }  // namespace tarn

@@ -285,6 +285,9 @@ bool PopupMenuTrack(PopupMenu* menu, WindowHandle owner, Point screen, uint32_t 
   if (menu == nullptr || !WindowExists(owner)) return false;
   MessageSend(owner, WM_ENTERMENULOOP, 1, 0);
   PopupsInit(*menu, owner, 0);
+  const Point client = ScreenToClient(owner, screen);
+  StderrLineWrite({"popupmenuat", std::to_string(client.x), std::to_string(client.y),
+                   (flags & TPM_RIGHTALIGN) != 0 ? "right" : "left"});
   LinesWrite(*menu, 0);
   std::optional<Shown> shown;
   if (!Scripted()) shown = ShownPlace(owner, screen, flags);

@@ -4,7 +4,10 @@
 // over the owner window. Items may be changed from any thread (the slot-menu refresher renames
 // the slots while the game runs).
 //
-// Every tracked menu writes one line per item to stderr, a submenu's items after its own line:
+// Every tracked menu writes to stderr where it opens, in the owner's client coordinates, and
+// which of its edges is at the point:
+//   popupmenuat<TAB>X<TAB>Y<TAB>left|right
+// then one line per item, a submenu's items after its own line:
 //   menuitem<TAB>ID<TAB>STATE<TAB>TEXT
 // (STATE "-", "checked", "grayed" or "checked,grayed"; TEXT escaped as in the messagebox line),
 // then popupmenu<TAB>ANSWER (the id picked, or "none").

@@ -7,6 +7,7 @@
 #include "graphics/sprite_array.h"
 #include "graphics/surface_load.h"
 #include "graphics/text_font.h"
+#include "graphics/text_layout.h"
 #include "savedata/save_text.h"
 
 namespace tarn {
@@ -227,6 +228,7 @@ void LayerFieldsRead(GraphicLayer& layer, const GraphicLayerRecord& r) {
   layer.rotateMode = r.I32(lf::kRotateMode);
   layer.rotateSpeed = r.F64(lf::kRotateSpeed);
   layer.rotateTarget = r.I32(lf::kRotateTarget);
+  TextCursorRestored(layer);
 }
 
 std::unique_ptr<Sprite> SpriteRestore(GraphicLayer& layer, const SpriteStored& stored) {

@@ -192,12 +192,8 @@ void Window::Destroying(WindowHandle window) {
   destroyed = 1;
 }
 
-void Window::Paint(WindowHandle window) {
-  // Only a window paints under the render lock; full screen presents at once.
-  if (WindowIsFullScreen(window)) {
-    WindowPresent(*this, nullptr);
-    return;
-  }
+void Window::Paint() {
+  // Full screen too: the frame clock writes the shown image under this lock.
   RecursiveLockGuard guard(RenderLockGet());
   WindowPresent(*this, nullptr);
 }
@@ -273,7 +269,7 @@ intptr_t Window::WindowProc(WindowHandle window, uint32_t message, uintptr_t wpa
         left_button.ButtonDown();
         return PassOn(window, message, wparam, lparam);
       }
-      Paint(window);
+      Paint();
       return 0;
     case WM_SETCURSOR:
       if (cursor != nullptr && LowWord(uint32_t(lparam)) == HTCLIENT) {

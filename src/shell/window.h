@@ -154,7 +154,7 @@ class Window {
   void KeyDown(WindowHandle handle, uint32_t virtual_key, intptr_t lparam);
   void KeyUp(uint32_t virtual_key);
   void Destroying(WindowHandle handle);
-  void Paint(WindowHandle handle);
+  void Paint();
 };
 
 // The window class name of every engine window but the text-input box.

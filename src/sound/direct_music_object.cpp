@@ -58,6 +58,7 @@ bool DirectMusicObject::Load(std::string_view new_name) {
 }
 
 bool DirectMusicObject::Play(bool loop_on) {
+  SoundLockGuard guard(SoundLock());
   loop = loop_on;
   playing = 1;
   if (id == kPlaySoundId) return true;
@@ -69,6 +70,7 @@ bool DirectMusicObject::Play(bool loop_on) {
 }
 
 bool DirectMusicObject::Stop() {
+  SoundLockGuard guard(SoundLock());
   playing = 0;
   if (id == kPlaySoundId) {
     PlaySoundStop();
@@ -93,6 +95,7 @@ uint32_t DirectMusicObject::StatusGet() {
 }
 
 bool DirectMusicObject::VolumeSet(int32_t new_volume) {
+  SoundLockGuard guard(SoundLock());
   volume = new_volume;
   return false;
 }

@@ -99,7 +99,9 @@ bool DirectSoundObject::BufferWrite(uint32_t offset, std::span<const uint8_t> by
   return buffer && buffer->Write(offset, bytes);
 }
 
+// Play, Pause and VolumeSet take the sound lock: the timer thread reads the same fields under it.
 bool DirectSoundObject::Play(bool loop_on) {
+  SoundLockGuard guard(SoundLock());
   // A stream leaves the stream thread before the flags that its refills read change.
   if (is_stream) Stop();
   loop = loop_on;
@@ -177,6 +179,7 @@ bool DirectSoundObject::SuspendToFade() {
 }
 
 bool DirectSoundObject::Pause() {
+  SoundLockGuard guard(SoundLock());
   if (id == kPlaySoundId) {
     PlaySoundStop();
     playing = 0;
@@ -201,6 +204,7 @@ uint32_t DirectSoundObject::StatusGet() {
 }
 
 bool DirectSoundObject::VolumeSet(int32_t new_volume) {
+  SoundLockGuard guard(SoundLock());
   volume = new_volume;
   if (id == kPlaySoundId || !DirectSoundDeviceExists() || !buffer) return false;
   int32_t heard = manager ? manager->EffectiveVolumeGet(*this, new_volume)

@@ -39,6 +39,7 @@ bool PlaySoundObject::Load(std::string_view new_name) {
 }
 
 bool PlaySoundObject::Play(bool loop_on) {
+  SoundLockGuard guard(SoundLock());
   loop = loop_on;
   playing = 1;
   if (id != kPlaySoundId) return false;
@@ -54,6 +55,7 @@ bool PlaySoundObject::Play(bool loop_on) {
 }
 
 bool PlaySoundObject::Stop() {
+  SoundLockGuard guard(SoundLock());
   playing = 0;
   if (id != kPlaySoundId) return false;
   PlaySoundStop();
@@ -61,6 +63,7 @@ bool PlaySoundObject::Stop() {
 }
 
 bool PlaySoundObject::VolumeSet(int32_t new_volume) {
+  SoundLockGuard guard(SoundLock());
   volume = new_volume;
   return false;
 }

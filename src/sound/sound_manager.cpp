@@ -274,6 +274,7 @@ bool SoundManager::VolumesApply() {
   return true;
 }
 
+// The timer thread reads the restraint and the voice groups under the sound lock.
 bool SoundManager::RestrainTargetSet(int32_t volume, int32_t group_a, int32_t group_b) {
   SoundLockGuard guard(SoundLock());
   restrain_volume = volume;

@@ -23,16 +23,14 @@
 #include "graphics/graphic_layer_manager.h"
 #include "graphics/graphic_layers_compose.h"
 #include "graphics/render_lock.h"
-#include "platform/cp932.h"
 #include "platform/edit_control.h"
 #include "platform/presenter.h"
 #include "platform/ui_test_seam.h"
 #include "platform/window_system.h"
 #include "savedata/system_data.h"
-#include "shell/entry.h"
 #include "shell/game_window.h"
 #include "shell/system_environment.h"
-#include "support/temp_game_folder.h"
+#include "support/sample_game_kit.h"
 
 namespace tarn {
 namespace {
@@ -44,22 +42,18 @@ using std::chrono::milliseconds;
 constexpr int32_t kPanelFrame = 2;
 std::atomic<int32_t> glyphs_nearest_frame = INT32_MAX;
 
-// The characters the text window shows, as UTF-8.
+// The characters the text window shows, as UTF-8, noting how near the panel's frame they came.
 std::string ShownText() {
-  GameWindow& window = GameWindowGet();
-  RecursiveLockGuard guard(RenderLockGet());
-  if (window.layer_manager == nullptr) return {};
-  GraphicLayer* layer = GraphicLayerFind(*window.layer_manager, kTextWindowLayer);
-  std::string text;
-  for (int32_t i = 0; layer != nullptr && i < layer->spriteCount; ++i) {
-    const Sprite* sprite = layer->sprites[size_t(i)].get();
-    if (sprite == nullptr || sprite->kind != kSpriteRenderedText) continue;
-    text.append(sprite->character.data(), sprite->character[1] != '\0' ? 2 : 1);
+  return SampleGame::ShownText([](const GraphicLayer& layer, const Sprite& sprite) {
     const int32_t room =
-        std::min(sprite->y, layer->image.height - (sprite->y + sprite->height)) - kPanelFrame;
+        std::min(sprite.y, layer.image.height - (sprite.y + sprite.height)) - kPanelFrame;
     if (room < glyphs_nearest_frame) glyphs_nearest_frame = room;
-  }
-  return Cp932ToUtf8(text);
+  });
+}
+
+// On the text window's second line, where a choice's first item stands.
+void Click() {
+  SampleGame::Click(320, 430);
 }
 
 // The first glyph of the text window: the viewer draws pages with glyphs of its own.
@@ -74,13 +68,6 @@ const Sprite* FirstGlyph() {
     if (sprite != nullptr && sprite->kind == kSpriteRenderedText) return sprite;
   }
   return nullptr;
-}
-
-void Click(int x = 320, int y = 430, int button = 1) {
-  const WindowHandle handle = GameWindowGet().handle;
-  TestMouseButtonPush(handle, button, x, y, true);
-  TestMouseButtonPush(handle, button, x, y, false);
-  TestEventFence();
 }
 
 // Does `act` until `done` holds, again every half second when `again` (false after ten seconds).
@@ -104,7 +91,8 @@ std::string HistoryVisit() {
   const Sprite* on_screen = FirstGlyph();
   const WindowHandle handle = GameWindowGet().handle;
   // Once: a click in the viewer would end it.
-  if (!Until([] { Click(440, 364); }, [&] { return FirstGlyph() != on_screen; }, false)) {
+  if (!Until([] { SampleGame::Click(440, 364); }, [&] { return FirstGlyph() != on_screen; },
+             false)) {
     return "the viewer did not open";
   }
   if (ShownText() != kAfterChoice) return "the viewer opened on " + ShownText();
@@ -116,7 +104,12 @@ std::string HistoryVisit() {
   if (!Until(left, [] { return ShownText().rfind("Welcome", 0) == 0; })) {
     return "Left showed " + ShownText();
   }
-  if (!Until([] { Click(320, 240, 3); }, [&] { return FirstGlyph() == on_screen; })) {
+  const auto right_click = [&] {
+    TestMouseButtonPush(handle, 3, 320, 240, true);
+    TestMouseButtonPush(handle, 3, 320, 240, false);
+    TestEventFence();
+  };
+  if (!Until(right_click, [&] { return FirstGlyph() == on_screen; })) {
     return "the right click did not come back";
   }
   return ShownText();
@@ -185,28 +178,19 @@ constexpr uint32_t kRendererDirect3D = 1;
 class SampleGameTest : public testing::TestWithParam<uint32_t> {};
 
 TEST_P(SampleGameTest, ClickingThroughThePagesAndTheChoiceEndsAtTheConfirmation) {
-  TempGameFolder folder;
-  const std::filesystem::path demo = std::filesystem::path(TARN_BINARY_DIR) / "examples/demo";
-  ASSERT_TRUE(std::filesystem::exists(demo / "start.tns"));
-  for (const auto& entry : std::filesystem::directory_iterator(demo)) {
-    std::filesystem::copy_file(entry.path(), folder.path() / entry.path().filename());
-  }
+  SampleGame game;
+  ASSERT_TRUE(std::filesystem::exists(game.folder().path() / "start.tns"));
   // The reader's renderer is kept in "System.dat", as the configuration dialog leaves it.
   SystemEnvironment configured;
   SystemEnvironmentInitialize(configured, nullptr);
   configured.configured_renderer = GetParam();
-  folder.Write("System.dat", SystemDataBuild(configured, 0));
+  game.folder().Write("System.dat", SystemDataBuild(configured, 0));
 
   std::vector<int> differences;
   bool direct3d_throughout = true;
-  std::atomic<bool> ended{false};
   std::vector<std::string> pages;
   std::string history_visit;
-  std::thread reader([&] {
-    const auto deadline = Clock::now() + std::chrono::seconds(240);
-    while (GameWindowGet().handle == kNoWindow && !ended && Clock::now() < deadline) {
-      std::this_thread::sleep_for(milliseconds(10));
-    }
+  const int code = game.Play([&] {
     // A pause inside a page is the same page seen again later, longer.
     const auto page_note = [&](const std::string& text) {
       if (!pages.empty() && text.rfind(pages.back(), 0) == 0) {
@@ -221,7 +205,7 @@ TEST_P(SampleGameTest, ClickingThroughThePagesAndTheChoiceEndsAtTheConfirmation)
     bool named = false;
     std::string compared;
     auto since = Clock::now();
-    while (!ended && Clock::now() < deadline) {
+    while (!game.Over()) {
       std::this_thread::sleep_for(milliseconds(20));
       const std::string text = ShownText();
       if (text != last) {
@@ -259,13 +243,6 @@ TEST_P(SampleGameTest, ClickingThroughThePagesAndTheChoiceEndsAtTheConfirmation)
     // The last page ends the game by itself, perhaps before it was seen standing.
     if (!last_shown.empty()) page_note(last_shown);
   });
-
-  std::string game = folder.path().string();
-  char program[] = "tarn";
-  char* argv[] = {program, game.data()};
-  const int code = WinMain(2, argv);
-  ended = true;
-  reader.join();
 
   EXPECT_EQ(code, 0);
   EXPECT_EQ(history_visit, kAfterChoice);

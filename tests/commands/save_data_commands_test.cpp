@@ -13,6 +13,7 @@
 #include "graphics/sprite.h"
 #include "graphics/surface_decode.h"
 #include "platform/cp932.h"
+#include "platform/popup_menu.h"
 #include "savedata/save_data.h"
 #include "savedata/save_data_display.h"
 #include "savedata/save_date_format.h"
@@ -221,6 +222,52 @@ TEST_F(SaveCommandsTest, LoadRequestsOnlyAGoodSlot) {
   // The load ran: the frames of the save (none) replaced the script before its next line.
   EXPECT_EQ(environment.load_request, 0);
   EXPECT_EQ(Flag(5), 0);
+}
+
+// The slot menus open where the script asks, or right-aligned at the top-right corner, and the
+// command returns once the menu has closed.
+TEST(SlotMenuCommandsTest, MenusOpenAtTheirPlaceAndTheScriptGoesOnAfterThem) {
+  ASSERT_TRUE(UiThreadInit());
+  SystemEnvironmentInitialize(SystemEnvironmentGet(), nullptr);
+  GameWindow& window = GameWindowGet();
+  window.width = 640;
+  window.height = 480;
+  ASSERT_TRUE(window.WindowCreate());
+  setenv("TARN_POPUPMENU", "", 1);
+  PopupMenuQueueReset();
+  ScriptContext context;
+  struct Case {
+    decltype(&CommandSavePopMenu) command;
+    std::vector<int32_t> point;
+    const char* place;
+    const char* first_item;
+  };
+  const Case cases[] = {
+      {CommandSavePopMenu, {}, "popupmenuat\t640\t0\tright\n", "menuitem\t48001\t"},
+      {CommandSavePopMenu, {100, 50}, "popupmenuat\t100\t50\tleft\n", "menuitem\t48001\t"},
+      {CommandLoadPopMenu, {}, "popupmenuat\t640\t0\tright\n", "menuitem\t49001\t"},
+      // Only 16 bits of each coordinate reach the menu.
+      {CommandLoadPopMenu, {0x10000 + 30, 20}, "popupmenuat\t30\t20\tleft\n", "menuitem\t49001\t"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.place);
+    std::vector<int32_t> cells = c.point;
+    std::vector<ScriptArgument> arguments;
+    for (int32_t& cell : cells) {
+      arguments.push_back(ScriptArgument::Integer(ScriptTokenKind::IntegerLiteral, &cell));
+    }
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(c.command(context, arguments), nullptr);
+    const std::string lines = testing::internal::GetCapturedStderr();
+    // Where it opened, its items, and that it had closed before the command returned.
+    EXPECT_EQ(lines.rfind(c.place, 0), 0u) << lines;
+    EXPECT_NE(lines.find(c.first_item), std::string::npos) << lines;
+    EXPECT_NE(lines.find("popupmenu\tnone\n"), std::string::npos) << lines;
+  }
+  unsetenv("TARN_POPUPMENU");
+  PopupMenuQueueReset();
+  window.WindowDestroy();
+  UiThreadShutdown();
 }
 
 }  // namespace

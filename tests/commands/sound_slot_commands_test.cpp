@@ -134,7 +134,10 @@ TEST_F(SoundSlotCommandsTest, VoicesOfTheHistoryGroupsAreNotedAndTheFirstVoiceCu
   EXPECT_EQ(context.pending_voice_text, "");
 }
 
-TEST_F(SoundSlotCommandsTest, ABlockingStopEndsAtAQuitRequest) {
+TEST_F(SoundSlotCommandsTest, ABlockingStopEndsWithItsFadeOrAtAQuitRequest) {
+  Run("SoundPlayLoop(6, \"tone.wav\") SoundStop(6, 200)\n", 0);
+  EXPECT_EQ(Sound(6)->StatusGet(), kSoundStatusStopped);
+
   Run("SoundPlayLoop(5, \"tone.wav\")\n");
   SystemEnvironment& environment = SystemEnvironmentGet();
   const auto start = std::chrono::steady_clock::now();

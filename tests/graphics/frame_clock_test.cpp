@@ -35,6 +35,16 @@ class FrameClockTest : public DisplayTestWindow {
     DirtyRectAll(Manager());
   }
 
+  // FrameWait gives up after one interval; on a busy machine the frame may come later. A tick
+  // holds the render lock throughout, so a dirty rectangle found empty under it has been shown.
+  void PresentedWait() {
+    for (int i = 0; i < 5000; ++i) {
+      FrameWait(FrameClockGet());
+      RecursiveLockGuard guard(RenderLockGet());
+      if (DirtyRectEmpty(Manager().dirtyRect)) return;
+    }
+  }
+
   static uint64_t WaitForPresents(uint64_t count) {
     for (int i = 0; i < 5000 && PresenterPresentCount() < count; ++i) Sleep(1);
     return PresenterPresentCount();
@@ -83,12 +93,7 @@ TEST_F(FrameClockTest, DrawingHeldFlagStopsPresentation) {
 TEST_F(FrameClockTest, IdleGdiPresentsNothingWhileDirect3DPresentsEveryTick) {
   Open(Renderer::Gdi, kFrameClockInterval);
   Paint(0x00123456);
-  // FrameWait gives up after one interval; on a busy machine the frame may come later.
-  for (int i = 0; i < 5000; ++i) {
-    FrameWait(FrameClockGet());
-    RecursiveLockGuard guard(RenderLockGet());
-    if (DirtyRectEmpty(Manager().dirtyRect)) break;
-  }
+  PresentedWait();
   const uint64_t shown = PresenterPresentCount();
   Sleep(200);
   EXPECT_EQ(PresenterPresentCount(), shown);
@@ -105,7 +110,7 @@ TEST_F(FrameClockTest, StopEndsTheThreadAndStartAgainWorks) {
   EXPECT_FALSE(WorkerThreadRunning(FrameClockGet()));
   ASSERT_TRUE(FrameClockStart());
   Paint(0x00ABCDEF);
-  FrameWait(FrameClockGet());
+  PresentedWait();
   EXPECT_EQ(PresenterLastFrame().pixels[0] & 0xFFFFFF, 0x00ABCDEFu);
 }
 

@@ -117,7 +117,7 @@ TEST_F(TextBoxTest, TypedTextNeedsACp932FormAndCountsFromTheBoxsFirstMoment) {
   EXPECT_EQ(Text(), "\x8e\x52\x93\x63");
 }
 
-TEST_F(TextBoxTest, TypingStopsAtTheBoxWidth) {
+TEST_F(TextBoxTest, TypingStopsAtTheBoxWidthAndLeavesAWiderSetTextWhole) {
   Set({100, 400, 60, 24});
   for (int i = 0; i < 20; ++i) TestTextInputPush(window_.handle, "W");
   Frames(3);
@@ -125,6 +125,13 @@ TEST_F(TextBoxTest, TypingStopsAtTheBoxWidth) {
   EXPECT_GT(text.size(), 0u);
   EXPECT_LT(text.size(), 20u);
   EXPECT_EQ(text, std::string(text.size(), 'W'));
+  // A set text wider than the box stays whole when a character is typed after it.
+  const std::string wide(20, 'W');
+  CommandTextBoxStringSet(context_, Arguments(wide.c_str()).View());
+  Frames(2);
+  TestTextInputPush(window_.handle, "a");
+  Frames(3);
+  EXPECT_EQ(Text(), wide);
 }
 
 TEST_F(TextBoxTest, ASecondSetReplacesTheBoxAndSetTextsReadBackAsGiven) {

@@ -95,7 +95,8 @@ TEST_F(PopupMenuTest, TheQueueChoosesAndEveryItemIsListed) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(PopupMenuTrack(&root_, owner_, ClientToScreen(owner_, {10, 10})), c.picked != 0);
     const std::string lines = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(lines, std::string("menuitem\t40010\t-\tQuit\n"
+    EXPECT_EQ(lines, std::string("popupmenuat\t10\t10\tleft\n"
+                                 "menuitem\t40010\t-\tQuit\n"
                                  "menuitem\t0\t-\tSpeed\n"
                                  "menuitem\t12\tchecked\t低速\n"
                                  "menuitem\t13\t-\t通常\n"

@@ -297,6 +297,32 @@ TEST_F(SaveRecordsTest, EditedScriptMovesPcToTheNextInstructionStart) {
   EXPECT_EQ(restored->pc, 5);
 }
 
+// A file keeps the text cursor but not the page-full flag: a page whose cursor stands where no
+// further line fits waits for its click again after the load, one with room goes on.
+TEST_F(SaveRecordsTest, ARestoredCursorDecidesWhetherThePageIsFull) {
+  const int32_t line = TextFontGet(0)->lineHeight;
+  ASSERT_GT(line, 0);
+  GraphicLayer* layer = GraphicLayerCreate(manager_, 10);
+  layer->textArea = {0, 0, 200, 3 * line};
+  struct Case {
+    int32_t cursor_y;
+    uint8_t full;
+  };
+  for (const Case c : {Case{0, 0}, Case{line, 0}, Case{2 * line, 1}}) {
+    SCOPED_TRACE(c.cursor_y);
+    Layer(10).cursorX = 40;
+    Layer(10).cursorY = c.cursor_y;
+    Saved(1);
+    // Whatever the page at the load was.
+    Layer(10).pageFull = c.full ? 0 : 1;
+    Layer(10).prevCursorX = 7;
+    ASSERT_TRUE(SaveDataSlotRead(1, context()));
+    EXPECT_EQ(Layer(10).pageFull, c.full);
+    EXPECT_EQ(Layer(10).prevCursorX, 40);
+    EXPECT_EQ(Layer(10).prevCursorY, c.cursor_y);
+  }
+}
+
 TEST_F(SaveRecordsTest, DamagedRecordsRefuseTheWholeFile) {
   SceneBuild();
   FramesBuild();
