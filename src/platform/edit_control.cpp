@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -45,6 +46,8 @@ struct EditState {
   std::string typed;
   // The line as the last callback left it: an edit that makes it too wide goes back towards it.
   std::string previous;
+  // Where the input method was last told the box is, in window pixels.
+  std::optional<SDL_Rect> input_rect;
   // Any thread, under the mutex.
   std::string cp932;
 };
@@ -177,6 +180,13 @@ void EditDraw(WindowHandle window, EditState& state, const ui::PlatformWindow& e
   const ImVec2 size(float(std::max(edit.width, 0)) * scale_x,
                     float(std::max(edit.height, 0)) * scale_y);
   if (size.x <= 0 || size.y <= 0) return;
+  if (focused) {
+    SDL_Rect rect{int(at.x), int(at.y), int(size.x), int(size.y)};
+    if (!state.input_rect || std::memcmp(&*state.input_rect, &rect, sizeof rect) != 0) {
+      SDL_SetTextInputRect(&rect);
+      state.input_rect = rect;
+    }
+  }
   ImGui::SetNextWindowPos(at);
   ImGui::SetNextWindowSize(size);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));

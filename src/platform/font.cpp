@@ -262,32 +262,48 @@ inline __m128i BlendLanes(__m128i below, __m128i above, __m128i c) {
   return _mm_add_epi16(below, _mm_sub_epi16(_mm_xor_si128(q, negative), negative));
 }
 
-// One glyph row blended over the bitmap's row, four pixels a step. Coverage 0 gives a quotient
-// of 0, leaving the pixel as it is; the fourth byte's lane has no coverage.
+// One glyph row blended over the bitmap's row, sixteen pixels a step: a step without coverage
+// is skipped and one fully covered is the text's colour, as (a - b) 255 / 255 is a - b; any other
+// is blended four pixels at a time, coverage 0 giving a quotient of 0 and leaving the pixel as
+// it is. The fourth byte's lane has no coverage.
 void CoverageRowBlend(uint32_t* out, const uint8_t* coverage, int32_t count, uint32_t textPixel) {
   const __m128i zero = _mm_setzero_si128();
   const __m128i above = _mm_unpacklo_epi8(_mm_set1_epi32(int32_t(textPixel)), zero);
   const __m128i channels = _mm_setr_epi16(-1, -1, -1, 0, -1, -1, -1, 0);
   const __m128i fourth = _mm_set1_epi32(int32_t(0xFF000000u));
   const __m128i text = _mm_andnot_si128(fourth, _mm_set1_epi32(int32_t(textPixel)));
-  int32_t i = 0;
-  for (; i + 4 <= count; i += 4) {
-    uint32_t four;
-    std::memcpy(&four, coverage + i, 4);
-    if (four == 0) continue;
-    __m128i* at = reinterpret_cast<__m128i*>(out + i);
-    const __m128i p = _mm_loadu_si128(at);
-    if (four == 0xFFFFFFFFu) {  // (a - b) 255 / 255 is a - b: the text's own colour
-      _mm_storeu_si128(at, _mm_or_si128(_mm_and_si128(p, fourth), text));
-      continue;
-    }
-    const __m128i c = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int32_t(four)), zero);
-    const __m128i pairs = _mm_unpacklo_epi16(c, c);  // c0 c0 c1 c1 c2 c2 c3 c3
+  auto four = [&](uint32_t* at, __m128i c) {  // c: the four coverages in the low bytes
+    __m128i* pixels = reinterpret_cast<__m128i*>(at);
+    const __m128i p = _mm_loadu_si128(pixels);
+    const __m128i words = _mm_unpacklo_epi8(c, zero);
+    const __m128i pairs = _mm_unpacklo_epi16(words, words);  // c0 c0 c1 c1 c2 c2 c3 c3
     const __m128i lo = BlendLanes(_mm_unpacklo_epi8(p, zero), above,
                                   _mm_and_si128(_mm_unpacklo_epi32(pairs, pairs), channels));
     const __m128i hi = BlendLanes(_mm_unpackhi_epi8(p, zero), above,
                                   _mm_and_si128(_mm_unpackhi_epi32(pairs, pairs), channels));
-    _mm_storeu_si128(at, _mm_packus_epi16(lo, hi));
+    _mm_storeu_si128(pixels, _mm_packus_epi16(lo, hi));
+  };
+  int32_t i = 0;
+  for (; i + 16 <= count; i += 16) {
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(coverage + i));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(c, zero)) == 0xFFFF) continue;
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(c, _mm_set1_epi8(-1))) == 0xFFFF) {
+      for (int32_t k = 0; k < 16; k += 4) {
+        __m128i* pixels = reinterpret_cast<__m128i*>(out + i + k);
+        _mm_storeu_si128(pixels,
+                         _mm_or_si128(_mm_and_si128(_mm_loadu_si128(pixels), fourth), text));
+      }
+      continue;
+    }
+    four(out + i, c);
+    four(out + i + 4, _mm_srli_si128(c, 4));
+    four(out + i + 8, _mm_srli_si128(c, 8));
+    four(out + i + 12, _mm_srli_si128(c, 12));
+  }
+  for (; i + 4 <= count; i += 4) {
+    uint32_t c;
+    std::memcpy(&c, coverage + i, 4);
+    if (c != 0) four(out + i, _mm_cvtsi32_si128(int32_t(c)));
   }
   for (; i < count; ++i) {
     if (coverage[i] != 0) out[i] = Blend(out[i], textPixel, coverage[i]);

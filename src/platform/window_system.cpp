@@ -216,6 +216,8 @@ bool UiThreadInit() {
   if (!SDL_WasInit(SDL_INIT_EVENTS)) SDL_InitSubSystem(SDL_INIT_EVENTS);
   const bool video = SDL_WasInit(SDL_INIT_VIDEO) || SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
   if (!video) std::fprintf(stderr, "tarn: no display: %s\n", SDL_GetError());
+  // SDL starts text input with the video; only a text-input box or a dialog's name line wants it.
+  if (video) SDL_StopTextInput();
   // Events left from an earlier session (a test's) would name windows and fences that are gone.
   SDL_PumpEvents();
   SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);

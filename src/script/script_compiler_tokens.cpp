@@ -72,12 +72,12 @@ uint32_t ScriptTokenValueCellAdd(ScriptCompileState& state) {
 }
 
 uint32_t ScriptTokenCommandShared(ScriptCompileState& state, std::string_view name) {
-  auto found = state.commands.find(std::string(name));
+  auto found = state.commands.find(name);
   return found != state.commands.end() ? found->second : ScriptTokenCommandAdd(state, name);
 }
 
 uint32_t ScriptTokenWordShared(ScriptCompileState& state, std::string_view name) {
-  auto found = state.words.find(std::string(name));
+  auto found = state.words.find(name);
   return found != state.words.end() ? found->second : ScriptTokenWordAdd(state, name);
 }
 

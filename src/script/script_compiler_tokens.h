@@ -3,7 +3,9 @@
 // The compiler's token table and data pool: the token operations, the finders, the name classes
 // and the compilation of one word into one token.
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -16,6 +18,13 @@ namespace tarn {
 // Code words of one list: the script's code or a separate list that a caller inspects first.
 using ScriptCode = std::vector<uint32_t>;
 
+// Names hashed as views, so that a look-up by a view of the text makes no string.
+struct ScriptNameHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+};
+using ScriptNameTable = std::unordered_map<std::string, uint32_t, ScriptNameHash, std::equal_to<>>;
+
 // Everything one compile builds besides the code. The running value-cell counter lives here, so
 // compiles never share it.
 struct ScriptCompileState {
@@ -24,8 +33,8 @@ struct ScriptCompileState {
   CompiledScript& out;
   int32_t value_cell_counter = 0;
   // First token of each name, for the finders; Command and Word tokens never change kind.
-  std::unordered_map<std::string, uint32_t> commands;
-  std::unordered_map<std::string, uint32_t> words;
+  ScriptNameTable commands;
+  ScriptNameTable words;
   // Nesting of expressions being compiled, and whether the too-deep box was shown.
   int expression_depth = 0;
   bool expression_depth_reported = false;

@@ -313,12 +313,22 @@ TEST_F(ScriptExitRunTest, FullScreenModeSwitchesThroughTheMenuCommands) {
   EXPECT_EQ(data->full_screen, 1);
 }
 
-// Without a value the window is closed as by its close box; answered OK, the game ends.
-TEST_F(ScriptExitRunTest, ScriptExitWithoutAValueClosesTheWindow) {
-  folder_.Write("start.tns", "ScriptExit()\nKeyWait()\n");
-  TarnProcess tarn({folder_.path().string()}, {"TARN_MESSAGEBOX=ok"});
-  ASSERT_EQ(tarn.Wait(), 0) << tarn.Stderr();
-  EXPECT_NE(tarn.Stderr().find("終了します。よろしいですか？"), std::string::npos) << tarn.Stderr();
+// Without a value the window is closed as by its close box: answered OK, the game ends there;
+// cancelled, it goes on.
+TEST_F(ScriptExitRunTest, ScriptExitWithoutAValueAsksAtTheCloseBox) {
+  folder_.Write("start.tns", "ScriptExit()\nGlobalFlag[0] = 1\nScriptExit(1)\n");
+  for (const auto& [answer, reached] : {std::pair{"ok", 0}, std::pair{"cancel", 1}}) {
+    std::filesystem::remove(folder_.path() / "System.dat");
+    TarnProcess tarn({folder_.path().string()}, {std::string("TARN_MESSAGEBOX=") + answer});
+    ASSERT_EQ(tarn.Wait(), 0) << tarn.Stderr();
+    EXPECT_NE(tarn.Stderr().find("messagebox\t確認\t終了します。よろしいですか？\tokcancel\t" +
+                                 std::string(answer)),
+              std::string::npos)
+        << tarn.Stderr();
+    const auto data = FolderSystemData(folder_);
+    ASSERT_TRUE(data) << answer;
+    EXPECT_EQ(data->global_flags[0], reached) << answer;
+  }
 }
 
 // Restart(1) goes back to the start without asking; Restart() asks, and cancelled the game goes on.

@@ -3,17 +3,25 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <chrono>
+#include <functional>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/key_state.h"
 #include "platform/message_box.h"
+#include "platform/popup_menu.h"
 #include "platform/ui_test_seam.h"
 #include "platform/win_constants.h"
+#include "savedata/save_data.h"
+#include "script/script_context.h"
 #include "shell/game_window.h"
 #include "shell/system_environment.h"
 #include "shell/window_messages.h"
 #include "support/message_box_capture.h"
+#include "support/temp_game_folder.h"
 
 namespace tarn {
 namespace {
@@ -61,8 +69,20 @@ class GameWindowMenusTest : public testing::Test {
     MessageSend(window_.handle, WM_COMMAND, uintptr_t(id), lparam);
   }
 
+  // The save folder the refresher watches.
+  TempGameFolder folder_;
   GameWindow window_;
 };
+
+// Polls until `done` holds, for ten seconds at most.
+bool Eventually(const std::function<bool()>& done) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
 
 bool HasLine(const std::string& lines, const std::string& line) {
   return lines.find(line + "\n") != std::string::npos;
@@ -164,6 +184,47 @@ TEST_F(GameWindowMenusTest, EscapeAsksBeforeTheWindowCloses) {
   EXPECT_EQ(SystemEnvironmentGet().quit_request, 1);
   EXPECT_FALSE(WindowExists(window_.handle));
   window_.handle = kNoWindow;
+}
+
+// The slot menus follow the save folder: a new save enables its load item with its date and
+// title, and a second title saved within the same minute shows too.
+TEST_F(GameWindowMenusTest, TheRefresherShowsNewSavesAndTheirTitlesInTheSlotMenus) {
+  const GameWindowMenus& menus = GameWindowMenusGet();
+  const auto shows = [&](const std::string& title) {
+    return Eventually([&] {
+      const std::optional<PopupMenuItem> load = menus.load_slots.ItemGet(kMenuLoadSlotFirst + 3);
+      const std::optional<std::string> save = menus.save_slots.ItemTextGet(kMenuSaveSlotFirst + 3);
+      return load && !load->grayed && load->text.rfind("03:[ ", 0) == 0 &&
+             load->text.size() > title.size() &&
+             load->text.compare(load->text.size() - title.size(), title.size(), title) == 0 &&
+             save == load->text;
+    });
+  };
+  ASSERT_TRUE(Eventually([&] {
+    const std::optional<PopupMenuItem> load = menus.load_slots.ItemGet(kMenuLoadSlotFirst + 3);
+    return load && load->grayed;
+  }));
+  ScriptContext context;
+  ASSERT_TRUE(SaveDataSlotWriteTitled(3, context, "First"));
+  EXPECT_TRUE(shows("First"));
+  ASSERT_TRUE(SaveDataSlotWriteTitled(3, context, "Second"));
+  EXPECT_TRUE(shows("Second"));
+}
+
+TEST_F(GameWindowMenusTest, TheCursorHidesAfterTheAutoHideTimeAndAMoveShowsItAgain) {
+  SystemEnvironment& environment = SystemEnvironmentGet();
+  environment.cursor_auto_hide_time = 200;
+  TestMouseMovePush(window_.handle, 100, 100);
+  EXPECT_TRUE(Eventually([&] {
+    TestEventFence();
+    return window_.cursor_hidden == 1;
+  }));
+  // Long enough that the cursor is still shown when it is looked at.
+  environment.cursor_auto_hide_time = 600000;
+  TestMouseMovePush(window_.handle, 101, 100);
+  TestEventFence();
+  TestEventFence();  // the show it posted
+  EXPECT_EQ(window_.cursor_hidden, 0);
 }
 
 TEST(FontFaceMenuTest, VerticalFacesAreSkippedAndTheThousandthIsTheLast) {

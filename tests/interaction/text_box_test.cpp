@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "commands/text_box_commands.h"
+#include "graphics/render_lock.h"
+#include "platform/presenter.h"
 #include "platform/ui_test_seam.h"
 #include "platform/win_constants.h"
 #include "script/script_context.h"
@@ -153,6 +155,34 @@ TEST_F(TextBoxTest, ASecondSetReplacesTheBoxAndSetTextsReadBackAsGiven) {
   // Without a box setting does nothing.
   CommandTextBoxStringSet(context_, Arguments("abc").View());
   EXPECT_EQ(Text(), "");
+}
+
+// The presented frame carries the box's text in its colour (0x00BBGGRR), inside its rectangle.
+TEST_F(TextBoxTest, APresentedFrameShowsTheTextInTheBoxColour) {
+  Set({100, 400, 300, 24, 0x0000FF});
+  CommandTextBoxStringSet(context_, Arguments("WWWWWW").View());
+  Frames(3);
+  PresenterReadBackSet(true);
+  {
+    RecursiveLockGuard guard(RenderLockGet());
+    WindowPresent(window_, nullptr);
+  }
+  PresenterReadBackSet(false);
+  const PresentedFrame frame = PresenterLastFrame();
+  ASSERT_EQ(frame.width, 640);
+  int inside = 0, outside = 0;
+  for (int32_t y = 0; y < frame.height; ++y) {
+    for (int32_t x = 0; x < frame.width; ++x) {
+      const uint32_t pixel = frame.pixels[size_t(y) * size_t(frame.width) + size_t(x)];
+      // B G R A bytes: strong red, little green and blue.
+      const bool red =
+          (pixel >> 16 & 0xFF) > 0xC0 && (pixel >> 8 & 0xFF) < 0x40 && (pixel & 0xFF) < 0x40;
+      if (!red) continue;
+      (x >= 100 && x < 400 && y >= 400 && y < 424 ? inside : outside) += 1;
+    }
+  }
+  EXPECT_GT(inside, 0);
+  EXPECT_EQ(outside, 0);
 }
 
 TEST_F(TextBoxTest, ClicksInsideTheBoxAreNotTheGamesAndFewerThanFourArgumentsDoNothing) {

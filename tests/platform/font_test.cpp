@@ -135,13 +135,14 @@ TEST(FontTest, DrawBlendsGreyLevelsInsideTheCell) {
 // Black on white leaves 255 - coverage in every channel; over any background each channel is
 // then below + (text - below) x coverage / 255, truncated toward zero, fourth byte kept.
 TEST(FontTest, DrawBlendsEveryChannelExactlyOverAnyBackground) {
-  auto font = Font::Create(Japanese("MS Gothic", 48, 24));
-  const std::string text = Utf8ToCp932("あ漢g");
-  Bitmap coverage(83, 50, 0x00FFFFFF);
+  // Solid runs (the square) as well as edges and holes.
+  auto font = Font::Create(Japanese("MS Gothic", 96, 48));
+  const std::string text = Utf8ToCp932("■漢g");
+  Bitmap coverage(251, 99, 0x00FFFFFF);
   font->Draw(coverage.view(), 3, 1, text, 0, std::nullopt);
   std::mt19937 rng(31);
   for (uint32_t colour : {0x00000000u, 0x00FFFFFFu, 0x003A9FC2u, 0x00C2019Fu}) {
-    Bitmap bitmap(83, 50, 0);
+    Bitmap bitmap(251, 99, 0);
     for (uint32_t& p : bitmap.pixels) p = rng();
     const std::vector<uint32_t> below = bitmap.pixels;
     font->Draw(bitmap.view(), 3, 1, text, colour, std::nullopt);

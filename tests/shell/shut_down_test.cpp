@@ -52,8 +52,13 @@ class FileEventLog {
 
   void WaitFor(const std::string& event) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (std::find(Events().begin(), Events().end(), event) == Events().end() &&
-           std::chrono::steady_clock::now() < deadline) {
+    // One read per look: each read may grow the list and move it.
+    for (;;) {
+      const std::vector<std::string>& events = Events();
+      if (std::find(events.begin(), events.end(), event) != events.end() ||
+          std::chrono::steady_clock::now() >= deadline) {
+        return;
+      }
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
   }
