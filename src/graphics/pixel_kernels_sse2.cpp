@@ -371,8 +371,10 @@ void RowOut(uint32_t* out, const Sum* sums, const int32_t* lefts, const int32_t*
 // first and last row counts a one-wide or one-high span twice, so the four pixels add up to
 // 4 / n times the span's sum and (that + 2) / 4 is the plain form's (sum + n / 2) / n for n of
 // 1, 2 and 4. Where every span is a single pixel the row is a copy.
+// Without gaps, four pixels a step; from one source row the four reduce to the rounded mean of
+// two, (a + b + 1) / 2.
 void RowOutSmall(uint32_t* out, const uint32_t* upper, const uint32_t* lower, const int32_t* lefts,
-                 const int32_t* rights, int32_t count, bool single) {
+                 const int32_t* rights, int32_t count, bool single, bool gapless) {
   if (single) {
     for (int32_t i = 0; i < count; ++i) {
       if (lefts[i] < rights[i]) out[i] = upper[lefts[i]];
@@ -381,7 +383,32 @@ void RowOutSmall(uint32_t* out, const uint32_t* upper, const uint32_t* lower, co
   }
   const __m128i zero = _mm_setzero_si128();
   const __m128i two = _mm_set1_epi16(2);
-  for (int32_t i = 0; i < count; ++i) {
+  int32_t i = 0;
+  // The row's pixels at four columns, each less `back`.
+  auto pick = [](const uint32_t* row, const int32_t* columns, int32_t back) {
+    return _mm_setr_epi32(
+        static_cast<int32_t>(row[columns[0] - back]), static_cast<int32_t>(row[columns[1] - back]),
+        static_cast<int32_t>(row[columns[2] - back]), static_cast<int32_t>(row[columns[3] - back]));
+  };
+  for (; gapless && i + 4 <= count; i += 4) {
+    const __m128i a = pick(upper, lefts + i, 0), b = pick(upper, rights + i, 1);
+    if (upper == lower) {
+      Store(out + i, _mm_avg_epu8(a, b));
+      continue;
+    }
+    const __m128i c = pick(lower, lefts + i, 0), d = pick(lower, rights + i, 1);
+    auto sum = [&](auto unpack) {
+      return _mm_srli_epi16(
+          _mm_add_epi16(_mm_add_epi16(_mm_add_epi16(unpack(a, zero), unpack(b, zero)),
+                                      _mm_add_epi16(unpack(c, zero), unpack(d, zero))),
+                        two),
+          2);
+    };
+    Store(out + i,
+          _mm_packus_epi16(sum([](__m128i x, __m128i z) { return _mm_unpacklo_epi8(x, z); }),
+                           sum([](__m128i x, __m128i z) { return _mm_unpackhi_epi8(x, z); })));
+  }
+  for (; i < count; ++i) {
     const int32_t left = lefts[i], last = rights[i] - 1;
     if (left > last) continue;
     const __m128i four =
@@ -488,7 +515,7 @@ void FastStretch(PixelPlane target, int32_t x, int32_t y, int32_t width, int32_t
     previousBottom = bottom;
     if (spanMax <= 2 && bottom - top <= 2) {
       RowOutSmall(out + x + i0, sourceRow(top), sourceRow(bottom - 1), lefts, rights, i1 - i0,
-                  spanMax == 1 && bottom - top == 1);
+                  spanMax == 1 && bottom - top == 1, everyColumn);
       continue;
     }
     if (fourWide && bottom - top == 4) {
