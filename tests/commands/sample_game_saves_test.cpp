@@ -142,16 +142,16 @@ TEST(SampleGameSavesTest, TheChoiceSavesSlotZeroAndItsLoadShowsTheChoiceAgain) {
   std::string chosen, choice_again, chosen_again;
   std::vector<uint32_t> panel_again;
   const int code = game.Play([&] {
-    // Page by page to the choice; it wrote slot 0 before its items came.
+    // Page by page to the choice, which writes slot 0 before its items come and waits once
+    // they stand.
     for (;;) {
       const std::string text = game.StandingText();
       if (text.empty()) return;
-      if (text.rfind(kChoiceStart, 0) == 0 && std::filesystem::exists(slot0)) {
-        choice = text;
-        break;
-      }
+      if (text.rfind(kChoiceStart, 0) == 0) break;
       SampleGame::Click(kItemX, kItemY);
     }
+    game.WaitFor([&] { return std::filesystem::exists(slot0) && SampleGame::Waiting(); });
+    choice = game.StandingText();
     panel = PanelPixels();
     saved = SaveDataParse(FileBytes(game.folder(), "savedata.000"));
     if (saved)
