@@ -1,7 +1,8 @@
 // Writes the sample game's music and voice: "music.mid", a standard MIDI file of a melody over a
 // bass line that repeats, into the folder given; "voice.wav", a short spoken-sounding phrase, into
-// that folder too; and the same tune as the MIDI file rendered to "melody.wav" (16-bit stereo)
-// into the second folder given, for the build to encode as the streamed Ogg Vorbis music.
+// that folder too, with "hover.wav" and "click.wav", the buttons' short tones; and the same tune
+// as the MIDI file rendered to "melody.wav" (16-bit stereo) into the second folder given, for the
+// build to encode as the streamed Ogg Vorbis music.
 
 #include <algorithm>
 #include <cmath>
@@ -205,6 +206,22 @@ bool VoiceWrite(const std::string& path) {
   return WaveWrite(path, samples, 1, kRate);
 }
 
+// A short sine tone gliding from one pitch to another, dying away.
+bool ToneWrite(const std::string& path, double seconds, double hz_from, double hz_to,
+               double volume) {
+  constexpr uint32_t kRate = 22050;
+  std::vector<double> samples;
+  const size_t count = size_t(seconds * kRate);
+  double phase = 0.0;
+  for (size_t i = 0; i < count; ++i) {
+    const double x = double(i) / double(count);
+    phase += (hz_from + (hz_to - hz_from) * x) / kRate;
+    phase -= std::floor(phase);
+    samples.push_back(volume * std::sin(2 * std::numbers::pi * phase) * (1 - x) * (1 - x));
+  }
+  return WaveWrite(path, samples, 1, kRate);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -214,6 +231,8 @@ int main(int argc, char** argv) {
   }
   const std::string game = argv[1], melody = argv[2];
   const bool written = MidiWrite(game + "/music.mid") && VoiceWrite(game + "/voice.wav") &&
+                       ToneWrite(game + "/hover.wav", 0.04, 1320, 1320, 0.25) &&
+                       ToneWrite(game + "/click.wav", 0.08, 880, 660, 0.5) &&
                        MelodyWrite(melody + "/melody.wav");
   return written ? 0 : 1;
 }

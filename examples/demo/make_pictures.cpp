@@ -1,8 +1,8 @@
 // Draws the sample game's pictures into the folder given: "back.bmp", the scene behind
 // everything, "night.bmp" and "morning.bmp", the scenes the transitions turn to, "window.bmp",
-// the panel behind the text (24-bit BMP files), and "buttons.tng", the Skip and Auto buttons and
-// the mode icons (a BMP with an animation block, one pattern each), and "system.tng", the
-// system graphic, whose pattern 0 is the blinking key-wait icon; "savebuttons.tng" and
+// the panel behind the text (24-bit BMP files), and "buttons.tng", the Skip, Auto and History
+// buttons and the mode icons (a BMP with an animation block, one pattern each), and "system.tng",
+// the system graphic, whose pattern 0 is the blinking key-wait icon; "savebuttons.tng" and
 // "savescreen.bmp" are the save screen's buttons and its background.
 
 #include <algorithm>
@@ -136,6 +136,8 @@ enum ButtonPattern {
   kAutoOnHover,
   kSkipIcon,
   kAutoIcon,
+  kHistoryNormal,
+  kHistoryHover,
   kButtonPatterns
 };
 
@@ -143,10 +145,16 @@ enum ButtonPattern {
 bool Triangle(int x, int y, int x0) {
   return x >= x0 && x <= x0 + 8 && std::abs(y - kCellHeight / 2) <= (x0 + 8 - x) * 7 / 8;
 }
+// Its mirror image, tip at x0.
+bool TriangleBack(int x, int y, int x0) {
+  return x >= x0 && x <= x0 + 8 && std::abs(y - kCellHeight / 2) <= (x - x0) * 7 / 8;
+}
 
 Rgb Button(int x, int cell_y, int pattern) {
   const bool skip = pattern == kSkipNormal || pattern == kSkipHover || pattern == kSkipIcon;
-  const bool hover = pattern == kSkipHover || pattern == kAutoHover || pattern == kAutoOnHover;
+  const bool history = pattern == kHistoryNormal || pattern == kHistoryHover;
+  const bool hover = pattern == kSkipHover || pattern == kAutoHover || pattern == kAutoOnHover ||
+                     pattern == kHistoryHover;
   Rgb back = hover ? Rgb{70, 90, 150} : Rgb{30, 40, 80};
   if (pattern == kAutoOnNormal || pattern == kAutoOnHover)
     back = hover ? Rgb{240, 150, 60} : Rgb{190, 100, 30};
@@ -154,8 +162,9 @@ Rgb Button(int x, int cell_y, int pattern) {
   if (pattern == kAutoIcon) back = {60, 190, 90};
   const bool frame = x < 1 || cell_y < 1 || x >= kCellWidth - 1 || cell_y >= kCellHeight - 1;
   if (frame) return {200, 210, 235};
-  const bool mark =
-      skip ? Triangle(x, cell_y, 22) || Triangle(x, cell_y, 32) : Triangle(x, cell_y, 27);
+  const bool mark = history ? TriangleBack(x, cell_y, 22) || TriangleBack(x, cell_y, 32)
+                    : skip  ? Triangle(x, cell_y, 22) || Triangle(x, cell_y, 32)
+                            : Triangle(x, cell_y, 27);
   return mark ? Rgb{245, 245, 250} : back;
 }
 

@@ -1,9 +1,6 @@
-#include "commands/command_table.h"
+#include "script/command_table.h"
 
 #include <array>
-#include <cstdio>
-#include <mutex>
-#include <set>
 #include <string>
 #include <unordered_map>
 
@@ -38,8 +35,7 @@ namespace {
 constexpr CommandFlag kRuns = CommandFlag::RunsInInterrupt;
 constexpr CommandFlag kSkipped = CommandFlag::SkippedInInterrupt;
 
-// Rows whose handler is CommandPlaceholder are the commands not built yet. Names that share
-// a handler say so ("as X"): give them the same handler.
+// Names that share a handler say so ("as X"): give them the same handler.
 constexpr std::array<CommandEntry, kCommandCount + 1> kCommandTable{{
     // Expressions, calls, jumps and braced blocks.
     {"=", CommandEvaluate, kRuns},
@@ -408,20 +404,6 @@ int32_t CommandTableFind(std::string_view name) {
 
 bool CommandNameCheck(std::string_view name) {
   return CommandTableFind(name) != kCommandCount;
-}
-
-std::unique_ptr<ScriptValue> CommandPlaceholder(ScriptContext& context, ScriptArguments) {
-  // Said once per name, so that a game maker sees why a script misbehaves without a flood.
-  static std::mutex lock;
-  static std::set<std::string, std::less<>> said;
-  const ScriptFrame* frame = context.current_frame;
-  const ScriptToken* token = frame != nullptr ? frame->CodeTokenAt(frame->pc) : nullptr;
-  if (token == nullptr || token->kind != ScriptTokenKind::Command) return nullptr;
-  const char* name = frame->TokenNameGet(*token);
-  if (name == nullptr) return nullptr;
-  std::lock_guard guard(lock);
-  if (said.insert(name).second) std::fprintf(stderr, "tarn: command %s is not built\n", name);
-  return nullptr;
 }
 
 }  // namespace tarn

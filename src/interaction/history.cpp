@@ -102,6 +102,22 @@ bool HistoryEntryRecord(ScriptContext& context, int32_t count, const int32_t* la
   return true;
 }
 
+HistoryMark HistoryMarkTake(const ScriptContext& context) {
+  RecursiveLockGuard guard(RenderLockGet());
+  return {context.history.start, context.history.end, context.pending_voice_text};
+}
+
+void HistoryEntryUndo(ScriptContext& context, const HistoryMark& mark) {
+  RecursiveLockGuard guard(RenderLockGet());
+  HistoryRing& ring = context.history;
+  // Nothing recorded: the slot at the mark is the free one, and the pending voice is still there.
+  if (ring.end == mark.end) return;
+  ring.entries[size_t(mark.end)] = HistoryEntry{};
+  ring.end = mark.end;
+  ring.start = mark.start;
+  context.pending_voice_text = mark.pending_voice_text;
+}
+
 std::vector<HistoryEntryStored> HistoryRingEntriesGet(ScriptContext& context) {
   std::vector<HistoryEntryStored> stored;
   const HistoryRing& ring = context.history;

@@ -15,6 +15,16 @@ struct ScriptContext;
 
 // The text of the listed layers not yet recorded becomes one entry, with the pending voice.
 bool HistoryEntryRecord(ScriptContext& context, int32_t count, const int32_t* layer_numbers);
+// The ring as it was before a page was recorded for one viewer run only.
+struct HistoryMark {
+  int32_t start = 0;
+  int32_t end = 0;
+  std::string pending_voice_text;
+};
+HistoryMark HistoryMarkTake(const ScriptContext& context);
+// Takes out the entry recorded since the mark, when one was, and gives back the ring's start and
+// the pending voice; a full ring keeps its oldest page.
+void HistoryEntryUndo(ScriptContext& context, const HistoryMark& mark);
 // The viewer; on the GameThread.
 void HistoryModeRun(ScriptContext& context);
 // The pages the ring holds (at most 999).

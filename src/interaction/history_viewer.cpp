@@ -156,9 +156,9 @@ void PagesMeasure(Viewer& v, InputAreaList& list) {
     v.top = v.last_top;
     return;
   }
-  const int32_t area_height = v.display->textArea.bottom - v.display->textArea.top;
+  const int64_t area_height = int64_t{v.display->textArea.bottom} - v.display->textArea.top;
   // The smallest k whose pages k to the newest add up to less than the text area's height.
-  int32_t used = 0;
+  int64_t used = 0;
   int32_t k = v.newest + 1;
   RecursiveLockGuard guard(RenderLockGet());
   while (k > 0) {
@@ -184,10 +184,10 @@ void ScrollThumbPlace(Viewer& v, InputAreaList& list) {
                                                        : bar->third_sprite;
   if (first == nullptr) return;
   // Everything fits: the thumb stays at the bar's top.
-  const int32_t y = v.last_top > 0 ? top + (bottom - top) * v.top / v.last_top : top;
+  const int64_t y = v.last_top > 0 ? top + (int64_t{bottom} - top) * v.top / v.last_top : top;
   RecursiveLockGuard guard(RenderLockGet());
   for (Sprite* sprite : {bar->normal_sprite, bar->hover_sprite, bar->third_sprite}) {
-    if (sprite != nullptr) sprite->y = y - first->height / 2;
+    if (sprite != nullptr) sprite->y = Int32Saturate(y - first->height / 2);
   }
 }
 
@@ -208,12 +208,12 @@ void PagesShow(Viewer& v, InputAreaList& list) {
     for (int32_t p = 0; p < v.top; ++p) HistoryPageClear(v.pages[size_t(p)], list);
     int32_t shown_last = v.top;
     if (v.window_mode && v.display != nullptr) {
-      const int32_t area_height = v.display->textArea.bottom - v.display->textArea.top;
-      int32_t used = 0;
+      const int64_t area_height = int64_t{v.display->textArea.bottom} - v.display->textArea.top;
+      int64_t used = 0;
       for (int32_t p = v.top; p <= v.newest && used <= area_height; ++p) {
         HistoryPage& page = v.pages[size_t(p)];
-        HistoryPageBuild(page, EntryOf(v.context, p), used, v.context, *v.display, v.colour1,
-                         v.colour2, list, kVoiceAreaFirst + p, true, true);
+        HistoryPageBuild(page, EntryOf(v.context, p), Int32Saturate(used), v.context, *v.display,
+                         v.colour1, v.colour2, list, kVoiceAreaFirst + p, true, true);
         HistoryPageClip(page, v.display->textArea, v.display->x, v.display->y);
         used += PageHeight(page);
         shown_last = p;
@@ -363,12 +363,14 @@ bool Act(Viewer& v, InputAreaList& list, int32_t id) {
       break;
     case kIdScrollV: {
       const AreaRecord& record = v.context.area_records[kAreaHistoryScrollBarV];
-      const int32_t span = record.words[kAreaBottom] - record.words[kAreaTop];
+      const int64_t span = int64_t{record.words[kAreaBottom]} - record.words[kAreaTop];
       // A bar of no height moves nothing.
       if (span > 0) {
         const Point cursor = ScreenToGamePoint(GameWindowGet().handle,
                                                CursorScreenPositionGet(GameWindowGet().handle));
-        wanted = int32_t(double(cursor.y - record.words[kAreaTop]) / span * v.last_top);
+        wanted = int32_t(
+            std::clamp((double(cursor.y) - record.words[kAreaTop]) / double(span) * v.last_top, 0.0,
+                       double(v.last_top)));
       }
       break;
     }

@@ -353,15 +353,17 @@ void KeyWait::HistorySequence() {
       if (layer != nullptr && layer->historyRecorded == 0) unrecorded.push_back(layer->number);
     }
   }
+  // The page on screen is the viewer's newest for this run; the next page feed records it.
+  const HistoryMark mark = HistoryMarkTake(context_);
   HistoryEntryRecord(context_, count, environment_.default_text_window_group.data());
   HistoryModeRun(context_);
   {
-    // The page is recorded for good by the next page feed.
     RecursiveLockGuard guard(RenderLockGet());
     for (int32_t number : unrecorded) {
       if (GraphicLayer* layer = LayerOf(context_, number)) layer->historyRecorded = 0;
     }
   }
+  HistoryEntryUndo(context_, mark);
   history_closed_at_ = TickCountGet();
   if (icon_was_shown) KeyWaitIconShow();
 }

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "commands/command_table.h"
+#include "script/command_table.h"
 #include "script/script_executor.h"
 #include "support/script_test_kit.h"
 
@@ -99,28 +99,6 @@ TEST(CommandTableTest, NamesAndFlagsMatchTheGoldenList) {
     ASSERT_NE(found, expected.end()) << CommandTable()[row].name << " is not a documented name";
     EXPECT_EQ(CommandTable()[row].flag, found->second) << CommandTable()[row].name;
   }
-}
-
-size_t Occurrences(const std::string& text, const std::string& part) {
-  size_t count = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
-  return count;
-}
-
-TEST(CommandTableTest, CommandsNotBuiltSaySoOncePerName) {
-  CommandHandlerOverride first("DebugModeCheck", CommandPlaceholder);
-  CommandHandlerOverride second("WindowIconChange", CommandPlaceholder);
-  ScriptTestKit kit;
-  TnsBuilder b;
-  b.Instruction(b.Command("DebugModeCheck"), {});
-  b.Instruction(b.Command("WindowIconChange"), {b.IntegerLiteral(1)});
-  b.Instruction(b.Command("DebugModeCheck"), {});
-  kit.Push(b);
-  testing::internal::CaptureStderr();
-  ScriptExecute(*kit.context);
-  const std::string said = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(Occurrences(said, "tarn: command DebugModeCheck is not built\n"), 1u) << said;
-  EXPECT_EQ(Occurrences(said, "tarn: command WindowIconChange is not built\n"), 1u) << said;
 }
 
 }  // namespace

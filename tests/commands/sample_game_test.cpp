@@ -1,6 +1,7 @@
 // The sample game played from start to end in either renderer: the engine's entry function runs
 // on this thread as the UI thread, and a reader thread looks at the text window, compares the
-// frame on screen with the software composition, and clicks through the test seam.
+// frame on screen with the software composition, and clicks through the test seam, paging back
+// through the history once on the way.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <climits>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -52,6 +54,65 @@ std::string ShownText() {
 // On the text window's second line, where a choice's first item stands.
 void Click() {
   SampleGame::Click(320, 430);
+}
+
+// The first glyph of the text window: the viewer draws pages with glyphs of its own.
+const Sprite* FirstGlyph() {
+  GameWindow& window = GameWindowGet();
+  RecursiveLockGuard guard(RenderLockGet());
+  GraphicLayer* layer = window.layer_manager == nullptr
+                            ? nullptr
+                            : GraphicLayerFind(*window.layer_manager, kTextWindowLayer);
+  for (int32_t i = 0; layer != nullptr && i < layer->spriteCount; ++i) {
+    const Sprite* sprite = layer->sprites[size_t(i)].get();
+    if (sprite != nullptr && sprite->kind == kSpriteRenderedText) return sprite;
+  }
+  return nullptr;
+}
+
+// Does `act` until `done` holds, again every half second when `again` (false after ten seconds).
+bool Until(const std::function<void()>& act, const std::function<bool()>& done, bool again = true) {
+  const auto deadline = Clock::now() + std::chrono::seconds(10);
+  for (bool first = true; Clock::now() < deadline; first = false) {
+    if (first || again) act();
+    for (int i = 0; i < 25; ++i) {
+      if (done()) return true;
+      std::this_thread::sleep_for(milliseconds(20));
+    }
+  }
+  return false;
+}
+
+constexpr const char* kAfterChoice = "Which way?You climb towards the light.";
+
+// In the wait after the choice: the History button above the panel opens the viewer on the page
+// on screen, Left steps back to page one, and a right click comes back to the wait.
+std::string HistoryVisit() {
+  const Sprite* on_screen = FirstGlyph();
+  const WindowHandle handle = GameWindowGet().handle;
+  // Once: a click in the viewer would end it.
+  if (!Until([] { SampleGame::Click(440, 364); }, [&] { return FirstGlyph() != on_screen; },
+             false)) {
+    return "the viewer did not open";
+  }
+  if (ShownText() != kAfterChoice) return "the viewer opened on " + ShownText();
+  const auto left = [&] {
+    TestKeyPush(handle, "Left", true);
+    TestKeyPush(handle, "Left", false);
+    TestEventFence();
+  };
+  if (!Until(left, [] { return ShownText().rfind("Welcome", 0) == 0; })) {
+    return "Left showed " + ShownText();
+  }
+  const auto right_click = [&] {
+    TestMouseButtonPush(handle, 3, 320, 240, true);
+    TestMouseButtonPush(handle, 3, 320, 240, false);
+    TestEventFence();
+  };
+  if (!Until(right_click, [&] { return FirstGlyph() == on_screen; })) {
+    return "the right click did not come back";
+  }
+  return ShownText();
 }
 
 // The name prompt's box has the keyboard focus: the name goes in as typed text, and the click
@@ -128,6 +189,7 @@ TEST_P(SampleGameTest, ClickingThroughThePagesAndTheChoiceEndsAtTheConfirmation)
   std::vector<int> differences;
   bool direct3d_throughout = true;
   std::vector<std::string> pages;
+  std::string history_visit;
   const int code = game.Play([&] {
     // A pause inside a page is the same page seen again later, longer.
     const auto page_note = [&](const std::string& text) {
@@ -153,6 +215,11 @@ TEST_P(SampleGameTest, ClickingThroughThePagesAndTheChoiceEndsAtTheConfirmation)
         continue;
       }
       if (text.empty() || Clock::now() - since < milliseconds(800)) continue;
+      if (text == kAfterChoice && history_visit.empty()) {
+        history_visit = HistoryVisit();
+        since = Clock::now();
+        continue;
+      }
       page_note(text);
       // The name prompt's box is drawn over the picture, not composed: that page is not compared.
       const bool prompt = text.rfind("What is your name?", 0) == 0;
@@ -178,7 +245,10 @@ TEST_P(SampleGameTest, ClickingThroughThePagesAndTheChoiceEndsAtTheConfirmation)
   });
 
   EXPECT_EQ(code, 0);
-  ASSERT_EQ(pages.size(), 6u);
+  EXPECT_EQ(history_visit, kAfterChoice);
+  std::string seen;
+  for (const std::string& page : pages) seen += page + "\n";
+  ASSERT_EQ(pages.size(), 6u) << seen;
   EXPECT_EQ(pages[0], "What is your name? Type it, then click.");
   // Page one greets the typed name.
   EXPECT_EQ(pages[1].rfind("Welcome to tarn, 山田.", 0), 0u) << pages[1];

@@ -124,5 +124,18 @@ TEST_F(SampleMusicTest, TheSampleGamesOwnMusicAndVoicePlay) {
   EXPECT_EQ(PlayCheck(kMusic), 4);
 }
 
+// The buttons' tones load under the numbers their areas name.
+TEST_F(SampleMusicTest, TheButtonsTonesLoad) {
+  Copy("hover.wav");
+  Copy("click.wav");
+  Run("SoundLoad(900, \"hover.wav\") SoundLoad(901, \"click.wav\")");
+  SoundLockGuard guard(SoundLock());
+  for (int32_t id : {900, 901}) {
+    auto* tone = static_cast<DirectSoundObject*>(Manager().SoundFind(id));
+    ASSERT_NE(tone, nullptr) << id;
+    EXPECT_NE(tone->buffer, nullptr) << id;
+  }
+}
+
 }  // namespace
 }  // namespace tarn

@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "commands/command_table.h"
 #include "graphics/text_font.h"
 #include "platform/cp932.h"
+#include "script/command_table.h"
 #include "shell/system_environment.h"
 #include "support/text_window_kit.h"
 
@@ -57,7 +57,6 @@ TEST(TextWindowCommandsTest, EveryHandlerTakesShortAndEmptyArgumentListsSafely) 
   for (const char* name : names) {
     SCOPED_TRACE(name);
     const CommandHandler handler = CommandTable()[size_t(CommandTableFind(name))].handler;
-    ASSERT_NE(handler, CommandPlaceholder);
     TextWindowKit kit;
     int32_t cell = 10;
     const ScriptArgument one[] = {ScriptArgument::Integer(ScriptTokenKind::IntegerLiteral, &cell)};

@@ -7,11 +7,16 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "graphics/render_lock.h"
+#include "graphics/sprite.h"
 #include "graphics/surface.h"
 #include "interaction/game_window_menus.h"
+#include "interaction/history.h"
 #include "platform/sync.h"
 #include "platform/ui_test_seam.h"
 #include "shell/global_objects.h"
@@ -58,6 +63,19 @@ class KeyWaitTest : public testing::Test {
     return area.Running();
   }
   uint32_t Elapsed() const { return TickCountGet() - started; }
+  // The ring and the text layer, read under the render lock the game thread writes them under.
+  template <typename Read>
+  auto Locked(Read read) {
+    RecursiveLockGuard guard(RenderLockGet());
+    return read();
+  }
+  std::string Shown() {
+    return Locked([&] {
+      std::string shown;
+      for (const Sprite* glyph : text.Glyphs()) shown += glyph->character[0];
+      return shown;
+    });
+  }
   // Pumps until the text window's visibility is `visible`.
   bool TextVisibleBecomes(uint8_t visible) {
     return area.PumpUntil([&] {
@@ -189,6 +207,130 @@ TEST_F(KeyWaitTest, TheWheelDoesNotGoOnRightAfterTheHistoryViewer) {
   area.PumpUntil([] { return false; }, 400);
   TestWheelPush(area.window.handle, -1, 320, 240);
   ASSERT_TRUE(area.Finish());
+}
+
+// What the viewer must give back: every sprite, the cursors, visibility, the recorded flag and
+// the picture.
+struct WindowState {
+  std::vector<std::tuple<const Sprite*, int32_t, int32_t, int32_t, uint8_t>> sprites;
+  int32_t cursor_x, cursor_y, prev_cursor_x, prev_cursor_y;
+  uint8_t visible, recorded;
+  std::vector<uint32_t> pixels;
+  bool operator==(const WindowState&) const = default;
+};
+
+WindowState WindowStateOf(TextWindowKit& kit) {
+  RecursiveLockGuard guard(RenderLockGet());
+  const GraphicLayer& layer = *kit.text_layer;
+  WindowState state{{},
+                    layer.cursorX,
+                    layer.cursorY,
+                    layer.prevCursorX,
+                    layer.prevCursorY,
+                    layer.visible,
+                    layer.historyRecorded,
+                    {}};
+  for (int32_t i = 0; i < layer.spriteCount; ++i) {
+    const Sprite* s = layer.sprites[size_t(i)].get();
+    state.sprites.emplace_back(s, s->kind, s->x, s->y, s->visible);
+  }
+  Surface frame;
+  kit.Compose(frame);
+  for (int32_t y = 0; y < frame.height; ++y) {
+    const uint32_t* row = frame.Row(frame.colourPixels, y);
+    state.pixels.insert(state.pixels.end(), row, row + frame.width);
+  }
+  SurfaceRelease(frame);
+  return state;
+}
+
+TEST_F(KeyWaitTest, TheHistoryKeyPagesBackFromThePageOnScreenAndGivesEverythingBack) {
+  // The right click that closes the viewer is the viewer's, not the popup menu's.
+  environment.popup_menu_without_history_mode = 1;
+  Start("StrOut(\"ab\")\nPF()\nStrOut(\"cd\")\nKeyWait()");
+  Listening();
+  const WindowState before = WindowStateOf(text);
+  const auto [first_x, first_y] = Locked([&] {
+    const Sprite* c = text.Glyphs().front();
+    return std::pair(c->x, c->y);
+  });
+  area.Key("Left");
+  // The page on screen joins the ring for the viewer's run and is its newest page.
+  ASSERT_TRUE(
+      area.PumpUntil([&] { return Locked([&] { return text.context->history.end; }) == 2; }));
+  Listening();
+  EXPECT_EQ(Shown(), "cd");
+  area.Key("Left");
+  ASSERT_TRUE(area.PumpUntil([&] { return Shown() == "ab"; })) << Shown();
+  Locked([&] {
+    EXPECT_EQ(text.Glyphs().front()->x, first_x);
+    EXPECT_EQ(text.Glyphs().front()->y, first_y);
+  });
+  Listening();
+  area.Click(320, 240, 3);
+  ASSERT_TRUE(
+      area.PumpUntil([&] { return Locked([&] { return text.context->history.end; }) == 1; }));
+  Listening();  // the click wait goes on
+  EXPECT_TRUE(WindowStateOf(text) == before);
+  area.Click(320, 240);
+  ASSERT_TRUE(area.Finish());
+  EXPECT_EQ(HistoryPageCount(*text.context), 1);
+  EXPECT_TRUE(text.context->history.entries[1].records.empty());
+}
+
+// A ring that has wrapped: pages 501 .. 999 and 0 .. 499, slot 500 free with an old page in it.
+void FullRingFill(HistoryRing& ring) {
+  for (int32_t i = 0; i < kHistoryRingSize; ++i) {
+    HistoryCharRecord record;
+    record.layer = kTextWindowLayer;
+    record.kind = kSpriteRenderedText;
+    record.character = {char('A' + i % 26), '\0'};
+    ring.entries[size_t(i)].records = {record};
+  }
+  ring.end = 500;
+  ring.start = 501;
+}
+
+TEST_F(KeyWaitTest, TheViewerFromAWaitLeavesAFullRingAndThePendingVoiceAsTheyWere) {
+  struct Case {
+    const char* script;
+    // What the viewer shows first: the page on screen, or the newest recorded page.
+    const char* newest;
+  };
+  const std::string last_page(1, char('A' + 499 % 26));
+  // The window without text first: the text of the other stays on screen.
+  const Case cases[] = {{"KeyWait()", last_page.c_str()}, {"StrOut(\"cd\")\nKeyWait()", "cd"}};
+  environment.popup_menu_without_history_mode = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    HistoryRing& ring = text.context->history;
+    FullRingFill(ring);
+    text.context->pending_voice_text = "v.wav";
+    Start(c.script);
+    Listening();
+    const std::string on_screen = Shown();
+    area.Key("Left");
+    if (on_screen.empty()) {
+      ASSERT_TRUE(area.PumpUntil([&] { return Shown() == c.newest; })) << Shown();
+    } else {
+      ASSERT_TRUE(area.PumpUntil([&] { return Locked([&] { return ring.end; }) == 501; }));
+    }
+    Listening();
+    area.Key("Left");  // one page back, so the viewer has drawn pages of the ring
+    ASSERT_TRUE(area.PumpUntil([&] { return Shown() != c.newest; })) << Shown();
+    Listening();
+    area.Click(320, 240, 3);
+    ASSERT_TRUE(area.PumpUntil([&] { return Shown() == on_screen; })) << Shown();
+    Listening();
+    area.Click(320, 240);
+    ASSERT_TRUE(area.Finish());
+    EXPECT_EQ(ring.end, 500);
+    EXPECT_EQ(ring.start, 501);
+    EXPECT_EQ(HistoryPageCount(*text.context), 999);
+    ASSERT_EQ(ring.entries[501].records.size(), 1u);
+    EXPECT_EQ(ring.entries[501].records[0].character[0], char('A' + 501 % 26));
+    EXPECT_EQ(text.context->pending_voice_text, "v.wav");
+  }
 }
 
 TEST_F(KeyWaitTest, KeyWaitNAPassesReadTextAndTheTTEVariantsStoreTheirLength) {
