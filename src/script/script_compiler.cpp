@@ -275,7 +275,7 @@ class StatementCompiler {
 
 bool IsWordNamed(const CompiledScript& script, uint32_t token, std::string_view name) {
   return ScriptTokenKindGet(script, token) == ScriptTokenKind::Word &&
-         ScriptTokenNameGet(script, token) == name;
+         ScriptTokenNameIs(script, token, name);
 }
 
 int32_t WordSlotGet(const CompiledScript& script, uint32_t token) {
@@ -308,7 +308,7 @@ void ScriptLabelsResolve(CompiledScript& script) {
     uint32_t token = code[pos];
     ScriptTokenKind kind = ScriptTokenKindGet(script, token);
     if (kind == ScriptTokenKind::Command) {
-      if (ScriptTokenNameGet(script, token) == "if" &&
+      if (ScriptTokenNameIs(script, token, "if") &&
           !word_at(StatementNext(script, pos), kBraceOpen)) {
         ScriptCompilerErrorShow(kBraceText, MessageBoxButtons::Ok);
       }

@@ -192,6 +192,13 @@ uint32_t WordsCompile(ScriptCompileState& state, std::vector<ExpressionWord>& wo
   return cell;
 }
 
+// The buffers of the current depth.
+ScriptExpressionBuffers& ExpressionBuffersGet(ScriptCompileState& state) {
+  const auto depth = static_cast<size_t>(state.expression_depth);
+  if (state.expression_buffers.size() <= depth) state.expression_buffers.resize(depth + 1);
+  return state.expression_buffers[depth];
+}
+
 }  // namespace
 
 void ScriptOperatorSpace(std::string_view text, std::string& out) {
@@ -241,11 +248,17 @@ uint32_t ScriptExpressionCompile(ScriptCompileState& state, std::string_view exp
     }
     return 0;
   }
-  ++state.expression_depth;
-  if (state.expression_buffers.size() <= size_t(state.expression_depth)) {
-    state.expression_buffers.resize(size_t(state.expression_depth) + 1);
+  // One word or one text literal is its own operand, as splitting it would find (a comma
+  // that begins a word is passed over there).
+  const bool one_word = !expression.empty() && expression[0] != ',' &&
+                        ScriptWordEnd(expression, 0) == expression.size();
+  const bool one_literal = !expression.empty() && expression[0] == '"' &&
+                           ScriptQuoteEnd(expression, 0) == expression.size() - 1;
+  if (one_word || one_literal) {
+    return ScriptOperandCompile(state, expression);
   }
-  ScriptExpressionBuffers& buffers = state.expression_buffers[size_t(state.expression_depth)];
+  ++state.expression_depth;
+  ScriptExpressionBuffers& buffers = ExpressionBuffersGet(state);
   buffers.spaced.clear();
   ScriptOperatorSpace(expression, buffers.spaced);
   std::vector<ExpressionWord>& words = buffers.words;
@@ -275,8 +288,11 @@ size_t ScriptArgumentsCompile(ScriptCompileState& state, std::string_view group,
   if (!text.empty() && text[0] == '(' && last != std::string_view::npos && text[last] == ')') {
     text = text.substr(1, last - 1);
   }
-  std::vector<uint32_t> arguments;
-  ScriptCode list;
+  // The arguments of a call at this depth; their expressions use the buffers one deeper.
+  ScriptExpressionBuffers& buffers = ExpressionBuffersGet(state);
+  ScriptCode& arguments = buffers.arguments;
+  ScriptCode& list = buffers.argument_code;
+  arguments.clear();
   size_t pos = 0;
   while (true) {
     while (pos < text.size() && text[pos] == ' ') ++pos;
@@ -302,7 +318,7 @@ size_t ScriptArgumentsCompile(ScriptCompileState& state, std::string_view group,
     size_t size = list.size();
     if (size >= 4 && list[size - 4] == token && list[size - 2] == 1 &&
         ScriptTokenKindGet(state.out, list[size - 3]) == ScriptTokenKind::Command &&
-        ScriptTokenNameGet(state.out, list[size - 3]) == kEvaluatorName) {
+        ScriptTokenNameIs(state.out, list[size - 3], kEvaluatorName)) {
       token = list[size - 1];
       list.resize(size - 4);
     }

@@ -33,6 +33,9 @@ struct ScriptExpressionBuffers {
   std::string merged;
   std::vector<ScriptExpressionWord> words;
   ScriptCode operands;
+  // Of a call's argument list at this depth.
+  ScriptCode arguments;
+  ScriptCode argument_code;
 };
 
 // Everything one compile builds besides the code. The running value-cell counter lives here, so
@@ -70,6 +73,8 @@ inline constexpr auto kScriptTokenKindNone = static_cast<ScriptTokenKind>(0xFFFF
 // Reading tokens back; an index or offset outside the tables reads as 0 or an empty name.
 ScriptTokenKind ScriptTokenKindGet(const CompiledScript& script, uint32_t token);
 std::string_view ScriptTokenNameGet(const CompiledScript& script, uint32_t token);
+// Whether the token's name is exactly `name`, read without a search for its end.
+bool ScriptTokenNameIs(const CompiledScript& script, uint32_t token, std::string_view name);
 // The token's value offset (the pool offset of its i32 or text).
 uint32_t ScriptTokenValueGet(const CompiledScript& script, uint32_t token);
 // The i32 at a pool offset.

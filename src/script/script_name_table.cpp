@@ -23,7 +23,7 @@ size_t ScriptNameTable::SlotFind(const CompiledScript& script, std::string_view 
   for (size_t at = hash & mask;; at = (at + 1) & mask) {
     const Slot& slot = slots_[at];
     if (slot.token == kFree) return at;
-    if (slot.hash == hash && ScriptTokenNameGet(script, slot.token) == name) return at;
+    if (slot.hash == hash && ScriptTokenNameIs(script, slot.token, name)) return at;
   }
 }
 
