@@ -3,6 +3,7 @@
 // The compiler's token table and data pool: the token operations, the finders, the name classes
 // and the compilation of one word into one token.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -48,6 +49,8 @@ struct ScriptCompileState {
   // First token of each name, for the finders; Command and Word tokens never change kind.
   ScriptNameTable commands;
   ScriptNameTable words;
+  // The first Command token of each command-table row, by row.
+  std::vector<uint32_t> command_tokens;
   // Nesting of expressions being compiled, and whether the too-deep box was shown.
   int expression_depth = 0;
   bool expression_depth_reported = false;
@@ -66,12 +69,16 @@ uint32_t ScriptTokenValueCellAdd(ScriptCompileState& state);
 // The shared token of that name: the first one in table order, made when there is none.
 uint32_t ScriptTokenCommandShared(ScriptCompileState& state, std::string_view name);
 uint32_t ScriptTokenWordShared(ScriptCompileState& state, std::string_view name);
+// The same for a name already looked up in the command table (its row, or kCommandCount).
+uint32_t ScriptTokenCommandShared(ScriptCompileState& state, std::string_view name, int32_t row);
 
 // What a token index outside the table reads as: no kind the compiler or executor acts on.
 inline constexpr auto kScriptTokenKindNone = static_cast<ScriptTokenKind>(0xFFFFFFFF);
 
 // Reading tokens back; an index or offset outside the tables reads as 0 or an empty name.
-ScriptTokenKind ScriptTokenKindGet(const CompiledScript& script, uint32_t token);
+inline ScriptTokenKind ScriptTokenKindGet(const CompiledScript& script, uint32_t token) {
+  return token < script.tokens.size() ? script.tokens[token].kind : kScriptTokenKindNone;
+}
 std::string_view ScriptTokenNameGet(const CompiledScript& script, uint32_t token);
 // Whether the token's name is exactly `name`, read without a search for its end.
 bool ScriptTokenNameIs(const CompiledScript& script, uint32_t token, std::string_view name);
@@ -96,6 +103,13 @@ uint32_t ScriptOperandCompile(ScriptCompileState& state, std::string_view word);
 
 // Words of the statement that begins at pos: argument count + 2 for a Command, else 1 (never
 // past the end of the list).
-size_t ScriptStatementLength(const CompiledScript& script, const ScriptCode& code, size_t pos);
+inline size_t ScriptStatementLength(const CompiledScript& script, const ScriptCode& code,
+                                    size_t pos) {
+  size_t length = 1;
+  if (ScriptTokenKindGet(script, code[pos]) == ScriptTokenKind::Command && pos + 1 < code.size()) {
+    length = size_t{code[pos + 1]} + 2;
+  }
+  return std::min(length, code.size() - pos);
+}
 
 }  // namespace tarn
