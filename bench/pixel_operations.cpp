@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -18,6 +17,7 @@
 #include "graphics/surface_blit.h"
 #include "graphics/surface_filters.h"
 #include "graphics/surface_scale.h"
+#include "median_reporter.h"
 
 namespace tarn {
 namespace {
@@ -293,40 +293,19 @@ const Pair kPairs[] = {
     {"shrink4_96x96", Shrink4Ours, Plain<Shrink4Ours>, Shrink4Pixman},
 };
 
-// Keeps each run's time per iteration for the ratio table.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  RatioReporter() : ConsoleReporter(OO_None) {}
-  // The median of the repetitions, which a busy machine disturbs least.
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.aggregate_name == "median")
-        times_[run.run_name.function_name] = run.GetAdjustedRealTime();
-    }
-    ConsoleReporter::ReportRuns(runs);
+// ours/memcpy: over one memcpy of the whole frame, the floor the speed targets are set on.
+void PrintRatios(const MedianReporter& times) {
+  std::printf("\n%-28s %12s %12s %12s\n", "operation", "ours/pixman", "plain/ours", "ours/memcpy");
+  const double floor = times.Time("copy/memcpy");
+  for (const Pair& p : kPairs) {
+    const std::string n = p.name;
+    const double ours = times.Time(n + "/ours"), pixman = times.Time(n + "/pixman"),
+                 plain = times.Time(n + "/plain");
+    std::printf("%-28s %12.2f %12.2f %12.2f\n", p.name, ours / pixman, plain / ours, ours / floor);
   }
-  void PrintRatios() const {
-    // ours/memcpy: over one memcpy of the whole frame, the floor the speed targets are set on.
-    std::printf("\n%-28s %12s %12s %12s\n", "operation", "ours/pixman", "plain/ours",
-                "ours/memcpy");
-    const double floor = Time("copy/memcpy");
-    for (const Pair& p : kPairs) {
-      const std::string n = p.name;
-      const double ours = Time(n + "/ours"), pixman = Time(n + "/pixman"),
-                   plain = Time(n + "/plain");
-      std::printf("%-28s %12.2f %12.2f %12.2f\n", p.name, ours / pixman, plain / ours,
-                  ours / floor);
-    }
-    std::printf("%-28s %12.2f\n", "copy (ours/memcpy)", Time("copy/ours") / Time("copy/memcpy"));
-  }
-
- private:
-  double Time(const std::string& name) const {
-    const auto it = times_.find(name);
-    return it != times_.end() ? it->second : 0.0;
-  }
-  std::map<std::string, double> times_;
-};
+  std::printf("%-28s %12.2f\n", "copy (ours/memcpy)",
+              times.Time("copy/ours") / times.Time("copy/memcpy"));
+}
 
 void Repeated(benchmark::internal::Benchmark* b) {
   b->Repetitions(5)->ReportAggregatesOnly(true)->MinTime(0.05);
@@ -344,10 +323,5 @@ int main(int argc, char** argv) {
     Repeated(benchmark::RegisterBenchmark((n + "/pixman").c_str(), p.pixman));
   }
   Repeated(benchmark::RegisterBenchmark("copy/memcpy", CopyMemcpy));
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatios();
-  benchmark::Shutdown();
-  return 0;
+  return RunWithRatios(argc, argv, PrintRatios);
 }

@@ -1,13 +1,19 @@
-// Compiles a generated script of about 1 MB of typical statements; reports bytes per second.
+// Compiles a generated script of about 1 MB of typical statements; reports bytes per second
+// and the peak heap the compile holds per byte of text.
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <new>
 #include <span>
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -19,6 +25,49 @@
 #include "script/script_context.h"
 #include "script/script_file.h"
 #include "script/script_frame.h"
+
+namespace {
+
+// Live heap bytes, counted by the replaced operator new and delete below.
+std::atomic<size_t> heap_live{0};
+std::atomic<size_t> heap_peak{0};
+
+void* HeapTake(size_t size) {
+  void* block = std::malloc(size == 0 ? 1 : size);
+  if (block == nullptr) throw std::bad_alloc();
+  const size_t live = heap_live += malloc_usable_size(block);
+  size_t peak = heap_peak.load();
+  while (live > peak && !heap_peak.compare_exchange_weak(peak, live)) {
+  }
+  return block;
+}
+
+void HeapGive(void* block) {
+  if (block == nullptr) return;
+  heap_live -= malloc_usable_size(block);
+  std::free(block);
+}
+
+}  // namespace
+
+void* operator new(size_t size) {
+  return HeapTake(size);
+}
+void* operator new[](size_t size) {
+  return HeapTake(size);
+}
+void operator delete(void* block) noexcept {
+  HeapGive(block);
+}
+void operator delete[](void* block) noexcept {
+  HeapGive(block);
+}
+void operator delete(void* block, size_t) noexcept {
+  HeapGive(block);
+}
+void operator delete[](void* block, size_t) noexcept {
+  HeapGive(block);
+}
 
 namespace {
 
@@ -45,16 +94,28 @@ std::string ScriptGenerate(size_t size = kScriptSize) {
   return script;
 }
 
+// A loaded file's text is compiled where it lies, as the engine does; the copy it starts from
+// is made outside the timing and the heap count.
 void BM_ScriptCompile(benchmark::State& state) {
   setenv("TARN_MESSAGEBOX", "", 1);
   const std::string script = ScriptGenerate();
-  const std::span bytes(reinterpret_cast<const uint8_t*>(script.data()), script.size());
+  size_t peak = 0;
   for (auto _ : state) {
+    state.PauseTiming();
+    std::vector<uint8_t> text(script.begin(), script.end());
     tarn::CompiledScript compiled;
-    if (!tarn::ScriptCompile(bytes, compiled)) state.SkipWithError("the script did not compile");
+    const size_t before = heap_live.load();
+    heap_peak = before;
+    state.ResumeTiming();
+    if (!tarn::ScriptCompileInPlace(text, compiled)) {
+      state.SkipWithError("the script did not compile");
+    }
+    peak = std::max(peak, heap_peak.load() - before);
     benchmark::DoNotOptimize(compiled.code.data());
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * script.size()));
+  // Everything the compile allocates counts, its output too.
+  state.counters["peak_heap_per_text_byte"] = double(peak) / double(script.size());
 }
 BENCHMARK(BM_ScriptCompile)->Unit(benchmark::kMillisecond);
 

@@ -1,10 +1,12 @@
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <string>
 
 #include "graphics/graphic_layer_manager.h"
 #include "graphics/text_font.h"
 #include "graphics/text_layout.h"
+#include "median_reporter.h"
 #include "platform/cp932.h"
 #include "shell/system_environment.h"
 
@@ -14,6 +16,8 @@ namespace {
 constexpr char kPage[] =
     "吾輩は猫である。名前はまだ無い。どこで生れたかとんと見当がつかぬ。何でも薄暗いじめじめした"
     "所でニャーニャー泣いていた事だけは記憶している。";
+
+constexpr const char* kModeNames[] = {"", "plain", "smooth", "shadow", "outline"};
 
 // One page laid out character by character in the text window, as skip mode does it.
 void TextPage(benchmark::State& state) {
@@ -36,16 +40,28 @@ void TextPage(benchmark::State& state) {
     if (layer->pageFull != 1) state.SkipWithError("the page did not fill");
   }
   state.SetItemsProcessed(characters);
-  state.SetLabel(layer->textMode == tarn::kTextModePlain    ? "plain"
-                 : layer->textMode == tarn::kTextModeSmooth ? "smooth"
-                 : layer->textMode == tarn::kTextModeShadow ? "shadow"
-                                                            : "outline");
+  state.SetLabel(kModeNames[state.range(0)]);
 }
 BENCHMARK(TextPage)
     ->Arg(tarn::kTextModePlain)
     ->Arg(tarn::kTextModeSmooth)
     ->Arg(tarn::kTextModeShadow)
     ->Arg(tarn::kTextModeOutline)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
 
+void PrintRatios(const tarn::MedianReporter& times) {
+  const double plain = times.Time("TextPage/" + std::to_string(tarn::kTextModePlain));
+  std::printf("\n%-10s %12s\n", "mode", "mode/plain");
+  for (int32_t mode = tarn::kTextModePlain; mode <= tarn::kTextModeOutline; ++mode) {
+    std::printf("%-10s %12.2f\n", kModeNames[mode],
+                times.Time("TextPage/" + std::to_string(mode)) / plain);
+  }
+}
+
 }  // namespace
+
+int main(int argc, char** argv) {
+  return tarn::RunWithRatios(argc, argv, PrintRatios);
+}

@@ -69,10 +69,10 @@ bool Muted(ScriptContext& context, int32_t n) {
   return may_skip && context.sound_manager.SkipMuteCheck(n) && SkipConditionHolds(context);
 }
 
-// The first voice of a new page cuts the voices of the page before.
+// The first voice after a click wait cuts the voices of the page before.
 void VoicesCut(ScriptContext& context, int32_t n) {
   SoundManager& manager = context.sound_manager;
-  if (!manager.AutoModeWaitCheck(n) || context.voice_cut != 1) return;
+  if (!manager.AutoModeWaitCheck(n) || context.wait_passed != 1) return;
   {
     SoundLockGuard guard(SoundLock());
     for (const auto& sound : manager.Sounds()) {
@@ -81,7 +81,7 @@ void VoicesCut(ScriptContext& context, int32_t n) {
       }
     }
   }
-  context.voice_cut = 0;
+  context.wait_passed = 0;
 }
 
 void VoiceTextRecord(ScriptContext& context, int32_t n, const std::string& file) {

@@ -1,6 +1,6 @@
 #include "graphics/text_font.h"
 
-#include <emmintrin.h>
+#include <immintrin.h>
 
 #include <algorithm>
 #include <cstring>
@@ -102,26 +102,83 @@ void CellCopy(const Surface& cell, Surface& picture, uint32_t* plane) {
   }
 }
 
-// The cell, four times the picture's size, box-averaged into the picture's mask plane.
-void CellShrinkIntoMask(const Surface& cell, Surface& picture) {
-  SurfacePlanesSwap(picture);
-  SurfaceShrink4(picture, cell);
-  SurfacePlanesSwap(picture);
+// The grey cell at the size of the cell, all white, with room after each row for widening by
+// `reach`; no pixels when the cell has none.
+FontGreyBitmap GreyCellClear(TextFont& slot, int32_t reach) {
+  if (slot.cell.colourPixels == nullptr || slot.cell.width <= 0 || slot.cell.height <= 0) return {};
+  const size_t stride = size_t(slot.cell.width + 15) / 16 * 16 + size_t(reach + 15) / 16 * 16;
+  const size_t bytes = stride * size_t(slot.cell.height);
+  if (slot.greyCell.size() < bytes) slot.greyCell.resize(bytes);
+  std::memset(slot.greyCell.data(), 0xFF, bytes);
+  return {slot.greyCell.data(), slot.cell.width, slot.cell.height, stride};
 }
 
-// v[i] becomes the least of itself and ahead[i], sixteen at a time. `ahead` is a later row, or
+// The grey cell, four times the picture's size, box-averaged into the picture's mask plane as
+// a grey pixel, four target pixels a step.
+void GreyShrinkIntoMask(const FontGreyBitmap& grey, Surface& picture) {
+  if (grey.pixels == nullptr || picture.maskPixels == nullptr) return;
+  const int32_t rows = std::min(picture.height, grey.height / 4);
+  const int32_t columns = std::min(picture.width, grey.width / 4);
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i ones = _mm_set1_epi16(1);
+  for (int32_t r = 0; r < rows; ++r) {
+    const uint8_t* in = grey.pixels + size_t(4 * r) * grey.stride;
+    uint32_t* out = picture.maskPixels + size_t(r) * size_t(picture.width);
+    int32_t c = 0;
+    for (; c + 4 <= columns; c += 4) {
+      __m128i lo = zero, hi = zero;
+      for (size_t j = 0; j < 4; ++j) {
+        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + j * grey.stride));
+        lo = _mm_add_epi16(lo, _mm_unpacklo_epi8(p, zero));
+        hi = _mm_add_epi16(hi, _mm_unpackhi_epi8(p, zero));
+      }
+      // Column pairs, then pairs of pairs: the sixteen levels of each target pixel.
+      const __m128i pairs = _mm_packs_epi32(_mm_madd_epi16(lo, ones), _mm_madd_epi16(hi, ones));
+      const __m128i v = _mm_srli_epi32(_mm_madd_epi16(pairs, ones), 4);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + c),
+                       _mm_or_si128(_mm_or_si128(v, _mm_slli_epi32(v, 8)), _mm_slli_epi32(v, 16)));
+      in += 16;
+    }
+    for (; c < columns; ++c, in += 4) {
+      uint32_t sum = 0;
+      for (size_t j = 0; j < 4; ++j) {
+        for (size_t i = 0; i < 4; ++i) sum += in[j * grey.stride + i];
+      }
+      out[c] = sum / 16 * 0x010101u;
+    }
+  }
+}
+
+// v[i] becomes the least of itself and ahead[i], 32 or 16 at a time. `ahead` is a later row, or
 // lies later in v's own line, where each block is read before its own bytes are stored: every
-// value meets the one ahead of it as it was before the pass, as one at a time would.
-void MinWith(uint8_t* v, const uint8_t* ahead, int32_t n) {
+// value meets the one ahead of it as it was before the pass, as one at a time would. n is a
+// multiple of 16.
+__attribute__((target("avx2"))) void MinWithAvx2(uint8_t* v, const uint8_t* ahead, int32_t n) {
   int32_t i = 0;
-  for (; i + 16 <= n; i += 16) {
+  for (; i + 32 <= n; i += 32) {
+    __m256i* at = reinterpret_cast<__m256i*>(v + i);
+    _mm256_storeu_si256(
+        at, _mm256_min_epu8(_mm256_loadu_si256(at),
+                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ahead + i))));
+  }
+  if (i < n) {
     __m128i* at = reinterpret_cast<__m128i*>(v + i);
     _mm_storeu_si128(at,
                      _mm_min_epu8(_mm_loadu_si128(at),
                                   _mm_loadu_si128(reinterpret_cast<const __m128i*>(ahead + i))));
   }
-  for (; i < n; ++i) v[i] = std::min(v[i], ahead[i]);
 }
+
+void MinWithSse2(uint8_t* v, const uint8_t* ahead, int32_t n) {
+  for (int32_t i = 0; i < n; i += 16) {
+    __m128i* at = reinterpret_cast<__m128i*>(v + i);
+    _mm_storeu_si128(at,
+                     _mm_min_epu8(_mm_loadu_si128(at),
+                                  _mm_loadu_si128(reinterpret_cast<const __m128i*>(ahead + i))));
+  }
+}
+
+using MinWithFn = void (*)(uint8_t* v, const uint8_t* ahead, int32_t n);
 
 // Each value of a line becomes the least of itself and the `reach` values after it (the last
 // value standing for those past the end): `pass(span)` takes each value's least with the one
@@ -134,36 +191,32 @@ void ForwardMin(int32_t reach, Pass pass) {
 }
 
 // Black spreads `reach` pixels to the left of every black pixel, then `reach` pixels below it:
-// in the bottom-up plane both are windows forward in memory. The mask is grey (drawn black on
-// white), so one channel stands for all three.
-void MaskWiden(Surface& cell, int32_t reach) {
-  if (cell.colourPixels == nullptr || reach <= 0) return;
-  const int32_t w = cell.width;
-  const int32_t h = cell.height;
+// in the bottom-up cell both are windows forward in memory.
+void MaskWiden(const FontGreyBitmap& grey, int32_t reach) {
+  if (grey.pixels == nullptr || reach <= 0) return;
+  const int32_t w = grey.width;
+  const int32_t h = grey.height;
   // Each row is padded with its last value, which no pass changes, for at least the reach: a
   // pass then takes whole blocks, the values past the end standing for the last one.
   const int32_t blocks = (w + 15) / 16 * 16;
-  const size_t stride = size_t(blocks) + size_t(reach + 15) / 16 * 16;
-  std::vector<uint8_t> grey(stride * size_t(h));
-  auto row = [&grey, stride](int32_t r) { return grey.data() + size_t(r) * stride; };
+  auto row = [&grey](int32_t r) { return grey.pixels + size_t(r) * grey.stride; };
+  // The padding is at least 16 bytes: stores from its start and one ending at the row's end.
   for (int32_t r = 0; r < h; ++r) {
-    const uint32_t* in = cell.colourPixels + size_t(r) * size_t(w);
     uint8_t* v = row(r);
-    for (int32_t i = 0; i < w; ++i) v[i] = uint8_t(in[i] & 0xFF);
-    std::fill(v + w, v + stride, v[w - 1]);
+    const __m128i last = _mm_set1_epi8(char(v[w - 1]));
+    for (size_t i = size_t(w); i + 16 <= grey.stride; i += 16) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(v + i), last);
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(v + grey.stride - 16), last);
   }
   // Pass by pass over all rows: a pass reads its row well after the last pass stored it.
+  static const MinWithFn minWith = __builtin_cpu_supports("avx2") ? MinWithAvx2 : MinWithSse2;
   ForwardMin(reach, [&row, blocks, h](int32_t span) {
-    for (int32_t r = 0; r < h; ++r) MinWith(row(r), row(r) + span, blocks);
+    for (int32_t r = 0; r < h; ++r) minWith(row(r), row(r) + span, blocks);
   });
   ForwardMin(reach, [&row, blocks, h](int32_t span) {
-    for (int32_t r = 0; r < h; ++r) MinWith(row(r), row(std::min(r + span, h - 1)), blocks);
+    for (int32_t r = 0; r < h; ++r) minWith(row(r), row(std::min(r + span, h - 1)), blocks);
   });
-  for (int32_t r = 0; r < h; ++r) {
-    uint32_t* out = cell.colourPixels + size_t(r) * size_t(w);
-    const uint8_t* v = row(r);
-    for (int32_t i = 0; i < w; ++i) out[i] = uint32_t(v[i]) * 0x010101u;
-  }
 }
 
 // The text over the cell as it stands: each drawing first fills the whole cell with the
@@ -179,10 +232,11 @@ void PlainDraw(TextFont& slot, const Font& font, Surface& picture, std::string_v
   CellCopy(slot.cell, picture, picture.maskPixels);
 }
 
+// The mask passes draw black on white into the grey cell.
 void SmoothDraw(TextFont& slot, const Font& font, Surface& picture, std::string_view text) {
-  SurfaceFill(slot.cell, kWhite);
-  CellDraw(slot, font, 0, 0, text, kBlack);
-  CellShrinkIntoMask(slot.cell, picture);
+  const FontGreyBitmap grey = GreyCellClear(slot, 0);
+  font.DrawBlack(grey, 0, 0, text);
+  GreyShrinkIntoMask(grey, picture);
 }
 
 void ShadowDraw(TextFont& slot, const Font& font, Surface& picture, std::string_view text,
@@ -191,10 +245,10 @@ void ShadowDraw(TextFont& slot, const Font& font, Surface& picture, std::string_
   SurfaceFill(slot.cell, style.shadowColour);
   CellDraw(slot, font, 0, 0, text, style.colour);
   SurfaceShrink4(picture, slot.cell);
-  SurfaceFill(slot.cell, kWhite);
-  CellDraw(slot, font, offset, offset, text, kBlack);
-  CellDraw(slot, font, 0, 0, text, kBlack);
-  CellShrinkIntoMask(slot.cell, picture);
+  const FontGreyBitmap grey = GreyCellClear(slot, 0);
+  font.DrawBlack(grey, offset, offset, text);
+  font.DrawBlack(grey, 0, 0, text);
+  GreyShrinkIntoMask(grey, picture);
 }
 
 void OutlineDraw(TextFont& slot, const Font& font, Surface& picture, std::string_view text,
@@ -203,10 +257,10 @@ void OutlineDraw(TextFont& slot, const Font& font, Surface& picture, std::string
   SurfaceFill(slot.cell, style.outlineColour);
   CellDraw(slot, font, band / 2, band / 2, text, style.colour);
   SurfaceShrink4(picture, slot.cell);
-  SurfaceFill(slot.cell, kWhite);
-  CellDraw(slot, font, band, 0, text, kBlack);
-  MaskWiden(slot.cell, band);
-  CellShrinkIntoMask(slot.cell, picture);
+  const FontGreyBitmap grey = GreyCellClear(slot, band);
+  font.DrawBlack(grey, band, 0, text);
+  MaskWiden(grey, band);
+  GreyShrinkIntoMask(grey, picture);
 }
 
 int32_t RoundUp4(int32_t v) {
@@ -276,6 +330,7 @@ TextFont& TextFontOrFirst(int32_t slot) {
 
 TextFont& TextFontInit(TextFont& font) {
   SurfaceRelease(font.cell);
+  font.greyCell = {};
   font.record = {};
   font.record.height = kInitialHeight;
   font.record.charSet = kFontCharSetShiftJis;
@@ -292,6 +347,7 @@ void TextFontDestroy(TextFont& font) {
   font.memoryDc = false;
   font.font.reset();
   SurfaceRelease(font.cell);
+  font.greyCell = {};
 }
 
 bool TextFontCellCreate(TextFont& font, int32_t width, int32_t height) {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "graphics/sprite.h"
 #include "graphics/surface.h"
@@ -42,6 +43,9 @@ class TextFont {
   TextFont& operator=(const TextFont&) = delete;
 
   Surface cell;
+  // The smooth modes' mask passes draw black on white here, one grey level a pixel, at the
+  // cell's size with room after each row for the outline's widening.
+  std::vector<uint8_t> greyCell;
   // The width is that of a full-width character; fonts are made with half of it.
   FontRecord record;
   // The font made for the last drawing or measuring, and the record it was made from: a font is

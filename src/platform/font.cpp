@@ -310,6 +310,29 @@ void CoverageRowBlend(uint32_t* out, const uint8_t* coverage, int32_t count, uin
   }
 }
 
+// Blend toward black in one grey channel, sixteen levels a step: v - v c / 255, as Blend gives
+// for a text of 0, with the quotient of BlendLanes.
+void CoverageRowDarken(uint8_t* out, const uint8_t* coverage, int32_t count) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i one = _mm_set1_epi16(1);
+  auto darken = [one](__m128i v, __m128i c) {
+    const __m128i t = _mm_mullo_epi16(v, c);
+    return _mm_sub_epi16(
+        v, _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, one), _mm_srli_epi16(t, 8)), 8));
+  };
+  int32_t i = 0;
+  for (; i + 16 <= count; i += 16) {
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(coverage + i));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(c, zero)) == 0xFFFF) continue;
+    __m128i* levels = reinterpret_cast<__m128i*>(out + i);
+    const __m128i v = _mm_loadu_si128(levels);
+    _mm_storeu_si128(
+        levels, _mm_packus_epi16(darken(_mm_unpacklo_epi8(v, zero), _mm_unpacklo_epi8(c, zero)),
+                                 darken(_mm_unpackhi_epi8(v, zero), _mm_unpackhi_epi8(c, zero))));
+  }
+  for (; i < count; ++i) out[i] = uint8_t(out[i] - out[i] * coverage[i] / 255);
+}
+
 }  // namespace
 
 // One face at the font's size.
@@ -392,6 +415,27 @@ struct Font::Impl {
       penX += glyph.advance;
     }
     return penX;
+  }
+
+  // Calls `span(imageY, column, coverage, count)` for each glyph row's part that falls inside a
+  // bitmap of that size, the text's cell having its top-left at (x, y).
+  template <typename SpanFn>
+  void Spans(int32_t width, int32_t height, int32_t x, int32_t y, std::string_view text,
+             SpanFn span) const {
+    const int32_t baseline = y + ascent;
+    Walk(text, [&](const Glyph& glyph, int32_t penX) {
+      const int32_t left = x + penX + glyph.left;
+      const int32_t top = baseline - glyph.top;
+      const int32_t firstColumn = std::max(0, -left);
+      const int32_t endColumn = std::min(glyph.width, width - left);
+      const int32_t firstRow = std::max(0, -top);
+      const int32_t endRow = std::min(glyph.rows, height - top);
+      for (int32_t r = firstRow; r < endRow && firstColumn < endColumn; ++r) {
+        span(top + r, left + firstColumn,
+             glyph.coverage.data() + ptrdiff_t(r) * glyph.width + firstColumn,
+             endColumn - firstColumn);
+      }
+    });
   }
 
   SizedFace primary;
@@ -481,21 +525,20 @@ void Font::Draw(const FontBitmap& target, int32_t x, int32_t y, std::string_view
       std::fill(row(r) + left, row(r) + right, *backgroundPixel);
     }
   }
-  const int32_t baseline = y + impl_->ascent;
-  impl_->Walk(text, [&](const Impl::Glyph& glyph, int32_t penX) {
-    const int32_t left = x + penX + glyph.left;
-    const int32_t top = baseline - glyph.top;
-    // The glyph's columns and rows that fall inside the bitmap.
-    const int32_t firstColumn = std::max(0, -left);
-    const int32_t endColumn = std::min(glyph.width, target.width - left);
-    const int32_t firstRow = std::max(0, -top);
-    const int32_t endRow = std::min(glyph.rows, target.height - top);
-    for (int32_t r = firstRow; r < endRow && firstColumn < endColumn; ++r) {
-      const uint8_t* coverage = glyph.coverage.data() + ptrdiff_t(r) * glyph.width;
-      CoverageRowBlend(row(top + r) + left + firstColumn, coverage + firstColumn,
-                       endColumn - firstColumn, textPixel);
-    }
-  });
+  impl_->Spans(target.width, target.height, x, y, text,
+               [&](int32_t imageY, int32_t column, const uint8_t* coverage, int32_t count) {
+                 CoverageRowBlend(row(imageY) + column, coverage, count, textPixel);
+               });
+}
+
+void Font::DrawBlack(const FontGreyBitmap& target, int32_t x, int32_t y,
+                     std::string_view text) const {
+  if (impl_->primary.size == nullptr || target.pixels == nullptr) return;
+  impl_->Spans(target.width, target.height, x, y, text,
+               [&](int32_t imageY, int32_t column, const uint8_t* coverage, int32_t count) {
+                 uint8_t* row = target.pixels + size_t(target.height - 1 - imageY) * target.stride;
+                 CoverageRowDarken(row + column, coverage, count);
+               });
 }
 
 const std::string& Font::fileName() const {

@@ -50,6 +50,14 @@ struct FontBitmap {
   int32_t height = 0;
 };
 
+// 8-bit grey levels, rows bottom-up, `stride` bytes apart.
+struct FontGreyBitmap {
+  uint8_t* pixels = nullptr;
+  int32_t width = 0;
+  int32_t height = 0;
+  size_t stride = 0;
+};
+
 class Font {
  public:
   // Never null: a face that cannot be found falls back to whatever fontconfig offers, and with
@@ -65,6 +73,9 @@ class Font {
   // over what lies below. With a background the text's extent is first filled with it.
   void Draw(const FontBitmap& target, int32_t x, int32_t y, std::string_view text,
             uint32_t textPixel, std::optional<uint32_t> backgroundPixel) const;
+  // The text in black over grey levels: each level becomes what Draw gives in one channel of a
+  // grey bitmap.
+  void DrawBlack(const FontGreyBitmap& target, int32_t x, int32_t y, std::string_view text) const;
 
   int32_t height() const { return height_; }
   int32_t ascent() const { return ascent_; }

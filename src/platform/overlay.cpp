@@ -116,13 +116,13 @@ void OverlayChangeWatchSet(void (*watch)()) {
   overlay_watch = watch;
 }
 
-void OverlayDraw(WindowHandle window, int drawable_width, int drawable_height) {
+bool OverlayDraw(WindowHandle window, int drawable_width, int drawable_height) {
   OverlayState& state = State();
   std::lock_guard lock(state.mutex);
   auto found = state.overlays.find(window);
-  if (found == state.overlays.end() || state.font_pixels.empty()) return;
+  if (found == state.overlays.end() || state.font_pixels.empty()) return false;
   const Overlay& overlay = found->second;
-  if (overlay.size.x <= 0 || overlay.size.y <= 0) return;
+  if (overlay.size.x <= 0 || overlay.size.y <= 0) return false;
   if (state.font_texture == 0 || state.font_changed) FontUpload(state);
   // The overlay covers the whole drawable, whatever the game picture's viewport.
   glViewport(0, 0, drawable_width, drawable_height);
@@ -153,6 +153,7 @@ void OverlayDraw(WindowHandle window, int drawable_width, int drawable_height) {
   glDisable(GL_TEXTURE_2D);
   glDisable(GL_SCISSOR_TEST);
   glDisable(GL_BLEND);
+  return true;
 }
 
 bool WindowOverlayShown(WindowHandle window) {

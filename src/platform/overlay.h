@@ -14,8 +14,9 @@ namespace tarn {
 // atlas's pixels are copied when the atlas has changed since the last call.
 void WindowOverlaySet(WindowHandle window, const ImDrawData* draw_data, ImFontAtlas* fonts);
 
-// Presenter: draws the window's overlay into the current context at drawable size.
-void OverlayDraw(WindowHandle window, int drawable_width, int drawable_height);
+// Presenter: draws the window's overlay into the current context at drawable size; false when
+// there is none.
+bool OverlayDraw(WindowHandle window, int drawable_width, int drawable_height);
 // Presenter, when the context changes: its font texture went with the old one.
 void OverlayContextLost();
 // Presenter, with the context current: deletes the font texture.

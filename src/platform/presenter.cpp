@@ -8,8 +8,11 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <optional>
 
+#include "platform/back_buffer_age.h"
 #include "platform/overlay.h"
+#include "platform/present_history.h"
 #include "platform/ui_internal.h"
 
 namespace tarn {
@@ -116,6 +119,16 @@ bool TargetFind(WindowHandle window, Target* target) {
   return true;
 }
 
+// Where the last composed frame went; back buffers drawn for another are of no use.
+struct FrameLayout {
+  SDL_Window* sdl = nullptr;
+  int drawable_width = 0, drawable_height = 0;
+  int32_t viewport_x = 0, viewport_y = 0, viewport_width = 0, viewport_height = 0;
+  int32_t width = 0, height = 0;
+  bool bottom_up = false;
+  bool operator==(const FrameLayout&) const = default;
+};
+
 struct Presenter {
   // Texture names freed by their owners, waiting for the next present.
   std::mutex delete_mutex;
@@ -140,6 +153,9 @@ struct Presenter {
   bool device = false;
   GLuint frame_texture = 0;
   int32_t frame_width = 0, frame_height = 0;
+  FrameLayout frame_layout;
+  PresentHistory history;
+  FrameRect redrawn;
   Viewport viewport;
   int drawable_width = 0, drawable_height = 0;
   GLuint target_framebuffer = 0, target_colour = 0;
@@ -178,6 +194,7 @@ void ContextAdopt(SDL_GLContext context) {
   p.device = false;
   p.frame_texture = 0;
   p.frame_width = p.frame_height = 0;
+  p.history.Clear();
   p.target_framebuffer = p.target_colour = 0;
   p.target_width = p.target_height = 0;
   p.functions = GlFunctionsLoad(p.gl);
@@ -219,14 +236,21 @@ void ContextLeave() {
   ui::State().present_mutex.unlock();
 }
 
-void ViewportSet() {
+void ViewportMeasure() {
   Presenter& p = P();
   SDL_GL_GetDrawableSize(p.current.sdl, &p.drawable_width, &p.drawable_height);
   p.viewport =
       ViewportFit(p.drawable_width, p.drawable_height, p.current.game_width, p.current.game_height);
-  glViewport(0, 0, p.drawable_width, p.drawable_height);
-  glClearColor(0, 0, 0, 1);
-  glClear(GL_COLOR_BUFFER_BIT);
+}
+
+// After ViewportMeasure. Without `clear` the drawable keeps what it holds.
+void ViewportSet(bool clear) {
+  Presenter& p = P();
+  if (clear) {
+    glViewport(0, 0, p.drawable_width, p.drawable_height);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+  }
   glViewport(p.viewport.x, p.drawable_height - p.viewport.y - p.viewport.height, p.viewport.width,
              p.viewport.height);
   glDisable(GL_DEPTH_TEST);
@@ -256,13 +280,15 @@ void ReadBack() {
   p.last_frame = std::move(frame);
 }
 
-void SwapAndCount() {
+// Whether an overlay was drawn over the picture.
+bool SwapAndCount() {
   Presenter& p = P();
-  OverlayDraw(p.current_window, p.drawable_width, p.drawable_height);
+  const bool overlaid = OverlayDraw(p.current_window, p.drawable_width, p.drawable_height);
   ReadBack();
   if (p.finish) glFinish();
   SDL_GL_SwapWindow(p.current.sdl);
   ++p.presents;
+  return overlaid;
 }
 
 void Ortho(float width, float height) {
@@ -293,13 +319,32 @@ bool FrameTextureReady(const FramePixels& frame) {
   return false;
 }
 
-// The texture keeps the rows in the order they are stored, so a bottom-up picture is drawn
-// with its texture upside down rather than repacked.
-void FrameUpload(const FramePixels& frame, FrameRect rect) {
+FrameRect FrameClip(const FramePixels& frame, FrameRect rect) {
   rect.left = std::clamp(rect.left, 0, frame.width);
   rect.right = std::clamp(rect.right, rect.left, frame.width);
   rect.top = std::clamp(rect.top, 0, frame.height);
   rect.bottom = std::clamp(rect.bottom, rect.top, frame.height);
+  return rect;
+}
+
+FrameLayout FrameLayoutOf(const FramePixels& frame) {
+  const Presenter& p = P();
+  const Viewport& v = p.viewport;
+  return {.sdl = p.current.sdl,
+          .drawable_width = p.drawable_width,
+          .drawable_height = p.drawable_height,
+          .viewport_x = v.x,
+          .viewport_y = v.y,
+          .viewport_width = v.width,
+          .viewport_height = v.height,
+          .width = frame.width,
+          .height = frame.height,
+          .bottom_up = frame.bottom_up};
+}
+
+// The texture keeps the rows in the order they are stored, so a bottom-up picture is drawn
+// with its texture upside down rather than repacked.
+void FrameUpload(const FramePixels& frame, const FrameRect& rect) {
   if (rect.right == rect.left || rect.bottom == rect.top) return;
   const int32_t first_row = frame.bottom_up ? frame.height - rect.bottom : rect.top;
   const int32_t rows = rect.bottom - rect.top;
@@ -311,12 +356,35 @@ void FrameUpload(const FramePixels& frame, FrameRect rect) {
   glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
 }
 
-void FrameDraw(const FramePixels& frame, const FrameRect* dirty) {
+// The viewport pixels showing `region`, with a picture pixel around it that the linear filter
+// of a scaled picture mixes in.
+FrameRect ViewportPixels(const FramePixels& frame, const FrameRect& region) {
+  const Viewport& v = P().viewport;
+  const auto down = [](int32_t at, int32_t to, int32_t from) {
+    return int32_t(int64_t(std::max(at, 0)) * to / from);
+  };
+  const auto up = [](int32_t at, int32_t limit, int32_t to, int32_t from) {
+    return int32_t((int64_t(std::min(at, limit)) * to + from - 1) / from);
+  };
+  return {down(region.left - 1, v.width, frame.width), down(region.top - 1, v.height, frame.height),
+          up(region.right + 1, frame.width, v.width, frame.width),
+          up(region.bottom + 1, frame.height, v.height, frame.height)};
+}
+
+// Draws `region` of the picture (nothing: all of it) from the texture, after uploading
+// `changed` of it.
+void FrameDraw(const FramePixels& frame, const FrameRect& changed,
+               const std::optional<FrameRect>& region) {
   Presenter& p = P();
-  const bool kept = FrameTextureReady(frame);
   glBindTexture(GL_TEXTURE_2D, p.frame_texture);
-  FrameUpload(frame,
-              kept && dirty != nullptr ? *dirty : FrameRect{0, 0, frame.width, frame.height});
+  FrameUpload(frame, changed);
+  const Viewport& v = p.viewport;
+  p.redrawn = region ? ViewportPixels(frame, *region) : FrameRect{0, 0, v.width, v.height};
+  if (region) {
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(v.x + p.redrawn.left, p.drawable_height - v.y - p.redrawn.bottom,
+              p.redrawn.right - p.redrawn.left, p.redrawn.bottom - p.redrawn.top);
+  }
   Ortho(1, 1);
   glEnable(GL_TEXTURE_2D);
   glDisable(GL_BLEND);
@@ -332,6 +400,7 @@ void FrameDraw(const FramePixels& frame, const FrameRect* dirty) {
   glTexCoord2f(1, 1 - top);
   glVertex2f(1, 1);
   glEnd();
+  glDisable(GL_SCISSOR_TEST);
   glDisable(GL_TEXTURE_2D);
   glBindTexture(GL_TEXTURE_2D, 0);
   ++p.draw_calls;
@@ -467,12 +536,25 @@ void TargetDelete() {
 
 bool WindowFramePresent(WindowHandle window, const FramePixels& frame, const FrameRect* dirty) {
   if (!ContextEnter(window)) return false;
-  ViewportSet();
-  if (frame.pixels != nullptr && frame.width > 0 && frame.height > 0 &&
-      frame.pitch >= frame.width * 4) {
-    FrameDraw(frame, dirty);
+  Presenter& p = P();
+  ViewportMeasure();
+  const bool shown = frame.pixels != nullptr && frame.width > 0 && frame.height > 0 &&
+                     frame.pitch >= frame.width * 4;
+  FrameRect changed{0, 0, frame.width, frame.height};
+  bool known = false;
+  std::optional<FrameRect> region;
+  if (shown) {
+    known = FrameTextureReady(frame) && dirty != nullptr;
+    if (known) changed = FrameClip(frame, *dirty);
+    const FrameLayout layout = FrameLayoutOf(frame);
+    if (!(layout == p.frame_layout)) p.history.Clear();
+    p.frame_layout = layout;
+    region = p.history.Region(BackBufferAge(), known ? &changed : nullptr);
   }
-  SwapAndCount();
+  ViewportSet(!region);
+  if (shown) FrameDraw(frame, changed, region);
+  const bool overlaid = SwapAndCount();
+  p.history.Record(known ? &changed : nullptr, shown && !overlaid);
   ContextLeave();
   return true;
 }
@@ -616,7 +698,8 @@ void PresenterTextureMaxSideLimit(int32_t side) {
 
 bool PresenterSceneBegin(WindowHandle window) {
   if (!ContextEnter(window)) return false;
-  ViewportSet();
+  ViewportMeasure();
+  ViewportSet(true);
   P().batch.clear();
   return true;
 }
@@ -643,6 +726,7 @@ bool PresenterScenePresent(WindowHandle window) {
   if (p.depth == 0 || p.current_window != window) return false;
   BatchFlush();
   SwapAndCount();
+  p.history.Record(nullptr, false);
   ContextLeave();
   return true;
 }
@@ -727,6 +811,10 @@ size_t PresenterTextureDeletesPending() {
 
 uint64_t PresenterDrawCallCount() {
   return P().draw_calls;
+}
+
+FrameRect PresenterFrameRedrawn() {
+  return P().redrawn;
 }
 
 void PresenterFinishSet(bool on) {

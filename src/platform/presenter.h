@@ -127,6 +127,9 @@ uint64_t PresenterPresentCount();
 size_t PresenterTextureDeletesPending();
 // Every draw call of quads so far (a frame's single quad counts too).
 uint64_t PresenterDrawCallCount();
+// The part of the viewport the last composed frame was drawn into: all of it unless the back
+// buffer held an earlier picture, whose changes since are drawn over it.
+FrameRect PresenterFrameRedrawn();
 // While on, each present waits until the frame is drawn (for timing it).
 void PresenterFinishSet(bool on);
 // While on, each present first reads back what it drew in the viewport.

@@ -1,5 +1,7 @@
 #include "script/script_compiler.h"
 
+#include <algorithm>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -52,6 +54,12 @@ void BoxShow(const char* format, std::string_view name) {
 
 constexpr ScriptByteSet kExpressionOperators("+-<>=*/^%");
 
+constexpr size_t kForeseeTextMin = size_t{64} << 10;
+// Room under 1/64 of a vector's capacity calls for a new forecast, which is 1/64 over the rate.
+constexpr size_t kForeseeRoomShare = 64;
+constexpr size_t kForeseeMarginShare = 64;
+constexpr size_t kForeseeSlack = 256;
+
 enum class ScanState { AfterOperator, AfterGroup, AfterLiteral, AfterWord };
 
 // End of the expression after an "=" at statement level.
@@ -98,6 +106,7 @@ class StatementCompiler {
 
   void Run() {
     while (pos_ < text_.size()) {
+      if (pos_ >= foresee_from_) OutputForesee();
       char c = text_[pos_];
       if (c == ' ') {
         ++pos_;
@@ -119,6 +128,23 @@ class StatementCompiler {
 
  private:
   ScriptTokenKind PendingKind() const { return ScriptTokenKindGet(script_, *pending_); }
+
+  // A long text's output is reserved for the whole text at the rate of what is compiled so far
+  // (and a little over): growing by doubling would hold the old and the new copy of each large
+  // vector at once and leave up to half of it unused.
+  void OutputForesee() {
+    const bool first = !foreseen_;
+    foreseen_ = true;
+    auto foresee = [&](auto& list) {
+      if (!first && list.capacity() - list.size() > list.capacity() / kForeseeRoomShare) return;
+      const size_t whole = list.size() * text_.size() / pos_;
+      list.reserve(std::max(whole + whole / kForeseeMarginShare, list.size() + list.size() / 8) +
+                   kForeseeSlack);
+    };
+    foresee(script_.code);
+    foresee(script_.tokens);
+    foresee(script_.pool);
+  }
 
   void PendingSet(uint32_t token, std::string_view name) {
     pending_ = token;
@@ -232,6 +258,10 @@ class StatementCompiler {
   CompiledScript& script_;
   std::string_view text_;
   size_t pos_ = 0;
+  // Short texts grow as they like; a long one is foreseen once 1/32 of it is compiled.
+  size_t foresee_from_ =
+      text_.size() >= kForeseeTextMin ? text_.size() / 32 : std::numeric_limits<size_t>::max();
+  bool foreseen_ = false;
   std::optional<uint32_t> pending_;
   std::string last_pending_name_;
 };
@@ -249,14 +279,9 @@ void WordSlotSet(CompiledScript& script, uint32_t token, size_t value) {
   ScriptPoolIntegerSet(script, ScriptTokenValueGet(script, token), static_cast<int32_t>(value));
 }
 
-// Statement starts of the code, in order.
-std::vector<size_t> StatementStarts(const CompiledScript& script) {
-  std::vector<size_t> starts;
-  for (size_t pos = 0; pos < script.code.size();
-       pos += ScriptStatementLength(script, script.code, pos)) {
-    starts.push_back(pos);
-  }
-  return starts;
+// Position of the statement after the one at pos.
+size_t StatementNext(const CompiledScript& script, size_t pos) {
+  return pos + ScriptStatementLength(script, script.code, pos);
 }
 
 }  // namespace
@@ -267,41 +292,37 @@ void ScriptStatementsCompile(ScriptCompileState& state, std::string_view text) {
 
 void ScriptLabelsResolve(CompiledScript& script) {
   const std::vector<uint32_t>& code = script.code;
-  std::vector<size_t> starts = StatementStarts(script);
-  // The "}" that brings the depth back to 0 from each "{" (by statement number).
-  std::vector<std::optional<size_t>> closer(starts.size());
-  std::vector<size_t> open;
-  for (size_t s = 0; s < starts.size(); ++s) {
-    if (IsWordNamed(script, code[starts[s]], kBraceOpen)) {
-      open.push_back(s);
-    } else if (IsWordNamed(script, code[starts[s]], kBraceClose) && !open.empty()) {
-      closer[open.back()] = s;
-      open.pop_back();
-    }
-  }
-  auto word_at = [&](size_t s, std::string_view name) {
-    return s < starts.size() && IsWordNamed(script, code[starts[s]], name);
+  auto word_at = [&](size_t pos, std::string_view name) {
+    return pos < code.size() && IsWordNamed(script, code[pos], name);
   };
-  for (size_t s = 0; s < starts.size(); ++s) {
-    uint32_t token = code[starts[s]];
+  // The "{" statements still open, innermost last; a "}" closes the innermost.
+  std::vector<size_t> open;
+  for (size_t pos = 0; pos < code.size(); pos = StatementNext(script, pos)) {
+    uint32_t token = code[pos];
     ScriptTokenKind kind = ScriptTokenKindGet(script, token);
     if (kind == ScriptTokenKind::Command) {
-      if (ScriptTokenNameGet(script, token) == "if" && !word_at(s + 1, kBraceOpen)) {
+      if (ScriptTokenNameGet(script, token) == "if" &&
+          !word_at(StatementNext(script, pos), kBraceOpen)) {
         ScriptCompilerErrorShow(kBraceText, MessageBoxButtons::Ok);
       }
     } else if (kind != ScriptTokenKind::Word) {
       continue;
     } else if (IsWordNamed(script, token, kBraceOpen)) {
-      if (!closer[s]) continue;
-      size_t close = *closer[s];
-      bool else_block = word_at(close + 1, kElse) && word_at(close + 2, kBraceOpen);
-      WordSlotSet(script, token, starts[else_block ? close + 2 : close]);
-      WordSlotSet(script, code[starts[close]], starts[s]);
-    } else if (!IsWordNamed(script, token, kBraceClose) && !IsWordNamed(script, token, kElse)) {
+      open.push_back(pos);
+    } else if (IsWordNamed(script, token, kBraceClose)) {
+      if (open.empty()) continue;
+      const size_t opener = open.back();
+      open.pop_back();
+      const size_t after = StatementNext(script, pos);
+      const size_t block = after < code.size() ? StatementNext(script, after) : after;
+      bool else_block = word_at(after, kElse) && word_at(block, kBraceOpen);
+      WordSlotSet(script, code[opener], else_block ? block : pos);
+      WordSlotSet(script, token, opener);
+    } else if (!IsWordNamed(script, token, kElse)) {
       if (WordSlotGet(script, token) >= 0) {
         BoxShow(kLabelRepetitionText, ScriptTokenNameGet(script, token));
       } else {
-        WordSlotSet(script, token, starts[s]);
+        WordSlotSet(script, token, pos);
       }
     }
   }
@@ -309,13 +330,13 @@ void ScriptLabelsResolve(CompiledScript& script) {
 
 void ScriptLabelsCheck(const CompiledScript& script) {
   const std::vector<uint32_t>& code = script.code;
-  for (size_t pos : StatementStarts(script)) {
+  for (size_t pos = 0; pos < code.size(); pos = StatementNext(script, pos)) {
     uint32_t command = code[pos];
     if (ScriptTokenKindGet(script, command) != ScriptTokenKind::Command) continue;
     std::string_view name = ScriptTokenNameGet(script, command);
     bool cross_script = false;
     for (std::string_view prefix : kCrossScriptPrefixes) cross_script |= name.starts_with(prefix);
-    size_t end = pos + ScriptStatementLength(script, code, pos);
+    size_t end = StatementNext(script, pos);
     for (size_t at = pos + 2; at < end; ++at) {
       uint32_t argument = code[at];
       if (ScriptTokenKindGet(script, argument) != ScriptTokenKind::Word) continue;
@@ -329,20 +350,27 @@ void ScriptLabelsCheck(const CompiledScript& script) {
   }
 }
 
+bool ScriptCompileInPlace(std::span<uint8_t> data, CompiledScript& out) {
+  if (data.size() > kScriptTextMax) return false;
+  const std::span<char> buffer(reinterpret_cast<char*>(data.data()), data.size());
+  if (!ScriptSourceCheck(std::string_view(buffer.data(), buffer.size()))) return false;
+  const std::string_view text(buffer.data(), ScriptTextNormalise(buffer));
+  out = CompiledScript{};
+  {
+    ScriptCompileState state(out);
+    ScriptStatementsCompile(state, text);
+    out.value_cell_count = state.value_cell_counter;
+  }
+  ScriptLabelsResolve(out);
+  ScriptLabelsCheck(out);
+  return true;
+}
+
 bool ScriptCompile(std::span<const uint8_t> data, CompiledScript& out) {
   if (data.size() > kScriptTextMax) return false;
   std::string_view raw(reinterpret_cast<const char*>(data.data()), data.size());
-  if (!ScriptSourceCheck(raw)) return false;
-  std::string text(ScriptTextBound(raw));
-  ScriptCommentStrip(text);
-  ScriptBlankCollapse(text);
-  out = CompiledScript{};
-  ScriptCompileState state(out);
-  ScriptStatementsCompile(state, text);
-  ScriptLabelsResolve(out);
-  ScriptLabelsCheck(out);
-  out.value_cell_count = state.value_cell_counter;
-  return true;
+  std::vector<uint8_t> text(data.begin(), data.begin() + ScriptTextBound(raw).size());
+  return ScriptCompileInPlace(text, out);
 }
 
 }  // namespace tarn

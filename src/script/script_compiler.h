@@ -15,6 +15,9 @@ namespace tarn {
 // failed (after its box), and `out` is then left as the compiler left it. Commands and labels
 // that do not exist are only reported in boxes: the compile still succeeds.
 bool ScriptCompile(std::span<const uint8_t> text, CompiledScript& out);
+// The same over a text the compile may overwrite: it is normalised where it lies, so a loaded
+// file is never copied, and is no script text afterwards.
+bool ScriptCompileInPlace(std::span<uint8_t> text, CompiledScript& out);
 
 // The statement loop over normalised text: appends code, tokens and pool to state.out.
 void ScriptStatementsCompile(ScriptCompileState& state, std::string_view text);

@@ -36,7 +36,7 @@ uint32_t TokenAdd(ScriptCompileState& state, const ScriptToken& token) {
 uint32_t ScriptTokenCommandAdd(ScriptCompileState& state, std::string_view name) {
   uint32_t index =
       TokenAdd(state, {ScriptTokenKind::Command, PoolAppendText(state.out, name), 0, 0});
-  state.commands.try_emplace(std::string(name), index);
+  state.commands.Insert(state.out, index);
   return index;
 }
 
@@ -45,7 +45,7 @@ uint32_t ScriptTokenWordAdd(ScriptCompileState& state, std::string_view name) {
   uint32_t slot = PoolAppendInteger(state.out, kScriptWordUnresolved);
   uint32_t index = TokenAdd(state, {ScriptTokenKind::Word, name_offset, slot,
                                     static_cast<uint32_t>(kScriptWordUnresolved)});
-  state.words.try_emplace(std::string(name), index);
+  state.words.Insert(state.out, index);
   return index;
 }
 
@@ -72,13 +72,13 @@ uint32_t ScriptTokenValueCellAdd(ScriptCompileState& state) {
 }
 
 uint32_t ScriptTokenCommandShared(ScriptCompileState& state, std::string_view name) {
-  auto found = state.commands.find(name);
-  return found != state.commands.end() ? found->second : ScriptTokenCommandAdd(state, name);
+  const std::optional<uint32_t> found = state.commands.Find(state.out, name);
+  return found ? *found : ScriptTokenCommandAdd(state, name);
 }
 
 uint32_t ScriptTokenWordShared(ScriptCompileState& state, std::string_view name) {
-  auto found = state.words.find(name);
-  return found != state.words.end() ? found->second : ScriptTokenWordAdd(state, name);
+  const std::optional<uint32_t> found = state.words.Find(state.out, name);
+  return found ? *found : ScriptTokenWordAdd(state, name);
 }
 
 ScriptTokenKind ScriptTokenKindGet(const CompiledScript& script, uint32_t token) {

@@ -5,25 +5,16 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
-#include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "script/compiled_script.h"
+#include "script/script_name_table.h"
 
 namespace tarn {
 
 // Code words of one list: the script's code or a separate list that a caller inspects first.
 using ScriptCode = std::vector<uint32_t>;
-
-// Names hashed as views, so that a look-up by a view of the text makes no string.
-struct ScriptNameHash {
-  using is_transparent = void;
-  size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
-};
-using ScriptNameTable = std::unordered_map<std::string, uint32_t, ScriptNameHash, std::equal_to<>>;
 
 // Everything one compile builds besides the code. The running value-cell counter lives here, so
 // compiles never share it.

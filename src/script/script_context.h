@@ -82,7 +82,6 @@ struct ScriptContext {
   uint32_t key_wait_function_mask = kKeyWaitFunctionMaskDefault;
   uint8_t interrupt_block_running = 0;
   int32_t key_wait_icon_number = 0;
-  uint8_t voice_cut = 0;
 
   ScriptText sub_menu_script_name;
   uint8_t sub_menu = 0;

@@ -47,7 +47,7 @@ void ConvertErrorShow(std::string_view name) {
 
 bool ScriptTextCompile(std::string_view name, std::vector<uint8_t>& data, CompiledScript& out) {
   ScriptPreConvertRun(name, data);
-  return ScriptCompile(data, out);
+  return ScriptCompileInPlace(data, out);
 }
 
 // Nothing to run is a failed load too, so that a broken file never ends the game unseen.

@@ -6,48 +6,38 @@
 
 namespace tarn {
 
-void ScriptCommentStrip(std::string& buffer) {
-  buffer.resize(ScriptTextBound(buffer).size());
-  std::string_view text = buffer;
+size_t ScriptTextNormalise(std::span<char> buffer) {
+  const std::string_view text = ScriptTextBound(std::string_view(buffer.data(), buffer.size()));
   size_t out = 0;
   bool inside = false;
+  bool blank = false;
   for (size_t pos = 0; pos < text.size();) {
-    size_t length = ScriptCharLength(text, pos);
-    char c = text[pos];
+    const size_t length = ScriptCharLength(text, pos);
+    const char c = text[pos];
     if (!inside && length == 1) {
       if (ScriptIsCommentStart(text, pos)) {
         pos = ScriptCommentEnd(text, pos);
         continue;
       }
-      if (ScriptIsBlank(c)) c = ' ';
+      if (ScriptIsBlank(c)) {
+        blank = true;
+        ++pos;
+        continue;
+      }
     }
-    if (c == '"') inside = !inside;
     // Writing never overtakes reading, so the copy works in place.
-    buffer[out++] = c;
-    if (length == 2) buffer[out++] = text[pos + 1];
-    pos += length;
-  }
-  buffer.resize(out);
-}
-
-void ScriptBlankCollapse(std::string& buffer) {
-  buffer.resize(ScriptTextBound(buffer).size());
-  std::string_view text = buffer;
-  size_t out = 0;
-  bool inside = false;
-  for (size_t pos = 0; pos < text.size();) {
-    size_t length = ScriptCharLength(text, pos);
-    char c = text[pos];
-    if (!inside && ScriptIsBlank(c) && pos + 1 < text.size() && ScriptIsBlank(text[pos + 1])) {
-      ++pos;
-      continue;
+    if (blank) {
+      buffer[out++] = ' ';
+      blank = false;
     }
     if (c == '"') inside = !inside;
+    const char trail = length == 2 ? text[pos + 1] : '\0';
     buffer[out++] = c;
-    if (length == 2) buffer[out++] = text[pos + 1];
+    if (length == 2) buffer[out++] = trail;
     pos += length;
   }
-  buffer.resize(out);
+  if (blank) buffer[out++] = ' ';
+  return out;
 }
 
 }  // namespace tarn

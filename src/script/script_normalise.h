@@ -1,15 +1,15 @@
 #pragma once
 
 // Normalisation of checked script text, in place, so that the statement compiler sees one line
-// of words separated by single blanks. The text ends at its first NUL afterwards.
+// of words separated by single blanks.
 
-#include <string>
+#include <cstddef>
+#include <span>
 
 namespace tarn {
 
-// Drops comments and turns CR, LF and tab into blanks, outside strings.
-void ScriptCommentStrip(std::string& text);
-// Shrinks each run of blanks outside strings to one blank.
-void ScriptBlankCollapse(std::string& text);
+// Ends the text at its first NUL, drops comments outside strings and turns each run of CR, LF,
+// tab and blank outside strings into one blank; strings stay as written. Returns the new length.
+size_t ScriptTextNormalise(std::span<char> text);
 
 }  // namespace tarn

@@ -135,11 +135,20 @@ bool SymmetryCheck(std::string_view raw, char open, char close, const char* form
   return false;
 }
 
+constexpr std::array<std::string_view, 4> kVariableNames = {kGlobalFlagName, kFlagName,
+                                                            kGlobalStringName, kStringName};
+
+// The first bytes of those names: every other byte is turned away at one look-up.
+constexpr ScriptByteSet kVariableNameStarts = [] {
+  char starts[kVariableNames.size()];
+  for (size_t i = 0; i < kVariableNames.size(); ++i) starts[i] = kVariableNames[i][0];
+  return ScriptByteSet(std::string_view(starts, kVariableNames.size()));
+}();
+
 // Length of the variable name that begins at pos; 0 when none does.
 size_t VariableNameAt(std::string_view text, size_t pos) {
-  static constexpr std::array<std::string_view, 4> kNames = {kGlobalFlagName, kFlagName,
-                                                             kGlobalStringName, kStringName};
-  for (std::string_view name : kNames) {
+  if (!kVariableNameStarts.Contains(text[pos])) return 0;
+  for (std::string_view name : kVariableNames) {
     if (text.substr(pos, name.size()) == name) return name.size();
   }
   return 0;
@@ -170,6 +179,17 @@ size_t NextSignificant(std::string_view text, size_t pos) {
   }
   return pos;
 }
+
+// A calculation symbol at pos that one the check refuses follows.
+bool RefusedFollowerAfter(std::string_view text, size_t pos) {
+  const size_t next = NextSignificant(text, pos + 1);
+  return next < text.size() && IsRefusedFollower(text[next]);
+}
+
+// The bytes at which any check can have something to say outside a string; every other byte
+// only moves the walk on.
+constexpr ScriptByteSet kOutsideNotable("\"\n(){}[]/+-*=%<>\x81");
+constexpr ScriptByteSet kInsideNotable("\"\n(){}");
 
 }  // namespace
 
@@ -240,10 +260,10 @@ bool ScriptCalculationSymbolCheck(std::string_view raw) {
   bool passed = true;
   const ScanEnd end = SourceScan(text, false, [&](const ScanChar& ch) {
     if (ch.inside || !IsCalculationSymbol(ch.c)) return kScanOwnLength;
-    const size_t next = NextSignificant(text, ch.pos + 1);
-    if (next < text.size() && IsRefusedFollower(text[next])) {
+    if (RefusedFollowerAfter(text, ch.pos)) {
       passed = false;
-      if (!RetryAsked(ScriptFormat(kCalculationText, AsInt(ch.line), ch.c, text[next]))) {
+      const char follower = text[NextSignificant(text, ch.pos + 1)];
+      if (!RetryAsked(ScriptFormat(kCalculationText, AsInt(ch.line), ch.c, follower))) {
         return kScanStop;
       }
     }
@@ -273,7 +293,61 @@ bool ScriptDoubleByteSpaceCheck(std::string_view raw) {
   return passed && !end.stopped;
 }
 
+// Each check's verdict depends only on what its walk meets, and all six walks are one walk
+// with the same string state (the double-byte space check's line-ended strings differ only
+// where the quotation check already fails), so one walk can tell that all six pass.
+bool ScriptSourceClean(std::string_view raw) {
+  const std::string_view text = ScriptTextBound(raw);
+  int parentheses = 0;
+  int braces = 0;
+  int square_brackets = 0;
+  bool name_seen = false;
+  bool inside = false;
+  for (size_t pos = 0; pos < text.size();) {
+    const char c = text[pos];
+    const size_t length = ScriptCharLength(text, pos);
+    const bool plain =
+        inside ? !kInsideNotable.Contains(c)
+               : !name_seen && !kOutsideNotable.Contains(c) && !kVariableNameStarts.Contains(c);
+    if (plain) {
+      pos += length;
+      continue;
+    }
+    if (!inside) {
+      if (ScriptIsCommentStart(text, pos)) {
+        pos = ScriptCommentEnd(text, pos);
+        continue;
+      }
+      if (const size_t name = VariableNameAt(text, pos); name > 0) {
+        name_seen = true;
+        pos += name;
+        continue;
+      }
+      if (c == '[') {
+        if (!name_seen) return false;
+        ++square_brackets;
+      } else if (c == ']') {
+        --square_brackets;
+      }
+      name_seen = false;
+      if (IsCalculationSymbol(c) && RefusedFollowerAfter(text, pos)) return false;
+      if (length == 2 && c == kDoubleByteSpaceLead && text[pos + 1] == kDoubleByteSpaceTrail) {
+        return false;
+      }
+    }
+    if (c == '(') ++parentheses;
+    if (c == ')') --parentheses;
+    if (c == '{') ++braces;
+    if (c == '}') --braces;
+    if (c == '"') inside = !inside;
+    if (c == '\n' && inside) return false;
+    pos += length;
+  }
+  return !inside && parentheses == 0 && braces == 0 && square_brackets == 0;
+}
+
 bool ScriptSourceCheck(std::string_view text) {
+  if (ScriptSourceClean(text)) return true;
   return ScriptQuotationCheck(text) && ScriptParenthesisCheck(text) &&
          ScriptSquareBracketCheck(text) && ScriptBraceCheck(text) &&
          ScriptCalculationSymbolCheck(text) && ScriptDoubleByteSpaceCheck(text);

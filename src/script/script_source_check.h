@@ -22,7 +22,9 @@ bool ScriptCalculationSymbolCheck(std::string_view text);
 // A full-width space outside strings and comments (Retry/Cancel).
 bool ScriptDoubleByteSpaceCheck(std::string_view text);
 
-// All six in order, stopping at the first that fails.
+// Whether all six pass with nothing to report: one walk over the text, no boxes.
+bool ScriptSourceClean(std::string_view text);
+// All six in order, stopping at the first that fails; a clean text takes the one walk only.
 bool ScriptSourceCheck(std::string_view text);
 
 }  // namespace tarn

@@ -19,9 +19,10 @@ struct OneShotRing {
   uint32_t next = 0;
 };
 
+// Lives for the whole process: a manager that ends at exit still clears it.
 OneShotRing& TheOneShotRing() {
-  static OneShotRing ring;
-  return ring;
+  static OneShotRing* const ring = new OneShotRing;
+  return *ring;
 }
 
 // Moves a fade position one tick on, never past the target from the side it comes from.

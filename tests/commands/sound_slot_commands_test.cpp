@@ -112,17 +112,21 @@ TEST_F(SoundSlotCommandsTest, ADeleteFadeOfNothingKeepsTheSoundToPlayAgain) {
 
 TEST_F(SoundSlotCommandsTest, VoicesOfTheHistoryGroupsAreNotedAndTheFirstVoiceCutsTheLast) {
   ScriptContext& context = *kit.context;
+  SystemEnvironment& environment = SystemEnvironmentGet();
   context.history_voice_groups[0] = 1;
   context.history_voice_group_count = 1;
-  context.voice_cut = 1;
-  Run("SoundGroupSet(1, 10, 19) SoundGroupAutomodeSkipSet(1, 1)\n"
-      "SoundPlay(10, \"a.wav\")\n");
-  EXPECT_EQ(context.voice_cut, 0);
-  context.voice_cut = 1;
-  Run("SoundPlay(11, \"b.wav\")\n");
+  // The click wait passes at once in skip mode and, so set, leaves the voice playing.
+  const int32_t key_in_sound_stop = environment.default_key_in_sound_stop;
+  environment.skip_mode = 1;
+  environment.default_key_in_sound_stop = 1;
+  Run("SoundGroupSet(1, 10, 19) SoundGroupAutomodeSkipSet(1, 4)\n"
+      "SoundPlay(10, \"a.wav\")\nKeyWait()\nSoundPlay(11, \"b.wav\")\n");
+  environment.skip_mode = 0;
+  environment.default_key_in_sound_stop = key_in_sound_stop;
+  EXPECT_EQ(context.wait_passed, 0);
   EXPECT_EQ(context.pending_voice_text, "a.wav\tb.wav");
   ASSERT_NE(Sound(10), nullptr);
-  // The page's first voice fades the last page's voice out.
+  // The first voice after the click wait fades the last page's voice out.
   EXPECT_EQ(Sound(10)->stop_after_fade, 1);
   Run("SoundPlay(12, \"a.wav\")\n");
   EXPECT_EQ(Sound(11)->stop_after_fade, 0);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <thread>
 
@@ -64,6 +65,64 @@ TEST_F(DisplayTest, GdiPresentsTheComposedFrame) {
   ASSERT_EQ(frame.width, 640);
   ASSERT_EQ(frame.height, 480);
   EXPECT_EQ(ChannelDifference(frame.pixels, Software()), 0);
+}
+
+// Rectangles of the ground painted over, each presented with its dirty rectangle: only it is
+// drawn again (with a pixel around it) over the picture the buffer kept, edges and corners
+// included, and the window shows the composition at every step.
+TEST_F(DisplayTest, GdiRedrawsOnlyTheDirtyRectangleOverTheKeptPicture) {
+  Open(Renderer::Gdi);
+  SceneBuild();
+  Present();
+  Surface& ground = Manager().first->image;
+  const FrameRect changes[] = {{200, 100, 210, 108}, {0, 0, 3, 3},        {637, 477, 640, 480},
+                               {330, 10, 440, 70},   {20, 380, 620, 480}, {0, 240, 640, 241}};
+  uint32_t colour = 0x00123456;
+  for (const FrameRect& r : changes) {
+    SCOPED_TRACE(testing::Message() << r.left << "," << r.top << " " << r.right << "," << r.bottom);
+    for (int32_t y = r.top; y < r.bottom; ++y) {
+      for (int32_t x = r.left; x < r.right; ++x) At(ground, ground.colourPixels, x, y) = colour;
+    }
+    colour += 0x00203040;
+    DirtyRectAdd(Manager(), r.left, r.top, r.right, r.bottom);
+    ASSERT_TRUE(WindowUpdateLocked(GameWindowGet()));
+    EXPECT_EQ(ChannelDifference(PresenterLastFrame().pixels, Software()), 0);
+    const FrameRect drawn = PresenterFrameRedrawn();
+    EXPECT_EQ(drawn.left, std::max(r.left - 1, 0));
+    EXPECT_EQ(drawn.top, std::max(r.top - 1, 0));
+    EXPECT_EQ(drawn.right, std::min(r.right + 1, 640));
+    EXPECT_EQ(drawn.bottom, std::min(r.bottom + 1, 480));
+  }
+}
+
+// A window larger than the game scales the picture: the first present after the resize draws
+// the whole frame, whatever its dirty rectangle; later ones redraw a change with the pixels the
+// filter mixes it into, and look as a whole present does. (The offscreen driver's buffer keeps
+// the window's first size, so the change is made where it shows: low on the left.)
+TEST_F(DisplayTest, GdiScaledPictureRedrawnInPartMatchesAWholePresent) {
+  Open(Renderer::Gdi);
+  SceneBuild();
+  Present();
+  Surface& ground = Manager().first->image;
+  const auto paint = [&](const FrameRect& r, uint32_t colour) {
+    for (int32_t y = r.top; y < r.bottom; ++y) {
+      for (int32_t x = r.left; x < r.right; ++x) At(ground, ground.colourPixels, x, y) = colour;
+    }
+    DirtyRectAdd(Manager(), r.left, r.top, r.right, r.bottom);
+    EXPECT_TRUE(WindowUpdateLocked(GameWindowGet()));
+  };
+  ASSERT_TRUE(WindowPlace(GameWindowGet().handle, 0, 0, 1000, 700));
+  paint({301, 301, 305, 304}, 0x00FFFFFF);
+  const PresentedFrame resized = PresenterLastFrame();
+  ASSERT_EQ(resized.width, 933);  // 700 / 480 of the game's width
+  EXPECT_EQ(PresenterFrameRedrawn().right, resized.width);
+  // Its right edge lands just short of a viewport pixel that the filter still mixes it into.
+  paint({45, 250, 48, 252}, 0x00FF00FF);
+  const PresentedFrame part = PresenterLastFrame();
+  const FrameRect drawn = PresenterFrameRedrawn();
+  EXPECT_LT(drawn.right - drawn.left, 10);
+  EXPECT_LT(drawn.bottom - drawn.top, 10);
+  EXPECT_EQ(ChannelDifference(part.pixels, Present().pixels), 0);
 }
 
 TEST_F(DisplayTest, Direct3DMatchesTheSoftwareComposition) {

@@ -77,6 +77,19 @@ TEST_F(KernelsTest, BlitRowsAgree) {
   }
 }
 
+// The fast forms build their lane constants from the weight: every weight, every form alike.
+TEST_F(KernelsTest, OpacityAgreesForEveryWeight) {
+  const auto source = RandomPixels(rng, 641), target = RandomPixels(rng, 641);
+  for (uint32_t weight = 1; weight <= 254; ++weight) {
+    auto a = target, b = target, c = target;
+    plain.opacityMix(a.data(), source.data(), 641, weight);
+    fast.opacityMix(b.data(), source.data(), 641, weight);
+    sse2.opacityMix(c.data(), source.data(), 641, weight);
+    ASSERT_EQ(a, b) << weight;
+    ASSERT_EQ(a, c) << weight;
+  }
+}
+
 // The transition blends: both forms agree with each other and with the per-channel formula
 // old + floor((new - old) x w / 256), negative differences rounded down.
 TEST_F(KernelsTest, TransitionBlendsAgree) {

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -247,6 +249,71 @@ TEST_F(TextEffectTest, OutlineIsABandOfHalfTheThicknessOnEverySide) {
                              {cx, ink.bottom - 2}}) {
     EXPECT_TRUE(Near(ColourAt(s, x, y), PixelOfColour(kGreen))) << x << "," << y;
     EXPECT_EQ(MaskAt(s, x, y), 0) << x << "," << y;
+  }
+}
+
+// The mask of a smooth mode as its rules make it: black text on a white cell four times the
+// sprite's size (for the outline shifted by the band and widened left and down by it), each
+// 4 x 4 block averaged into a grey pixel.
+std::vector<uint32_t> MaskReference(const Font& font, const Sprite& s, std::string_view text,
+                                    int32_t mode, int32_t thickness) {
+  const int32_t w = 4 * s.width, h = 4 * s.height, k = 4 * thickness;
+  std::vector<uint32_t> cell(size_t(w * h), 0x00FFFFFF);  // rows bottom-up
+  const FontBitmap bitmap{cell.data(), w, h};
+  if (mode == kTextModeShadow) font.Draw(bitmap, k, k, text, 0, std::nullopt);
+  font.Draw(bitmap, mode == kTextModeOutline ? k : 0, 0, text, 0, std::nullopt);
+  auto at = [&](const std::vector<uint32_t>& p, int32_t x, int32_t y) {  // y from the top
+    return p[size_t((h - 1 - std::clamp(y, 0, h - 1)) * w + std::clamp(x, 0, w - 1))] & 0xFF;
+  };
+  if (mode == kTextModeOutline) {
+    std::vector<uint32_t> across(cell.size()), down(cell.size());
+    for (int32_t y = 0; y < h; ++y) {
+      for (int32_t x = 0; x < w; ++x) {
+        uint32_t v = 255;
+        for (int32_t d = 0; d <= k; ++d) v = std::min(v, at(cell, x + d, y));
+        across[size_t((h - 1 - y) * w + x)] = v;
+      }
+    }
+    for (int32_t y = 0; y < h; ++y) {
+      for (int32_t x = 0; x < w; ++x) {
+        uint32_t v = 255;
+        for (int32_t d = 0; d <= k; ++d) v = std::min(v, at(across, x, y - d));
+        down[size_t((h - 1 - y) * w + x)] = v * 0x010101u;
+      }
+    }
+    cell = down;
+  }
+  std::vector<uint32_t> mask;
+  for (int32_t y = 0; y < s.height; ++y) {
+    for (int32_t x = 0; x < s.width; ++x) {
+      uint32_t sum = 0;
+      for (int32_t j = 0; j < 16; ++j) sum += at(cell, 4 * x + j % 4, 4 * y + j / 4);
+      mask.push_back(sum / 16 * 0x010101u);
+    }
+  }
+  return mask;
+}
+
+TEST_F(TextFontTest, SmoothMasksFollowTheirRulesExactly) {
+  slot0().record.faceName = Sjis("ＭＳ Ｐゴシック");
+  for (const char* text : {"漢", "fjAVW■"}) {
+    for (int32_t mode : {kTextModeSmooth, kTextModeShadow, kTextModeOutline}) {
+      for (int32_t thickness : {1, 3, 7}) {
+        env().font_shadow_thickness = thickness;
+        env().font_border_thickness = thickness;
+        const Sprite s = Drawn(Sjis(text), mode);
+        const std::vector<uint32_t> want =
+            MaskReference(*slot0().font, s, Sjis(text), mode, thickness);
+        for (int32_t y = 0; y < s.height; ++y) {
+          for (int32_t x = 0; x < s.width; ++x) {
+            ASSERT_EQ(*(s.surface->Row(s.surface->maskPixels, y) + x),
+                      want[size_t(y * s.width + x)])
+                << text << " mode " << mode << " thickness " << thickness << " at " << x << ","
+                << y;
+          }
+        }
+      }
+    }
   }
 }
 

@@ -11,8 +11,14 @@
 #include "interaction/history.h"
 #include "interaction/history_viewer.h"
 #include "interaction/input_area.h"
+#include "platform/audio_mixer.h"
 #include "shell/system_environment.h"
+#include "sound/sound_lock.h"
+#include "sound/sound_object.h"
+#include "sound/sound_system.h"
 #include "support/area_kit.h"
+#include "support/temp_game_folder.h"
+#include "support/wave_image_builder.h"
 
 namespace tarn {
 namespace {
@@ -85,6 +91,43 @@ TEST_F(HistoryViewerTest, PagesBackFromTheNewestAndGivesTheWindowBack) {
   EXPECT_EQ(Shown(), "X");
   EXPECT_EQ(text->visible, 1);
   EXPECT_EQ(HistoryPageCount(*kit.context), 2);
+}
+
+// A click on a page with voices replays its list as one new sound, numbered after the last.
+TEST_F(HistoryViewerTest, AClickOnAVoicedPageReplaysItsVoices) {
+  TempGameFolder folder;
+  folder.Write("v1.wav", WaveImageBuild({}, WavePcmConstant(44100 * 4, 2, 8000)));
+  folder.Write("v2.wav", WaveImageBuild({}, WavePcmConstant(44100 * 4, 2, 8000)));
+  AudioMixerClose();
+  ASSERT_TRUE(SoundSystemStart(kSoundModeDirectSound));
+  SoundManager& manager = kit.context->sound_manager;
+  {
+    SoundLockGuard guard(SoundLock());
+    ASSERT_NE(manager.SoundCreate(7), nullptr);
+  }
+  kit.context->history.entries[1].voice_text = "v1.wav\tv2.wav";
+  const auto replaying = [&] {
+    SoundLockGuard guard(SoundLock());
+    const SoundObject* sound = manager.SoundFind(8);
+    return sound != nullptr && sound->playing == 1;
+  };
+  kit.Start([&] { HistoryModeRun(*kit.context); });
+  ASSERT_TRUE(kit.WaiterRegistered());
+  ASSERT_TRUE(kit.PumpUntil([&] { return Shown() == "B"; }, 5000)) << Shown();
+  kit.Click(100, 40);
+  EXPECT_TRUE(kit.PumpUntil(replaying, 5000));
+  ASSERT_TRUE(kit.WaiterRegistered());
+  kit.Click(100, 100, 3);
+  ASSERT_TRUE(kit.Finish());
+  {
+    SoundLockGuard guard(SoundLock());
+    // The replay goes with the viewer; the game's own sound stays.
+    EXPECT_EQ(manager.SoundFind(8), nullptr);
+    EXPECT_NE(manager.SoundFind(7), nullptr);
+    manager.Clear();
+  }
+  DirectSoundStop();
+  SoundSystemStart(kSoundModePlaySound);
 }
 
 constexpr int32_t kHistoryLayer = 12;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -156,6 +157,43 @@ TEST(FontTest, DrawBlendsEveryChannelExactlyOverAnyBackground) {
       }
       ASSERT_EQ(bitmap.pixels[i], want) << i << " " << colour;
     }
+  }
+}
+
+// The grey form gives the colour form's bytes: glyphs of a proportional face that overlap each
+// other and a second drawing, over any grey levels, clipped on every side, in rows padded past
+// the width.
+TEST(FontTest, DrawBlackGivesDrawsLevelsInOneChannel) {
+  auto font = Font::Create(Japanese("MS PGothic", 40));
+  const std::string text = Utf8ToCp932("fjAVW漢■");
+  constexpr int32_t kWidth = 150, kHeight = 37;
+  constexpr size_t kStride = 176;
+  std::mt19937 rng(7);
+  std::vector<uint8_t> grey(kStride * kHeight);
+  for (uint8_t& v : grey) v = uint8_t(rng());
+  Bitmap colour(kWidth, kHeight, 0);
+  for (int32_t r = 0; r < kHeight; ++r) {
+    for (int32_t x = 0; x < kWidth; ++x)
+      colour.pixels[size_t(r * kWidth + x)] = grey[r * kStride + x] * 0x010101u;
+  }
+  const std::vector<uint8_t> before = grey;
+  for (const auto& [x, y] : {std::pair{-5, -3}, std::pair{9, 6}}) {
+    font->DrawBlack({grey.data(), kWidth, kHeight, kStride}, x, y, text);
+    font->Draw(colour.view(), x, y, text, 0, std::nullopt);
+  }
+  int changed = 0;
+  for (int32_t r = 0; r < kHeight; ++r) {
+    for (int32_t x = 0; x < kWidth; ++x) {
+      const uint32_t want = colour.pixels[size_t(r * kWidth + x)];
+      ASSERT_EQ(grey[r * kStride + x] * 0x010101u, want) << x << "," << r;
+      changed += grey[r * kStride + x] != before[r * kStride + x];
+    }
+  }
+  EXPECT_GT(changed, 500);
+  for (int32_t r = 0; r < kHeight; ++r) {
+    EXPECT_TRUE(std::equal(before.begin() + r * kStride + kWidth,
+                           before.begin() + (r + 1) * kStride,
+                           grey.begin() + r * kStride + kWidth));
   }
 }
 

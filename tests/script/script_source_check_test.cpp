@@ -8,6 +8,7 @@
 #include "script/compiled_script.h"
 #include "script/script_compiler.h"
 #include "script/script_normalise.h"
+#include "script/script_source_check.h"
 #include "support/message_box_capture.h"
 #include "support/script_test_kit.h"
 
@@ -226,12 +227,64 @@ TEST(ScriptSourceCheckTest, BraceBoxOnlyForLowerCaseIf) {
   CheckRun({"if", "if(1) Wait(1)", "", true, {{"括弧対応エラー", "ok", "ok"}}});
 }
 
-TEST(ScriptSourceCheckTest, NormalisationKeepsStringsWhole) {
-  std::string text = "a\r\n\tb  // x \"\n\"c\t  d\"  e\x81";
-  ScriptCommentStrip(text);
-  EXPECT_EQ(text, "a   b   \"c\t  d\"  e\x81");
-  ScriptBlankCollapse(text);
-  EXPECT_EQ(text, "a b \"c\t  d\" e\x81");
+// Strings stay whole; a double-byte pair hides a quote, a line feed or a slash as its second
+// byte; the text ends at its first NUL.
+TEST(ScriptSourceCheckTest, NormalisationKeepsStringsAndPairsWhole) {
+  const struct {
+    std::string text;
+    std::string normalised;
+  } cases[] = {
+      {"a\r\n\tb  // x \"\n\"c\t  d\"  e\x81", "a b \"c\t  d\" e\x81"},
+      {"  a\r\r\n\n b \t", " a b "},
+      {"a\x82\"b  \"c  d\"", "a\x82\"b \"c  d\""},
+      {"a\x82\n  b\x82/ /c", "a\x82\n b\x82/ /c"},
+      {"a// x\r\nb//", "a b"},
+      {"\"a//b\" c", "\"a//b\" c"},
+      {std::string("a  b\0  c", 9), "a b"},
+  };
+  for (const auto& c : cases) {
+    std::string text = c.text;
+    text.resize(ScriptTextNormalise(text));
+    EXPECT_EQ(text, c.normalised) << c.text;
+  }
+}
+
+// The one walk over a text says what the six checks together say.
+TEST(ScriptSourceCheckTest, OneWalkAgreesWithTheSixChecks) {
+  const std::string texts[] = {
+      "Wait(1) Flag[2] = GlobalFlag[3] + -1 String[1] = \"[({\" // ( [ \"\n",
+      "FlagFlag[1] = 1",
+      "Flags[1] = 1",
+      "Flag//x\n[1] = 1",
+      "Flag[1]]",
+      "x\x82"
+      "Flag[1]",
+      "StrOut(\"a\nb\")",
+      "StrOut(\"a",
+      "StrOut(\"\x82\"\")",
+      "a = \x82\"b\"",
+      "Flag[1] = 1 // =\n= 2",
+      "Flag[1] = 1 =",
+      "Flag[1] = 2 * -1",
+      "Flag[1] =\t* 2",
+      "a\x81\x40"
+      "b",
+      "\"\x81\x40\"",
+      "// \x81\x40",
+      "{ if(1) { } }",
+      "{",
+      ")(",
+      std::string("Wait(1)\0)", 10),
+      "\x81",
+      "Flag[1] = 1 / 2 // / =",
+  };
+  for (const std::string& text : texts) {
+    MessageBoxCapture capture("cancel");
+    const bool six = ScriptQuotationCheck(text) && ScriptParenthesisCheck(text) &&
+                     ScriptSquareBracketCheck(text) && ScriptBraceCheck(text) &&
+                     ScriptCalculationSymbolCheck(text) && ScriptDoubleByteSpaceCheck(text);
+    EXPECT_EQ(ScriptSourceClean(text), six) << text;
+  }
 }
 
 }  // namespace
