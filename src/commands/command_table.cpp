@@ -27,6 +27,7 @@
 #include "script/script_context.h"
 #include "script/script_evaluator.h"
 #include "script/script_flow_commands.h"
+#include "script/script_name_table.h"
 
 namespace tarn {
 
@@ -390,16 +391,41 @@ std::span<const CommandEntry> CommandTable() {
   return kCommandTable;
 }
 
+namespace {
+
+// Every word the compiler reads is looked up here: open addressing at most a quarter full, so
+// a word that names no command is mostly turned away at its first slot.
+struct CommandSlot {
+  uint32_t hash = 0;
+  int32_t row = kCommandCount;
+};
+constexpr size_t kCommandSlotCount = 2048;
+static_assert(kCommandSlotCount >= 4 * kCommandCount);
+
+size_t CommandSlotFind(const std::array<CommandSlot, kCommandSlotCount>& slots,
+                       std::string_view name, uint32_t hash) {
+  for (size_t at = hash % kCommandSlotCount;; at = (at + 1) % kCommandSlotCount) {
+    const CommandSlot& slot = slots[at];
+    if (slot.row == kCommandCount) return at;
+    if (slot.hash == hash && name == kCommandTable[slot.row].name) return at;
+  }
+}
+
+}  // namespace
+
 int32_t CommandTableFind(std::string_view name) {
-  // Every word the compiler reads is looked up here.
-  static const std::unordered_map<std::string_view, int32_t> kRows = [] {
-    std::unordered_map<std::string_view, int32_t> rows;
-    // emplace keeps the first row of a name.
-    for (int32_t row = 0; row < kCommandCount; ++row) rows.emplace(kCommandTable[row].name, row);
-    return rows;
+  static const std::array<CommandSlot, kCommandSlotCount> kSlots = [] {
+    std::array<CommandSlot, kCommandSlotCount> slots{};
+    // The first row of a name keeps its slot.
+    for (int32_t row = 0; row < kCommandCount; ++row) {
+      const uint32_t hash = ScriptNameHash(kCommandTable[row].name);
+      CommandSlot& slot = slots[CommandSlotFind(slots, kCommandTable[row].name, hash)];
+      if (slot.row == kCommandCount) slot = {hash, row};
+    }
+    return slots;
   }();
-  const auto found = kRows.find(name);
-  return found != kRows.end() ? found->second : kCommandCount;
+  const uint32_t hash = ScriptNameHash(name);
+  return kSlots[CommandSlotFind(kSlots, name, hash)].row;
 }
 
 bool CommandNameCheck(std::string_view name) {

@@ -43,27 +43,35 @@ TARN_AVX2 inline __m256i MixPixels(__m256i s, __m256i d, __m256i wlo, __m256i wh
 
 // With one weight for all pixels, s + floor((d - s) w / 256) is (s (256 - w) + d w) / 256,
 // floored, which fits 16 bits unsigned; the fourth byte's lanes weigh both by 0.
-TARN_AVX2 inline __m256i OpacityMix16(__m256i s, __m256i d, __m256i sw, __m256i dw) {
-  return _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(s, sw), _mm256_mullo_epi16(d, dw)),
-                           8);
+struct OpacityWeights {
+  __m256i source;
+  __m256i target;
+};
+
+TARN_AVX2 inline OpacityWeights OpacityWeightsOf(uint32_t weight) {
+  const __m256i channels = _mm256_set1_epi64x(0x0000FFFFFFFFFFFF);
+  return {_mm256_and_si256(_mm256_set1_epi16(static_cast<int16_t>(256 - weight)), channels),
+          _mm256_and_si256(_mm256_set1_epi16(static_cast<int16_t>(weight)), channels)};
+}
+
+TARN_AVX2 inline __m256i OpacityMix16(__m256i s, __m256i d, const OpacityWeights& w) {
+  return _mm256_srli_epi16(
+      _mm256_add_epi16(_mm256_mullo_epi16(s, w.source), _mm256_mullo_epi16(d, w.target)), 8);
+}
+
+TARN_AVX2 inline __m256i OpacityPixels(__m256i s, __m256i d, const OpacityWeights& w) {
+  const __m256i zero = _mm256_setzero_si256();
+  return _mm256_packus_epi16(
+      OpacityMix16(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(d, zero), w),
+      OpacityMix16(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(d, zero), w));
 }
 
 TARN_AVX2 void Avx2OpacityMix(uint32_t* target, const uint32_t* source, int32_t count,
                               uint32_t weight) {
-  const __m256i zero = _mm256_setzero_si256();
-  const __m256i channels = _mm256_set1_epi64x(0x0000FFFFFFFFFFFF);
-  const __m256i dw = _mm256_and_si256(_mm256_set1_epi16(static_cast<int16_t>(weight)), channels);
-  const __m256i sw =
-      _mm256_and_si256(_mm256_set1_epi16(static_cast<int16_t>(256 - weight)), channels);
+  const OpacityWeights w = OpacityWeightsOf(weight);
   int32_t i = 0;
-  for (; i + 8 <= count; i += 8) {
-    const __m256i s = Load(source + i), d = Load(target + i);
-    const __m256i lo =
-        OpacityMix16(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(d, zero), sw, dw);
-    const __m256i hi =
-        OpacityMix16(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(d, zero), sw, dw);
-    Store(target + i, _mm256_packus_epi16(lo, hi));
-  }
+  for (; i + 8 <= count; i += 8)
+    Store(target + i, OpacityPixels(Load(source + i), Load(target + i), w));
   PixelKernelsSse2().opacityMix(target + i, source + i, count - i, weight);
 }
 
@@ -74,7 +82,7 @@ TARN_AVX2 void Avx2MaskedMix(uint32_t* target, const uint32_t* source, const uin
   const __m256i k255 = _mm256_set1_epi16(255);
   const __m256i channels = _mm256_set1_epi32(kChannels);
   const uint32_t opaqueWeight = PixelOpacityWeight(opacity);
-  const __m256i opaqueW = _mm256_set1_epi16(static_cast<int16_t>(opaqueWeight));
+  const OpacityWeights opaqueW = OpacityWeightsOf(opaqueWeight);
   int32_t i = 0;
   for (; i + 8 <= count; i += 8) {
     const __m256i m = Load(mask + i);
@@ -82,7 +90,7 @@ TARN_AVX2 void Avx2MaskedMix(uint32_t* target, const uint32_t* source, const uin
     if (All(_mm256_cmpeq_epi32(m, zero))) {
       if (opaqueWeight == 255) continue;
       const __m256i s = Load(source + i);
-      Store(target + i, opaqueWeight == 0 ? s : MixPixels(s, Load(target + i), opaqueW, opaqueW));
+      Store(target + i, opaqueWeight == 0 ? s : OpacityPixels(s, Load(target + i), opaqueW));
       continue;
     }
     __m256i wlo = _mm256_unpacklo_epi8(m, zero);

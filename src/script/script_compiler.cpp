@@ -146,6 +146,12 @@ class StatementCompiler {
     foresee(script_.pool);
   }
 
+  // The list a statement's expression is compiled into, emptied for each.
+  ScriptCode& ListClear() {
+    list_.clear();
+    return list_;
+  }
+
   void PendingSet(uint32_t token, std::string_view name) {
     pending_ = token;
     last_pending_name_ = name;
@@ -170,7 +176,7 @@ class StatementCompiler {
     size_t end = ScriptGroupEnd(text_, pos_, false);
     std::string_view inner = text_.substr(pos_ + 1, end - pos_ - 1);
     pos_ = std::min(end + 1, text_.size());
-    ScriptCode list;
+    ScriptCode& list = ListClear();
     uint32_t index = ScriptExpressionCompile(state_, inner, list);
     if (!list.empty()) {
       script_.code.insert(script_.code.end(), list.begin(), list.end());
@@ -188,7 +194,7 @@ class StatementCompiler {
     if (!pending_ || PendingKind() == ScriptTokenKind::Command) return;
     uint32_t target = *pending_;
     pending_.reset();
-    ScriptCode list;
+    ScriptCode& list = ListClear();
     uint32_t result = ScriptExpressionCompile(state_, text_.substr(start, pos_ - start), list);
     // The statement that computed the result stores it straight into the target.
     if (!ScriptStatementStartReplace(script_, list, result, target)) {
@@ -213,7 +219,7 @@ class StatementCompiler {
       CommandNotFoundShow(ScriptTokenNameGet(script_, target));
     }
     pos_ = std::min(end + 1, text_.size());
-    ScriptCode list;
+    ScriptCode& list = ListClear();
     size_t count = ScriptArgumentsCompile(state_, group, list);
     auto arguments = list.end() - static_cast<std::ptrdiff_t>(count);
     script_.code.insert(script_.code.end(), list.begin(), arguments);
@@ -263,12 +269,13 @@ class StatementCompiler {
       text_.size() >= kForeseeTextMin ? text_.size() / 32 : std::numeric_limits<size_t>::max();
   bool foreseen_ = false;
   std::optional<uint32_t> pending_;
-  std::string last_pending_name_;
+  std::string_view last_pending_name_;
+  ScriptCode list_;
 };
 
 bool IsWordNamed(const CompiledScript& script, uint32_t token, std::string_view name) {
   return ScriptTokenKindGet(script, token) == ScriptTokenKind::Word &&
-         ScriptTokenNameGet(script, token) == name;
+         ScriptTokenNameIs(script, token, name);
 }
 
 int32_t WordSlotGet(const CompiledScript& script, uint32_t token) {
@@ -301,7 +308,7 @@ void ScriptLabelsResolve(CompiledScript& script) {
     uint32_t token = code[pos];
     ScriptTokenKind kind = ScriptTokenKindGet(script, token);
     if (kind == ScriptTokenKind::Command) {
-      if (ScriptTokenNameGet(script, token) == "if" &&
+      if (ScriptTokenNameIs(script, token, "if") &&
           !word_at(StatementNext(script, pos), kBraceOpen)) {
         ScriptCompilerErrorShow(kBraceText, MessageBoxButtons::Ok);
       }

@@ -33,11 +33,12 @@ bool IsSign(std::string_view word) {
   return word == "+" || word == "-";
 }
 
-struct ExpressionWord {
-  std::string text;
-  // Merged into its neighbour or consumed by the word before it.
-  bool removed = false;
-};
+using ExpressionWord = ScriptExpressionWord;
+
+// The first byte of a word, or NUL for an empty one.
+char FirstChar(std::string_view word) {
+  return word.empty() ? '\0' : word[0];
+}
 
 void Append(ScriptCode& code, const ScriptCode& list, size_t count) {
   code.insert(code.end(), list.begin(), list.begin() + static_cast<std::ptrdiff_t>(count));
@@ -48,8 +49,7 @@ void AppendBlankUnlessFollowed(std::string& out, std::string_view text, size_t n
   if (next < text.size() ? text[next] != ' ' : !end_counts_as_blank) out += ' ';
 }
 
-std::vector<ExpressionWord> ExpressionSplit(std::string_view text) {
-  std::vector<ExpressionWord> words;
+void ExpressionSplit(std::string_view text, std::vector<ExpressionWord>& words) {
   for (size_t pos = 0; pos < text.size();) {
     char c = text[pos];
     size_t end;
@@ -64,33 +64,36 @@ std::vector<ExpressionWord> ExpressionSplit(std::string_view text) {
       continue;
     } else {
       end = ScriptWordEnd(text, pos);
-      words.push_back({std::string(text.substr(pos, end - pos))});
+      words.push_back({text.substr(pos, end - pos)});
       // The separator that ends a word is consumed, unless it opens a word of its own.
       if (end < text.size() && text[end] != '(' && text[end] != '[' && text[end] != '"') ++end;
       pos = end;
       continue;
     }
-    words.push_back({std::string(text.substr(pos, end - pos))});
+    words.push_back({text.substr(pos, end - pos)});
     pos = end;
   }
-  return words;
 }
 
-// A sign before a number becomes part of it: -5 alone, or after an operator word.
-void SignsMerge(std::vector<ExpressionWord>& words) {
+// A sign before a number becomes part of it: -5 alone, or after an operator word. Each word
+// takes part in one merge at most, so `merged`, reserved for the whole text, never moves.
+void SignsMerge(std::vector<ExpressionWord>& words, std::string& merged) {
   auto merge = [&](size_t sign, size_t number) {
-    words[sign].text += words[number].text;
+    const size_t start = merged.size();
+    merged += words[sign].text;
+    merged += words[number].text;
+    words[sign].text = std::string_view(merged).substr(start);
     words[number].removed = true;
   };
   if (words.size() == 2) {
-    if (IsSign(words[0].text) && IsDigit(words[1].text[0])) merge(0, 1);
+    if (IsSign(words[0].text) && IsDigit(FirstChar(words[1].text))) merge(0, 1);
     return;
   }
   const ExpressionWord* previous = nullptr;
   for (size_t i = 0; i < words.size(); ++i) {
     if (words[i].removed) continue;
     if (previous != nullptr && IsSign(words[i].text) && IsSignContext(previous->text) &&
-        i + 1 < words.size() && !words[i + 1].text.empty() && IsDigit(words[i + 1].text[0])) {
+        i + 1 < words.size() && IsDigit(FirstChar(words[i + 1].text))) {
       merge(i, i + 1);
     }
     previous = &words[i];
@@ -157,14 +160,13 @@ uint32_t GroupOperandCompile(ScriptCompileState& state, std::string_view group, 
 }
 
 uint32_t WordsCompile(ScriptCompileState& state, std::vector<ExpressionWord>& words,
-                      ScriptCode& code) {
-  std::vector<uint32_t> operands;
+                      ScriptCode& operands, ScriptCode& code) {
   // The first word is never merged away.
   for (size_t i = 0; i < words.size(); i = NextWord(words, i)) {
-    const std::string& word = words[i].text;
+    const std::string_view word = words[i].text;
     size_t next = NextWord(words, i);
-    bool next_is_index = next < words.size() && words[next].text[0] == '[';
-    bool next_is_group = next < words.size() && words[next].text[0] == '(';
+    bool next_is_index = next < words.size() && FirstChar(words[next].text) == '[';
+    bool next_is_group = next < words.size() && FirstChar(words[next].text) == '(';
     if (next_is_index) {
       operands.push_back(ElementOperandCompile(state, word, words[next].text, code));
       words[next].removed = true;
@@ -179,7 +181,7 @@ uint32_t WordsCompile(ScriptCompileState& state, std::vector<ExpressionWord>& wo
       operands.push_back(ScriptOperandCompile(state, word));
     }
   }
-  const std::string& first_word = words[0].text;
+  const std::string_view first_word = words[0].text;
   if (operands.size() == 1 && first_word != kEvaluatorName && CommandNameCheck(first_word)) {
     return operands[0];
   }
@@ -190,11 +192,16 @@ uint32_t WordsCompile(ScriptCompileState& state, std::vector<ExpressionWord>& wo
   return cell;
 }
 
+// The buffers of the current depth.
+ScriptExpressionBuffers& ExpressionBuffersGet(ScriptCompileState& state) {
+  const auto depth = static_cast<size_t>(state.expression_depth);
+  if (state.expression_buffers.size() <= depth) state.expression_buffers.resize(depth + 1);
+  return state.expression_buffers[depth];
+}
+
 }  // namespace
 
-std::string ScriptOperatorSpace(std::string_view text) {
-  std::string out;
-  out.reserve(text.size() * 2);
+void ScriptOperatorSpace(std::string_view text, std::string& out) {
   for (size_t pos = 0; pos < text.size();) {
     char c = text[pos];
     if (c == '"' || c == '(' || c == '[') {
@@ -228,7 +235,6 @@ std::string ScriptOperatorSpace(std::string_view text) {
       }
     }
   }
-  return out;
 }
 
 uint32_t ScriptExpressionCompile(ScriptCompileState& state, std::string_view expression,
@@ -242,19 +248,35 @@ uint32_t ScriptExpressionCompile(ScriptCompileState& state, std::string_view exp
     }
     return 0;
   }
+  // One word or one text literal is its own operand, as splitting it would find (a comma
+  // that begins a word is passed over there).
+  const bool one_word = !expression.empty() && expression[0] != ',' &&
+                        ScriptWordEnd(expression, 0) == expression.size();
+  const bool one_literal = !expression.empty() && expression[0] == '"' &&
+                           ScriptQuoteEnd(expression, 0) == expression.size() - 1;
+  if (one_word || one_literal) {
+    return ScriptOperandCompile(state, expression);
+  }
   ++state.expression_depth;
-  std::string spaced = ScriptOperatorSpace(expression);
-  std::vector<ExpressionWord> words = ExpressionSplit(spaced);
-  SignsMerge(words);
+  ScriptExpressionBuffers& buffers = ExpressionBuffersGet(state);
+  buffers.spaced.clear();
+  ScriptOperatorSpace(expression, buffers.spaced);
+  std::vector<ExpressionWord>& words = buffers.words;
+  words.clear();
+  ExpressionSplit(buffers.spaced, words);
+  buffers.merged.clear();
+  buffers.merged.reserve(buffers.spaced.size());
+  SignsMerge(words, buffers.merged);
   size_t count = 0;
   for (const ExpressionWord& word : words) count += word.removed ? 0 : 1;
   uint32_t result = 0;
-  if (count == 1 && words[0].text[0] == '(') {
+  if (count == 1 && FirstChar(words[0].text) == '(') {
     result = ScriptExpressionCompile(state, GroupInner(words[0].text), code);
   } else if (count == 1) {
     result = ScriptOperandCompile(state, words[0].text);
   } else if (count > 1) {
-    result = WordsCompile(state, words, code);
+    buffers.operands.clear();
+    result = WordsCompile(state, words, buffers.operands, code);
   }
   --state.expression_depth;
   return result;
@@ -266,7 +288,11 @@ size_t ScriptArgumentsCompile(ScriptCompileState& state, std::string_view group,
   if (!text.empty() && text[0] == '(' && last != std::string_view::npos && text[last] == ')') {
     text = text.substr(1, last - 1);
   }
-  std::vector<uint32_t> arguments;
+  // The arguments of a call at this depth; their expressions use the buffers one deeper.
+  ScriptExpressionBuffers& buffers = ExpressionBuffersGet(state);
+  ScriptCode& arguments = buffers.arguments;
+  ScriptCode& list = buffers.argument_code;
+  arguments.clear();
   size_t pos = 0;
   while (true) {
     while (pos < text.size() && text[pos] == ' ') ++pos;
@@ -286,13 +312,13 @@ size_t ScriptArgumentsCompile(ScriptCompileState& state, std::string_view group,
     }
     std::string_view argument = text.substr(start, pos - start);
     if (!comma && argument.find_first_not_of(' ') == std::string_view::npos) break;
-    ScriptCode list;
+    list.clear();
     uint32_t token = ScriptExpressionCompile(state, argument, list);
     // A plain copy of one operand into the argument's cell: the operand itself is the argument.
     size_t size = list.size();
     if (size >= 4 && list[size - 4] == token && list[size - 2] == 1 &&
         ScriptTokenKindGet(state.out, list[size - 3]) == ScriptTokenKind::Command &&
-        ScriptTokenNameGet(state.out, list[size - 3]) == kEvaluatorName) {
+        ScriptTokenNameIs(state.out, list[size - 3], kEvaluatorName)) {
       token = list[size - 1];
       list.resize(size - 4);
     }

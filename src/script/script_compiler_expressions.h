@@ -13,8 +13,8 @@
 
 namespace tarn {
 
-// The expression with blanks inserted so that it can be split at blanks.
-std::string ScriptOperatorSpace(std::string_view text);
+// Appends the expression with blanks inserted so that it can be split at blanks.
+void ScriptOperatorSpace(std::string_view text, std::string& out);
 
 // Appends the code that computes the expression to code; returns the result token (token 0
 // with no code for an empty expression).

@@ -89,6 +89,16 @@ std::string_view ScriptTokenNameGet(const CompiledScript& script, uint32_t token
   return token < script.tokens.size() ? ScriptPoolTextGet(script, script.tokens[token].name) : "";
 }
 
+bool ScriptTokenNameIs(const CompiledScript& script, uint32_t token, std::string_view name) {
+  if (token >= script.tokens.size()) return name.empty();
+  const size_t offset = script.tokens[token].name;
+  const std::vector<uint8_t>& pool = script.pool;
+  if (offset >= pool.size()) return name.empty();
+  if (pool.size() - offset <= name.size()) return ScriptTokenNameGet(script, token) == name;
+  return pool[offset + name.size()] == 0 &&
+         std::memcmp(pool.data() + offset, name.data(), name.size()) == 0;
+}
+
 uint32_t ScriptTokenValueGet(const CompiledScript& script, uint32_t token) {
   return token < script.tokens.size() ? script.tokens[token].value : 0;
 }

@@ -5,6 +5,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -15,6 +17,26 @@ namespace tarn {
 
 // Code words of one list: the script's code or a separate list that a caller inspects first.
 using ScriptCode = std::vector<uint32_t>;
+
+// One word of an expression being compiled: a view of its spaced text, or of a sign merged
+// with its number.
+struct ScriptExpressionWord {
+  std::string_view text;
+  // Merged into its neighbour or consumed by the word before it.
+  bool removed = false;
+};
+
+// What compiling one expression works in, kept per nesting depth so that each expression reuses
+// the buffers of the one before it at its depth.
+struct ScriptExpressionBuffers {
+  std::string spaced;
+  std::string merged;
+  std::vector<ScriptExpressionWord> words;
+  ScriptCode operands;
+  // Of a call's argument list at this depth.
+  ScriptCode arguments;
+  ScriptCode argument_code;
+};
 
 // Everything one compile builds besides the code. The running value-cell counter lives here, so
 // compiles never share it.
@@ -29,6 +51,8 @@ struct ScriptCompileState {
   // Nesting of expressions being compiled, and whether the too-deep box was shown.
   int expression_depth = 0;
   bool expression_depth_reported = false;
+  // By depth; a deque, so that deeper ones never move the buffers of an expression in progress.
+  std::deque<ScriptExpressionBuffers> expression_buffers;
 };
 
 uint32_t ScriptTokenCommandAdd(ScriptCompileState& state, std::string_view name);
@@ -49,6 +73,8 @@ inline constexpr auto kScriptTokenKindNone = static_cast<ScriptTokenKind>(0xFFFF
 // Reading tokens back; an index or offset outside the tables reads as 0 or an empty name.
 ScriptTokenKind ScriptTokenKindGet(const CompiledScript& script, uint32_t token);
 std::string_view ScriptTokenNameGet(const CompiledScript& script, uint32_t token);
+// Whether the token's name is exactly `name`, read without a search for its end.
+bool ScriptTokenNameIs(const CompiledScript& script, uint32_t token, std::string_view name);
 // The token's value offset (the pool offset of its i32 or text).
 uint32_t ScriptTokenValueGet(const CompiledScript& script, uint32_t token);
 // The i32 at a pool offset.

@@ -8,14 +8,14 @@ namespace {
 
 constexpr size_t kFirstSize = 64;
 
+}  // namespace
+
 // FNV-1a: names are short, and a byte loop beats a general hash on them.
-uint32_t NameHash(std::string_view name) {
+uint32_t ScriptNameHash(std::string_view name) {
   uint32_t hash = 2166136261u;
   for (char c : name) hash = (hash ^ static_cast<uint8_t>(c)) * 16777619u;
   return hash;
 }
-
-}  // namespace
 
 size_t ScriptNameTable::SlotFind(const CompiledScript& script, std::string_view name,
                                  uint32_t hash) const {
@@ -23,14 +23,14 @@ size_t ScriptNameTable::SlotFind(const CompiledScript& script, std::string_view 
   for (size_t at = hash & mask;; at = (at + 1) & mask) {
     const Slot& slot = slots_[at];
     if (slot.token == kFree) return at;
-    if (slot.hash == hash && ScriptTokenNameGet(script, slot.token) == name) return at;
+    if (slot.hash == hash && ScriptTokenNameIs(script, slot.token, name)) return at;
   }
 }
 
 std::optional<uint32_t> ScriptNameTable::Find(const CompiledScript& script,
                                               std::string_view name) const {
   if (slots_.empty()) return std::nullopt;
-  const Slot& slot = slots_[SlotFind(script, name, NameHash(name))];
+  const Slot& slot = slots_[SlotFind(script, name, ScriptNameHash(name))];
   if (slot.token == kFree) return std::nullopt;
   return slot.token;
 }
@@ -39,7 +39,7 @@ void ScriptNameTable::Insert(const CompiledScript& script, uint32_t token) {
   // At most half full, so a probe ends soon at a free slot.
   if ((count_ + 1) * 2 > slots_.size()) Grow();
   const std::string_view name = ScriptTokenNameGet(script, token);
-  const uint32_t hash = NameHash(name);
+  const uint32_t hash = ScriptNameHash(name);
   Slot& slot = slots_[SlotFind(script, name, hash)];
   if (slot.token != kFree) return;
   slot = {hash, token};

@@ -12,6 +12,9 @@
 
 namespace tarn {
 
+// The hash of a name that the compiler's tables use.
+uint32_t ScriptNameHash(std::string_view name);
+
 class ScriptNameTable {
  public:
   // The token kept under the name.

@@ -186,9 +186,16 @@ bool RefusedFollowerAfter(std::string_view text, size_t pos) {
   return next < text.size() && IsRefusedFollower(text[next]);
 }
 
-// The bytes at which any check can have something to say outside a string; every other byte
-// only moves the walk on.
-constexpr ScriptByteSet kOutsideNotable("\"\n(){}[]/+-*=%<>\x81");
+// The bytes at which any check can have something to say, outside a string (the variable
+// names' first bytes too) and inside one; every other byte only moves the walk on.
+constexpr ScriptByteSet kOutsideNotable = [] {
+  constexpr std::string_view kSymbols = "\"\n(){}[]/+-*=%<>\x81";
+  char bytes[kSymbols.size() + kVariableNames.size()] = {};
+  size_t count = 0;
+  for (char c : kSymbols) bytes[count++] = c;
+  for (std::string_view name : kVariableNames) bytes[count++] = name[0];
+  return ScriptByteSet(std::string_view(bytes, count));
+}();
 constexpr ScriptByteSet kInsideNotable("\"\n(){}");
 
 }  // namespace
@@ -304,15 +311,12 @@ bool ScriptSourceClean(std::string_view raw) {
   bool name_seen = false;
   bool inside = false;
   for (size_t pos = 0; pos < text.size();) {
+    if (inside || !name_seen) {
+      pos = ScriptRunEnd(text, pos, inside ? kInsideNotable : kOutsideNotable);
+      if (pos == text.size()) break;
+    }
     const char c = text[pos];
     const size_t length = ScriptCharLength(text, pos);
-    const bool plain =
-        inside ? !kInsideNotable.Contains(c)
-               : !name_seen && !kOutsideNotable.Contains(c) && !kVariableNameStarts.Contains(c);
-    if (plain) {
-      pos += length;
-      continue;
-    }
     if (!inside) {
       if (ScriptIsCommentStart(text, pos)) {
         pos = ScriptCommentEnd(text, pos);

@@ -2,6 +2,7 @@
 
 // Lexical rules that every pass over script text shares.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -47,6 +48,25 @@ class ScriptByteSet {
  private:
   bool members_[256] = {};
 };
+
+// The first bytes of double-byte pairs.
+inline constexpr ScriptByteSet kScriptLeadBytes = [] {
+  char bytes[256] = {};
+  size_t count = 0;
+  for (int byte = 0; byte < 256; ++byte) {
+    if (Cp932IsLeadByte(static_cast<uint8_t>(byte))) bytes[count++] = static_cast<char>(byte);
+  }
+  return ScriptByteSet(std::string_view(bytes, count));
+}();
+
+// Position of the first character from pos whose first byte is in stops, pairs kept whole, or
+// the end of the text.
+inline size_t ScriptRunEnd(std::string_view text, size_t pos, const ScriptByteSet& stops) {
+  while (pos < text.size() && !stops.Contains(text[pos])) {
+    pos += kScriptLeadBytes.Contains(text[pos]) ? 2 : 1;
+  }
+  return std::min(pos, text.size());
+}
 
 // Blank and + - * = / ( ) " ? ^ | & ! % [ ] > < ; : { } (a comma belongs to words).
 inline constexpr ScriptByteSet kScriptSeparators(" +-*=/()\"?^|&!%[]><;:{}");
