@@ -85,6 +85,12 @@ void RowsOpacity(Surface& target, const Surface& source, const BlitArea& a, uint
   if (weight == 255) return;
   if (weight == 0) return RowsCopy(target, source, a);
   const PixelKernels& k = PixelKernelsActive();
+  // Whole rows of planes of one width lie back to back: one call, in the same order.
+  if (a.width == target.width && a.width == source.width && a.height > 0) {
+    const BlitRows last = RowsOf(target, source, a, a.height - 1);
+    k.opacityMix(last.target, last.source, a.width * a.height, weight);
+    return;
+  }
   for (int32_t j = a.height - 1; j >= 0; --j) {
     const BlitRows rows = RowsOf(target, source, a, j);
     k.opacityMix(rows.target, rows.source, a.width, weight);

@@ -275,6 +275,16 @@ void DisplayChanged(GameWindow& window, uintptr_t depth, intptr_t size) {
   // Minimising a window on a low-colour desktop has no counterpart: every desktop has 24 bits.
 }
 
+// Desktop full screen fits the picture to any size, so only a window is put back.
+void PositionChanged(GameWindow& window, WindowHandle handle, intptr_t size) {
+  if (WindowIsFullScreen(handle)) return;
+  WindowCentreOnScreen(window);
+  const int32_t width = int32_t(LowWord(uint32_t(size)));
+  const int32_t height = int32_t(HighWord(uint32_t(size)));
+  if (width >= window.width && height >= window.height) return;
+  WindowPlacementRestore(window);
+}
+
 void SlotPopupTrack(PopupMenu& menu, WindowHandle handle, uintptr_t flags, intptr_t point) {
   const Point client{int32_t(int16_t(LowWord(uint32_t(point)))),
                      int32_t(int16_t(HighWord(uint32_t(point))))};
@@ -326,6 +336,9 @@ intptr_t GameWindowProc(GameWindow& window, WindowHandle handle, uint32_t messag
       return 0;
     case WM_DISPLAYCHANGE:
       DisplayChanged(window, wparam, lparam);
+      break;
+    case WM_WINDOWPOSCHANGED:
+      PositionChanged(window, handle, lparam);
       break;
     case WM_KEYDOWN:
       if (wparam == VK_ESCAPE) MessagePost(handle, WM_CLOSE, 0, 0);

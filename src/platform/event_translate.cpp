@@ -1,5 +1,6 @@
 // SDL events to window messages: keys with virtual-key codes, mouse buttons, moves and wheel
-// steps in game-window coordinates, close, focus and exposure. The held-key table is kept here.
+// steps in game-window coordinates, close, focus, exposure, size and display changes. The
+// held-key table is kept here.
 
 #include <cmath>
 
@@ -293,6 +294,32 @@ void WheelTranslate(const SDL_MouseWheelEvent& wheel) {
   Queue(WindowHandle(window->id), WM_MOUSEWHEEL, wparam, PackPoint(p));
 }
 
+// WM_DISPLAYCHANGE with the desktop mode of the display the window is on.
+void DisplayChangeQueue(const PlatformWindow& window) {
+  if (window.sdl == nullptr) return;
+  const int display = SDL_GetWindowDisplayIndex(window.sdl);
+  if (display < 0) return;
+  const DisplayMode mode = DesktopModeOf(display);
+  if (mode.width <= 0 || mode.height <= 0) return;
+  Queue(WindowHandle(window.id), WM_DISPLAYCHANGE, uintptr_t(mode.bits_per_pixel),
+        intptr_t(MakeLong(uint16_t(mode.width), uint16_t(mode.height))));
+}
+
+// A display that comes, goes or turns concerns every top-level window, as on the system.
+void DisplayEventTranslate(const SDL_DisplayEvent& event) {
+  switch (event.event) {
+    case SDL_DISPLAYEVENT_CONNECTED:
+    case SDL_DISPLAYEVENT_DISCONNECTED:
+    case SDL_DISPLAYEVENT_ORIENTATION:
+      for (const auto& [id, window] : State().windows) {
+        if (!window->destroying) DisplayChangeQueue(*window);
+      }
+      break;
+    default:
+      break;
+  }
+}
+
 void WindowEventTranslate(const SDL_WindowEvent& event) {
   PlatformWindow* window = WindowFindSdl(event.windowID);
   if (window == nullptr) return;
@@ -326,6 +353,11 @@ void WindowEventTranslate(const SDL_WindowEvent& event) {
       break;
     case SDL_WINDOWEVENT_SIZE_CHANGED:
       window->paint_pending = true;
+      Queue(handle, WM_WINDOWPOSCHANGED, 0,
+            intptr_t(MakeLong(uint16_t(event.data1), uint16_t(event.data2))));
+      break;
+    case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+      DisplayChangeQueue(*window);
       break;
     default:
       break;
@@ -362,6 +394,9 @@ void EventTranslate(const SDL_Event& event) {
       break;
     case SDL_WINDOWEVENT:
       WindowEventTranslate(event.window);
+      break;
+    case SDL_DISPLAYEVENT:
+      DisplayEventTranslate(event.display);
       break;
     default:
       break;

@@ -106,6 +106,9 @@ bool SdlEventPush(SDL_Event& event);
 // dummy, no display): those sleep until a push or the time-out.
 bool SdlEventWait(SDL_Event* event, uint32_t wait_ms);
 
+// The desktop mode of an SDL display index; all zero when there is none.
+DisplayMode DesktopModeOf(int display);
+
 // Translates one SDL event into messages appended to the input queue (under State().mutex).
 void EventTranslate(const SDL_Event& event);
 

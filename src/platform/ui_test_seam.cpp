@@ -89,6 +89,34 @@ void TestFocusPush(WindowHandle window, bool gained) {
   ui::SdlEventPush(event);
 }
 
+bool TestWindowResize(WindowHandle window, int width, int height) {
+  bool resized = false;
+  UiThreadRun([&] {
+    std::lock_guard lock(ui::State().mutex);
+    ui::PlatformWindow* found = ui::WindowFind(window);
+    if (found == nullptr || found->sdl == nullptr) return;
+    SDL_SetWindowSize(found->sdl, width, height);
+    resized = true;
+  });
+  return resized;
+}
+
+bool TestWindowAreaSizeGet(WindowHandle window, int* width, int* height) {
+  std::lock_guard lock(ui::State().mutex);
+  ui::PlatformWindow* found = ui::WindowFind(window);
+  if (found == nullptr || found->sdl == nullptr) return false;
+  SDL_GetWindowSize(found->sdl, width, height);
+  return true;
+}
+
+void TestDisplayConnectedPush() {
+  SDL_Event event{};
+  event.type = SDL_DISPLAYEVENT;
+  event.display.display = 0;
+  event.display.event = SDL_DISPLAYEVENT_CONNECTED;
+  ui::SdlEventPush(event);
+}
+
 void TestEventFence() {
   Event reached{true, false};
   SDL_Event event{};

@@ -19,6 +19,12 @@ void TestMouseMovePush(WindowHandle window, int x, int y);
 void TestWheelPush(WindowHandle window, float steps, int x = 0, int y = 0);
 void TestWindowClosePush(WindowHandle window);
 void TestFocusPush(WindowHandle window, bool gained);
+// Resizes the window on the screen as a window manager would (SDL's own size-change event
+// follows), and the size it has there; false without an SDL window.
+bool TestWindowResize(WindowHandle window, int width, int height);
+bool TestWindowAreaSizeGet(WindowHandle window, int* width, int* height);
+// A display was connected (SDL_DISPLAYEVENT) to display 0.
+void TestDisplayConnectedPush();
 // Text typed into the window (what an input method commits), UTF-8, up to 31 bytes.
 void TestTextInputPush(WindowHandle window, std::string_view utf8);
 // From another thread: waits until the UI loop has reached the fence. On the UI thread: runs

@@ -759,6 +759,12 @@ DisplayMode DisplayModeOf(const SDL_DisplayMode& sdl_mode) {
 
 }  // namespace
 
+DisplayMode ui::DesktopModeOf(int display) {
+  SDL_DisplayMode sdl_mode;
+  if (!SDL_WasInit(SDL_INIT_VIDEO) || SDL_GetDesktopDisplayMode(display, &sdl_mode) != 0) return {};
+  return DisplayModeOf(sdl_mode);
+}
+
 bool DisplayModeGet(int index, DisplayMode* mode) {
   if (!SDL_WasInit(SDL_INIT_VIDEO) || index < 0 || index >= SDL_GetNumDisplayModes(0)) {
     return false;
@@ -775,9 +781,7 @@ bool DisplayModeGet(int index, DisplayMode* mode) {
 }
 
 DisplayMode DesktopModeGet() {
-  SDL_DisplayMode sdl_mode;
-  if (!SDL_WasInit(SDL_INIT_VIDEO) || SDL_GetDesktopDisplayMode(0, &sdl_mode) != 0) return {};
-  return DisplayModeOf(sdl_mode);
+  return ui::DesktopModeOf(0);
 }
 
 Viewport ViewportFit(int32_t area_width, int32_t area_height, int32_t game_width,

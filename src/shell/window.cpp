@@ -390,9 +390,7 @@ void FullScreenLeave(Window& window) {
   window.full_screen_mode_changed = false;
   WindowCentreOnScreen(window);
   WindowFullScreenApply(window.handle, false);
-  WindowStyleSet(window.handle, window.style | (WindowStyleGet(window.handle) & WS_VISIBLE));
-  WindowPlace(window.handle, window.x, window.y, window.width, window.height);
-  WindowShow(window.handle, true, false);
+  WindowPlacementRestore(window);
   environment.full_screen = 0;
 }
 
@@ -407,6 +405,12 @@ bool WindowFullScreenSet(Window& window, bool on) {
   if (window.layer_manager != nullptr) DirtyRectAll(*window.layer_manager);
   CursorsReload(SystemEnvironmentGet());
   return true;
+}
+
+void WindowPlacementRestore(Window& window) {
+  WindowStyleSet(window.handle, window.style | (WindowStyleGet(window.handle) & WS_VISIBLE));
+  WindowPlace(window.handle, window.x, window.y, window.width, window.height);
+  WindowShow(window.handle, true, false);
 }
 
 void WindowCentreOnScreen(Window& window) {

@@ -171,6 +171,8 @@ bool WindowDestroyRequest(Window& window);
 
 bool WindowFullScreenSet(Window& window, bool on);
 bool WindowShow(Window& window, bool show);
+// The window's own style, position and client size on its handle again, shown.
+void WindowPlacementRestore(Window& window);
 // Places the window's size in the middle of the desktop.
 void WindowCentreOnScreen(Window& window);
 // One frame-clock tick of the window's layers: true when something is to be presented. Motion

@@ -227,6 +227,73 @@ TEST_F(GameWindowMenusTest, TheCursorHidesAfterTheAutoHideTimeAndAMoveShowsItAga
   EXPECT_EQ(window_.cursor_hidden, 0);
 }
 
+// A window made smaller comes back at the game size, centred; a bigger one is left alone.
+TEST_F(GameWindowMenusTest, AWindowMadeSmallerComesBackAtTheGameSizeCentred) {
+  const DisplayMode screen = DesktopModeGet();
+  const Point centre{(screen.width - 640) / 2, (screen.height - 480) / 2};
+  struct Case {
+    int width, height;
+    bool restored;
+  };
+  const Case cases[] = {{320, 240, true}, {639, 480, true}, {640, 200, true}, {800, 600, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
+    ASSERT_TRUE(WindowPlace(window_.handle, 10, 20, 640, 480));
+    TestEventFence();
+    ASSERT_TRUE(TestWindowResize(window_.handle, c.width, c.height));
+    TestEventFence();
+    int width = 0, height = 0;
+    ASSERT_TRUE(TestWindowAreaSizeGet(window_.handle, &width, &height));
+    const Point origin = ClientToScreen(window_.handle, {0, 0});
+    if (c.restored) {
+      EXPECT_EQ(width, 640);
+      EXPECT_EQ(height, 480);
+      EXPECT_EQ(origin.x, centre.x);
+      EXPECT_EQ(origin.y, centre.y);
+      EXPECT_TRUE(WindowStyleGet(window_.handle) & WS_VISIBLE);
+    } else {
+      EXPECT_EQ(width, c.width);
+      EXPECT_EQ(height, c.height);
+      EXPECT_EQ(origin.x, 10);
+      EXPECT_EQ(origin.y, 20);
+    }
+    // The wanted position is the centre either way.
+    EXPECT_EQ(window_.x, centre.x);
+    EXPECT_EQ(window_.y, centre.y);
+  }
+}
+
+// A display change remembers the desktop's mode, or repaints the whole window when the new
+// mode is the window's own size.
+TEST_F(GameWindowMenusTest, ADisplayChangeRemembersTheDesktopOrRepaintsAWindowOfItsSize) {
+  SystemEnvironment& environment = SystemEnvironmentGet();
+  const DisplayMode screen = DesktopModeGet();
+  ASSERT_GT(screen.width, 640);
+  environment.desktop_width = environment.desktop_height = environment.desktop_bits_per_pixel = 0;
+  TestDisplayConnectedPush();
+  TestEventFence();
+  EXPECT_EQ(environment.desktop_width, screen.width);
+  EXPECT_EQ(environment.desktop_height, screen.height);
+  EXPECT_EQ(environment.desktop_bits_per_pixel, screen.bits_per_pixel);
+
+  // Destroying the game window would end the loop: the window takes the screen's size instead.
+  window_.width = screen.width;
+  window_.height = screen.height;
+  environment.desktop_width = 0;
+  // The shown image is marked at two corners; the present copies the composed frame over it.
+  Surface& shown = window_.shown_image;
+  uint32_t* const first = &shown.Row(shown.colourPixels, 0)[0];
+  uint32_t* const last = &shown.Row(shown.colourPixels, shown.height - 1)[shown.width - 1];
+  *first = *last = 0x123456;
+  TestDisplayConnectedPush();
+  TestEventFence();
+  EXPECT_EQ(environment.desktop_width, 0);
+  const Surface& composed = window_.composed_frame;
+  EXPECT_EQ(*first, composed.Row(composed.colourPixels, 0)[0]);
+  EXPECT_EQ(*last, composed.Row(composed.colourPixels, composed.height - 1)[composed.width - 1]);
+  EXPECT_NE(*first, 0x123456u);
+}
+
 TEST(FontFaceMenuTest, VerticalFacesAreSkippedAndTheThousandthIsTheLast) {
   GameWindowMenus menus;
   FontFaceMenuAdd(menus, "@IPAGothic");
