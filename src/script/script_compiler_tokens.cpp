@@ -48,10 +48,6 @@ uint32_t CommandTokenAdd(ScriptCompileState& state, std::string_view name, int32
 
 }  // namespace
 
-uint32_t ScriptTokenCommandAdd(ScriptCompileState& state, std::string_view name) {
-  return CommandTokenAdd(state, name, CommandTableFind(name));
-}
-
 uint32_t ScriptTokenWordAdd(ScriptCompileState& state, std::string_view name) {
   uint32_t name_offset = PoolAppendText(state.out, name);
   uint32_t slot = PoolAppendInteger(state.out, kScriptWordUnresolved);

@@ -46,11 +46,11 @@ struct ScriptCompileState {
 
   CompiledScript& out;
   int32_t value_cell_counter = 0;
-  // First token of each name, for the finders; Command and Word tokens never change kind.
+  // First token of each name, for the finders; Command and Word tokens never change kind. A
+  // Command named in the command table is found by its row, others by name.
+  std::vector<uint32_t> command_tokens;
   ScriptNameTable commands;
   ScriptNameTable words;
-  // The first Command token of each command-table row, by row.
-  std::vector<uint32_t> command_tokens;
   // Nesting of expressions being compiled, and whether the too-deep box was shown.
   int expression_depth = 0;
   bool expression_depth_reported = false;
@@ -58,7 +58,6 @@ struct ScriptCompileState {
   std::deque<ScriptExpressionBuffers> expression_buffers;
 };
 
-uint32_t ScriptTokenCommandAdd(ScriptCompileState& state, std::string_view name);
 uint32_t ScriptTokenWordAdd(ScriptCompileState& state, std::string_view name);
 uint32_t ScriptTokenStringLiteralAdd(ScriptCompileState& state, std::string_view text);
 uint32_t ScriptTokenIntegerLiteralAdd(ScriptCompileState& state, int32_t value);
