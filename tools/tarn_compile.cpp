@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   tarn::CompiledScript script;
-  if (!tarn::ScriptCompile(read.data, script)) {
+  if (!tarn::ScriptCompileInPlace(read.data, script)) {
     std::fprintf(stderr, "tarn-compile: %s did not compile\n", paths[0].c_str());
     return 1;
   }
