@@ -4,6 +4,8 @@
 // tiles, batched per surface). Each reports the median and 95th percentile frame time and the
 // draw calls per frame. Each present waits until its frame is drawn.
 //
+// GlyphPresent presents one changed glyph cell against the whole frame (GDI rendering).
+//
 // Clock/* run the real frame clock for 5 s (Direct3D: S1 redrawn at every tick; GDI: S3 turned
 // and scaled every 16 ms by another thread) and report ticks per second and how long each tick
 // held the render lock (p50, p99).
@@ -11,7 +13,9 @@
 #include <benchmark/benchmark.h>
 
 #include <mutex>
+#include <random>
 #include <thread>
+#include <vector>
 
 #include "display.h"
 #include "graphics/display_device.h"
@@ -105,6 +109,49 @@ void Clock5s(benchmark::State& state) {
   }
 }
 
+// GDI rendering: one glyph cell of a composed frame changed and presented with its dirty
+// rectangle, against the whole frame presented, in runs of each. Reports each median and the
+// ratio.
+void GlyphPresent(benchmark::State& state) {
+  constexpr int32_t kRun = 16;
+  Scene scene;
+  Display display(false, scene);
+  if (!display.Ready(state)) return;
+  std::mt19937 random(kSeed);
+  std::vector<uint32_t> pixels(size_t(kWidth) * kHeight);
+  for (uint32_t& pixel : pixels) pixel = random() & 0x00FFFFFF;
+  FramePixels frame;
+  frame.pixels = reinterpret_cast<const uint8_t*>(pixels.data());
+  frame.width = kWidth;
+  frame.height = kHeight;
+  frame.pitch = kWidth * 4;
+  frame.bottom_up = true;
+  const WindowHandle window = GameWindowGet().handle;
+  RecursiveLockGuard guard(RenderLockGet());
+  WindowFramePresent(window, frame);
+  FrameTimes glyph, whole;
+  int32_t cell = 0;
+  for (auto _ : state) {
+    for (int32_t i = 0; i < kRun; ++i, ++cell) {
+      const int32_t left = 24 + (cell % kGlyphColumns) * kGlyphSide;
+      const int32_t top = 390 + (cell / kGlyphColumns % 3) * kGlyphSide;
+      for (int32_t y = top; y < top + kGlyphSide; ++y) {
+        for (int32_t x = left; x < left + kGlyphSide; ++x) {
+          pixels[size_t(kHeight - 1 - y) * kWidth + x] ^= 0x00FFFFFF;
+        }
+      }
+      const FrameRect dirty{left, top, left + kGlyphSide, top + kGlyphSide};
+      glyph.Time([&] { WindowFramePresent(window, frame, &dirty); });
+    }
+    for (int32_t i = 0; i < kRun; ++i) whole.Time([&] { WindowFramePresent(window, frame); });
+  }
+  const double glyph_us = glyph.Percentile(0.5) / 1000.0;
+  const double whole_us = whole.Percentile(0.5) / 1000.0;
+  state.counters["glyph_us"] = glyph_us;
+  state.counters["whole_us"] = whole_us;
+  state.counters["glyph_over_whole"] = glyph_us / whole_us;
+}
+
 void Scenes(benchmark::internal::Benchmark* b) {
   b->ArgNames({"d3d", "scene"});
   for (int64_t direct3d : {0, 1}) {
@@ -113,6 +160,7 @@ void Scenes(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK(Frames)->Apply(Scenes)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(GlyphPresent)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(Clock5s)->ArgName("d3d")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace

@@ -398,6 +398,7 @@ namespace {
 struct CommandSlot {
   uint32_t hash = 0;
   int32_t row = kCommandCount;
+  std::string_view name;
 };
 constexpr size_t kCommandSlotCount = 2048;
 static_assert(kCommandSlotCount >= 4 * kCommandCount);
@@ -407,7 +408,7 @@ size_t CommandSlotFind(const std::array<CommandSlot, kCommandSlotCount>& slots,
   for (size_t at = hash % kCommandSlotCount;; at = (at + 1) % kCommandSlotCount) {
     const CommandSlot& slot = slots[at];
     if (slot.row == kCommandCount) return at;
-    if (slot.hash == hash && name == kCommandTable[slot.row].name) return at;
+    if (slot.hash == hash && slot.name == name) return at;
   }
 }
 
@@ -420,7 +421,7 @@ int32_t CommandTableFind(std::string_view name) {
     for (int32_t row = 0; row < kCommandCount; ++row) {
       const uint32_t hash = ScriptNameHash(kCommandTable[row].name);
       CommandSlot& slot = slots[CommandSlotFind(slots, kCommandTable[row].name, hash)];
-      if (slot.row == kCommandCount) slot = {hash, row};
+      if (slot.row == kCommandCount) slot = {hash, row, kCommandTable[row].name};
     }
     return slots;
   }();

@@ -94,15 +94,14 @@ std::optional<std::string> SaveFolderHostPath() {
 void SlotMenuRefresh(WorkerThread& thread, GameWindowMenus& menus, bool watching) {
   while (!thread.stop_flag) {
     SlotMenuRefreshOnce(menus);
-    // The time-out covers a stop that came before the watch was open, and a folder that
-    // cannot be watched.
+    // A folder that cannot be watched (or whose watch broke) is read again at each backstop.
     if (!watching) {
-      for (uint32_t slept = 0; slept < kRefreshBackstopMs && !thread.stop_flag; slept += 100) {
-        Sleep(100);
-      }
+      menus.stop_event.Wait(kRefreshBackstopMs);
       continue;
     }
-    if (menus.watcher.Wait(kRefreshBackstopMs) == DirectoryWatcher::WaitResult::Stopped) break;
+    const DirectoryWatcher::WaitResult result = menus.watcher.Wait(kInfinite);
+    if (result == DirectoryWatcher::WaitResult::Stopped) break;
+    watching = result == DirectoryWatcher::WaitResult::Changed;
   }
 }
 
@@ -170,6 +169,8 @@ void GameWindowMenusCreate(GameWindow& window) {
   menus.watcher.Close();
   const std::optional<std::string> folder = SaveFolderHostPath();
   const bool watching = folder && menus.watcher.Open(*folder);
+  menus.stop_event.Reset();
+  menus.refresher.wake_event = &menus.stop_event;
   WorkerThreadStart(menus.refresher, [&menus, watching](WorkerThread& thread) {
     SlotMenuRefresh(thread, menus, watching);
   });

@@ -50,6 +50,8 @@ struct GameWindowMenus {
   int32_t font_counter = 0;
   // The refresher's last text of each slot, whole (a title saved within the same minute shows).
   std::array<std::string, kSlotMenuSlots> slot_texts;
+  // Wakes a refresher without a watch when it is to stop.
+  Event stop_event;
   WorkerThread refresher{"slot-menu refresher"};
   DirectoryWatcher watcher;
 };

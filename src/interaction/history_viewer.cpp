@@ -335,7 +335,7 @@ void AreasBuild(Viewer& v, InputAreaList& list, std::vector<Sprite*>& area_sprit
 }
 
 // Step 7.8. False when the viewer ends.
-bool Act(Viewer& v, InputAreaList& list, int32_t id) {
+bool Act(Viewer& v, int32_t id) {
   const int32_t page_step = v.window_mode ? std::max(v.context.history_page_size, 1) : 1;
   int32_t wanted = v.top;
   switch (id) {
@@ -390,7 +390,6 @@ bool Act(Viewer& v, InputAreaList& list, int32_t id) {
   }
   if (wanted > v.last_top && SystemEnvironmentGet().history_exit_to_next != 0) return false;
   v.top = std::clamp(wanted, 0, v.last_top);
-  (void)list;
   return true;
 }
 
@@ -430,7 +429,7 @@ void HistoryModeRun(ScriptContext& context) {
     list.quiet_first_hover = 1;
     const int32_t id = InputAreaListWaitForever(list);
     if (environment.load_request != 0 || environment.restart_request != 0) break;
-    if (!Act(v, list, id)) break;
+    if (!Act(v, id)) break;
   }
   PendingInputConsume(window);
   ReplayStop(v);

@@ -249,8 +249,8 @@ class StatementCompiler {
     }
     std::string_view word = text_.substr(pos_, end - pos_);
     pos_ = end;
-    if (CommandNameCheck(word)) {
-      PendingSet(ScriptTokenCommandShared(state_, word), word);
+    if (const int32_t row = CommandTableFind(word); row != kCommandCount) {
+      PendingSet(ScriptTokenCommandShared(state_, word, row), word);
     } else if (FlagNameCheck(word)) {
       PendingSet(ScriptTokenFlagArrayAdd(state_, word), word);
     } else if (StringVariableNameCheck(word)) {

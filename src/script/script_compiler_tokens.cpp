@@ -31,14 +31,22 @@ uint32_t TokenAdd(ScriptCompileState& state, const ScriptToken& token) {
   return static_cast<uint32_t>(state.out.tokens.size() - 1);
 }
 
-}  // namespace
+constexpr uint32_t kNoToken = UINT32_MAX;
 
-uint32_t ScriptTokenCommandAdd(ScriptCompileState& state, std::string_view name) {
-  uint32_t index =
+// A new Command token, kept for the finders as the first of its row or its name.
+uint32_t CommandTokenAdd(ScriptCompileState& state, std::string_view name, int32_t row) {
+  const uint32_t index =
       TokenAdd(state, {ScriptTokenKind::Command, PoolAppendText(state.out, name), 0, 0});
-  state.commands.Insert(state.out, index);
+  if (row == kCommandCount) {
+    state.commands.Insert(state.out, index);
+  } else {
+    if (state.command_tokens.empty()) state.command_tokens.resize(kCommandCount, kNoToken);
+    if (state.command_tokens[size_t(row)] == kNoToken) state.command_tokens[size_t(row)] = index;
+  }
   return index;
 }
+
+}  // namespace
 
 uint32_t ScriptTokenWordAdd(ScriptCompileState& state, std::string_view name) {
   uint32_t name_offset = PoolAppendText(state.out, name);
@@ -72,17 +80,25 @@ uint32_t ScriptTokenValueCellAdd(ScriptCompileState& state) {
 }
 
 uint32_t ScriptTokenCommandShared(ScriptCompileState& state, std::string_view name) {
+  return ScriptTokenCommandShared(state, name, CommandTableFind(name));
+}
+
+uint32_t ScriptTokenCommandShared(ScriptCompileState& state, std::string_view name, int32_t row) {
+  // A command's row finds its token; only names outside the table go by name.
+  if (row != kCommandCount) {
+    if (size_t(row) < state.command_tokens.size() &&
+        state.command_tokens[size_t(row)] != kNoToken) {
+      return state.command_tokens[size_t(row)];
+    }
+    return CommandTokenAdd(state, name, row);
+  }
   const std::optional<uint32_t> found = state.commands.Find(state.out, name);
-  return found ? *found : ScriptTokenCommandAdd(state, name);
+  return found ? *found : CommandTokenAdd(state, name, row);
 }
 
 uint32_t ScriptTokenWordShared(ScriptCompileState& state, std::string_view name) {
   const std::optional<uint32_t> found = state.words.Find(state.out, name);
   return found ? *found : ScriptTokenWordAdd(state, name);
-}
-
-ScriptTokenKind ScriptTokenKindGet(const CompiledScript& script, uint32_t token) {
-  return token < script.tokens.size() ? script.tokens[token].kind : kScriptTokenKindNone;
 }
 
 std::string_view ScriptTokenNameGet(const CompiledScript& script, uint32_t token) {
@@ -157,18 +173,12 @@ uint32_t ScriptOperandCompile(ScriptCompileState& state, std::string_view word) 
     size_t length = 0;
     return ScriptTokenIntegerLiteralAdd(state, NumberParse(word, &length));
   }
-  if (CommandNameCheck(word)) return ScriptTokenCommandShared(state, word);
+  if (const int32_t row = CommandTableFind(word); row != kCommandCount) {
+    return ScriptTokenCommandShared(state, word, row);
+  }
   if (FlagNameCheck(word)) return ScriptTokenFlagArrayAdd(state, word);
   if (StringVariableNameCheck(word)) return ScriptTokenStringVariableAdd(state, word);
   return ScriptTokenWordShared(state, word);
-}
-
-size_t ScriptStatementLength(const CompiledScript& script, const ScriptCode& code, size_t pos) {
-  size_t length = 1;
-  if (ScriptTokenKindGet(script, code[pos]) == ScriptTokenKind::Command && pos + 1 < code.size()) {
-    length = size_t{code[pos + 1]} + 2;
-  }
-  return std::min(length, code.size() - pos);
 }
 
 }  // namespace tarn

@@ -3,6 +3,7 @@
 // The compiler's token table and data pool: the token operations, the finders, the name classes
 // and the compilation of one word into one token.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -45,7 +46,9 @@ struct ScriptCompileState {
 
   CompiledScript& out;
   int32_t value_cell_counter = 0;
-  // First token of each name, for the finders; Command and Word tokens never change kind.
+  // First token of each name, for the finders; Command and Word tokens never change kind. A
+  // Command named in the command table is found by its row, others by name.
+  std::vector<uint32_t> command_tokens;
   ScriptNameTable commands;
   ScriptNameTable words;
   // Nesting of expressions being compiled, and whether the too-deep box was shown.
@@ -55,7 +58,6 @@ struct ScriptCompileState {
   std::deque<ScriptExpressionBuffers> expression_buffers;
 };
 
-uint32_t ScriptTokenCommandAdd(ScriptCompileState& state, std::string_view name);
 uint32_t ScriptTokenWordAdd(ScriptCompileState& state, std::string_view name);
 uint32_t ScriptTokenStringLiteralAdd(ScriptCompileState& state, std::string_view text);
 uint32_t ScriptTokenIntegerLiteralAdd(ScriptCompileState& state, int32_t value);
@@ -66,12 +68,16 @@ uint32_t ScriptTokenValueCellAdd(ScriptCompileState& state);
 // The shared token of that name: the first one in table order, made when there is none.
 uint32_t ScriptTokenCommandShared(ScriptCompileState& state, std::string_view name);
 uint32_t ScriptTokenWordShared(ScriptCompileState& state, std::string_view name);
+// The same for a name already looked up in the command table (its row, or kCommandCount).
+uint32_t ScriptTokenCommandShared(ScriptCompileState& state, std::string_view name, int32_t row);
 
 // What a token index outside the table reads as: no kind the compiler or executor acts on.
 inline constexpr auto kScriptTokenKindNone = static_cast<ScriptTokenKind>(0xFFFFFFFF);
 
 // Reading tokens back; an index or offset outside the tables reads as 0 or an empty name.
-ScriptTokenKind ScriptTokenKindGet(const CompiledScript& script, uint32_t token);
+inline ScriptTokenKind ScriptTokenKindGet(const CompiledScript& script, uint32_t token) {
+  return token < script.tokens.size() ? script.tokens[token].kind : kScriptTokenKindNone;
+}
 std::string_view ScriptTokenNameGet(const CompiledScript& script, uint32_t token);
 // Whether the token's name is exactly `name`, read without a search for its end.
 bool ScriptTokenNameIs(const CompiledScript& script, uint32_t token, std::string_view name);
@@ -96,6 +102,13 @@ uint32_t ScriptOperandCompile(ScriptCompileState& state, std::string_view word);
 
 // Words of the statement that begins at pos: argument count + 2 for a Command, else 1 (never
 // past the end of the list).
-size_t ScriptStatementLength(const CompiledScript& script, const ScriptCode& code, size_t pos);
+inline size_t ScriptStatementLength(const CompiledScript& script, const ScriptCode& code,
+                                    size_t pos) {
+  size_t length = 1;
+  if (ScriptTokenKindGet(script, code[pos]) == ScriptTokenKind::Command && pos + 1 < code.size()) {
+    length = size_t{code[pos + 1]} + 2;
+  }
+  return std::min(length, code.size() - pos);
+}
 
 }  // namespace tarn

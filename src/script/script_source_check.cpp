@@ -186,16 +186,9 @@ bool RefusedFollowerAfter(std::string_view text, size_t pos) {
   return next < text.size() && IsRefusedFollower(text[next]);
 }
 
-// The bytes at which any check can have something to say, outside a string (the variable
-// names' first bytes too) and inside one; every other byte only moves the walk on.
-constexpr ScriptByteSet kOutsideNotable = [] {
-  constexpr std::string_view kSymbols = "\"\n(){}[]/+-*=%<>\x81";
-  char bytes[kSymbols.size() + kVariableNames.size()] = {};
-  size_t count = 0;
-  for (char c : kSymbols) bytes[count++] = c;
-  for (std::string_view name : kVariableNames) bytes[count++] = name[0];
-  return ScriptByteSet(std::string_view(bytes, count));
-}();
+// The bytes at which any check can have something to say, outside a string and inside one;
+// every other byte only moves the walk on.
+constexpr ScriptByteSet kOutsideNotable("\"(){}[]/+-*=%<>\x81");
 constexpr ScriptByteSet kInsideNotable("\"\n(){}");
 
 }  // namespace
@@ -300,6 +293,18 @@ bool ScriptDoubleByteSpaceCheck(std::string_view raw) {
   return passed && !end.stopped;
 }
 
+// Whether a variable name ends at pos, all of it single-byte characters from `single_from` on:
+// so the walk that looks for names at every character would have found one there (no name's
+// end begins another, so it could not have passed over the start of this one).
+bool VariableNameEndsAt(std::string_view text, size_t pos, size_t single_from) {
+  for (std::string_view name : kVariableNames) {
+    if (name.size() + single_from <= pos && text.substr(pos - name.size(), name.size()) == name) {
+      return true;
+    }
+  }
+  return false;
+}
+
 // Each check's verdict depends only on what its walk meets, and all six walks are one walk
 // with the same string state (the double-byte space check's line-ended strings differ only
 // where the quotation check already fails), so one walk can tell that all six pass.
@@ -308,13 +313,23 @@ bool ScriptSourceClean(std::string_view raw) {
   int parentheses = 0;
   int braces = 0;
   int square_brackets = 0;
-  bool name_seen = false;
   bool inside = false;
+  // Where the last double-byte character outside a string ended.
+  size_t single_from = 0;
   for (size_t pos = 0; pos < text.size();) {
-    if (inside || !name_seen) {
-      pos = ScriptRunEnd(text, pos, inside ? kInsideNotable : kOutsideNotable);
-      if (pos == text.size()) break;
+    if (inside) {
+      pos = ScriptRunEnd(text, pos, kInsideNotable);
+    } else {
+      while (pos < text.size() && !kOutsideNotable.Contains(text[pos])) {
+        if (kScriptLeadBytes.Contains(text[pos])) {
+          pos += 2;
+          single_from = pos;
+        } else {
+          ++pos;
+        }
+      }
     }
+    if (pos >= text.size()) break;
     const char c = text[pos];
     const size_t length = ScriptCharLength(text, pos);
     if (!inside) {
@@ -322,21 +337,16 @@ bool ScriptSourceClean(std::string_view raw) {
         pos = ScriptCommentEnd(text, pos);
         continue;
       }
-      if (const size_t name = VariableNameAt(text, pos); name > 0) {
-        name_seen = true;
-        pos += name;
-        continue;
-      }
       if (c == '[') {
-        if (!name_seen) return false;
+        if (!VariableNameEndsAt(text, pos, single_from)) return false;
         ++square_brackets;
       } else if (c == ']') {
         --square_brackets;
       }
-      name_seen = false;
       if (IsCalculationSymbol(c) && RefusedFollowerAfter(text, pos)) return false;
-      if (length == 2 && c == kDoubleByteSpaceLead && text[pos + 1] == kDoubleByteSpaceTrail) {
-        return false;
+      if (length == 2) {
+        if (c == kDoubleByteSpaceLead && text[pos + 1] == kDoubleByteSpaceTrail) return false;
+        single_from = pos + 2;
       }
     }
     if (c == '(') ++parentheses;

@@ -23,7 +23,7 @@ inline size_t ScriptCharLength(std::string_view text, size_t pos) {
   return Cp932IsLeadByte(static_cast<uint8_t>(text[pos])) && pos + 1 < text.size() ? 2 : 1;
 }
 
-inline bool ScriptIsBlank(char c) {
+constexpr bool ScriptIsBlank(char c) {
   return c == ' ' || c == '\n' || c == '\r' || c == '\t';
 }
 

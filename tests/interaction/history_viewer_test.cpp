@@ -128,6 +128,8 @@ TEST_F(HistoryViewerTest, AClickOnAVoicedPageReplaysItsVoices) {
   }
   DirectSoundStop();
   SoundSystemStart(kSoundModePlaySound);
+  // As the process began: SDL's audio thread must not outlive the kit's video shut-down.
+  AudioMixerClose();
 }
 
 constexpr int32_t kHistoryLayer = 12;

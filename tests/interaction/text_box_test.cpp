@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "commands/text_box_commands.h"
+#include "graphics/frame_clock.h"
 #include "graphics/render_lock.h"
 #include "platform/presenter.h"
 #include "platform/ui_test_seam.h"
@@ -59,6 +61,7 @@ class TextBoxTest : public testing::Test {
     ASSERT_TRUE(window_.WindowCreate());
   }
   void TearDown() override {
+    PresenterReadBackSet(false);
     TextBoxWindowReplace(nullptr);
     window_.WindowDestroy();
     environment_.application_window = nullptr;
@@ -157,6 +160,23 @@ TEST_F(TextBoxTest, ASecondSetReplacesTheBoxAndSetTextsReadBackAsGiven) {
   EXPECT_EQ(Text(), "");
 }
 
+// B G R A bytes: strong red, little green and blue; counted inside the rectangle and outside.
+std::pair<int, int> RedPixels(const PresentedFrame& frame, const FrameRect& inside) {
+  int in = 0, out = 0;
+  for (int32_t y = 0; y < frame.height; ++y) {
+    for (int32_t x = 0; x < frame.width; ++x) {
+      const uint32_t pixel = frame.pixels[size_t(y) * size_t(frame.width) + size_t(x)];
+      const bool red =
+          (pixel >> 16 & 0xFF) > 0xC0 && (pixel >> 8 & 0xFF) < 0x40 && (pixel & 0xFF) < 0x40;
+      if (!red) continue;
+      const bool within =
+          x >= inside.left && x < inside.right && y >= inside.top && y < inside.bottom;
+      (within ? in : out) += 1;
+    }
+  }
+  return {in, out};
+}
+
 // The presented frame carries the box's text in its colour (0x00BBGGRR), inside its rectangle.
 TEST_F(TextBoxTest, APresentedFrameShowsTheTextInTheBoxColour) {
   Set({100, 400, 300, 24, 0x0000FF});
@@ -170,19 +190,32 @@ TEST_F(TextBoxTest, APresentedFrameShowsTheTextInTheBoxColour) {
   PresenterReadBackSet(false);
   const PresentedFrame frame = PresenterLastFrame();
   ASSERT_EQ(frame.width, 640);
-  int inside = 0, outside = 0;
-  for (int32_t y = 0; y < frame.height; ++y) {
-    for (int32_t x = 0; x < frame.width; ++x) {
-      const uint32_t pixel = frame.pixels[size_t(y) * size_t(frame.width) + size_t(x)];
-      // B G R A bytes: strong red, little green and blue.
-      const bool red =
-          (pixel >> 16 & 0xFF) > 0xC0 && (pixel >> 8 & 0xFF) < 0x40 && (pixel & 0xFF) < 0x40;
-      if (!red) continue;
-      (x >= 100 && x < 400 && y >= 400 && y < 424 ? inside : outside) += 1;
-    }
-  }
+  const auto [inside, outside] = RedPixels(frame, {100, 400, 400, 424});
   EXPECT_GT(inside, 0);
   EXPECT_EQ(outside, 0);
+}
+
+// The box is drawn over the picture: once it has gone, the next present draws the whole
+// picture whatever its dirty rectangle, and none of the box stays behind.
+TEST_F(TextBoxTest, ThePresentAfterTheBoxWentLeavesNoneOfIt) {
+  PresenterReadBackSet(true);
+  const auto present = [this](const WindowRect* rect) {
+    RecursiveLockGuard guard(RenderLockGet());
+    WindowPresent(window_, rect);
+    return PresenterLastFrame();
+  };
+  ASSERT_TRUE(WindowUpdateLocked(window_));  // a composed picture to present
+  Set({100, 400, 300, 24, 0x0000FF});
+  CommandTextBoxStringSet(context_, Arguments("WWWWWW").View());
+  Frames(3);
+  ASSERT_GT(RedPixels(present(nullptr), {}).second, 0);
+  CommandTextBoxDelete(context_, {});
+  Frames(3);
+  const WindowRect corner{0, 0, 8, 8};
+  EXPECT_EQ(RedPixels(present(&corner), {}).second, 0);
+  EXPECT_EQ(PresenterFrameRedrawn().right, 640);
+  present(&corner);
+  EXPECT_EQ(PresenterFrameRedrawn().right, 9);  // the picture alone: a part will do again
 }
 
 TEST_F(TextBoxTest, ClicksInsideTheBoxAreNotTheGamesAndFewerThanFourArgumentsDoNothing) {

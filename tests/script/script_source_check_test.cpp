@@ -277,6 +277,16 @@ TEST(ScriptSourceCheckTest, OneWalkAgreesWithTheSixChecks) {
       std::string("Wait(1)\0)", 10),
       "\x81",
       "Flag[1] = 1 / 2 // / =",
+      // Where a name stands before [.
+      "GlobalStringFlag[1] = 1",
+      "lobalFlag[1] = 1",
+      "\x82\x60"
+      "Flag[1] = 1",
+      "\"a\"Flag[1] = 1",
+      "\x82"
+      "GlobalFlag[1] = 1",
+      "Flag [1] = 1",
+      "GlobalFla[1] = 1",
   };
   for (const std::string& text : texts) {
     MessageBoxCapture capture("cancel");
