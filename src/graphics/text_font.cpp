@@ -153,7 +153,8 @@ void GreyShrinkIntoMask(const FontGreyBitmap& grey, Surface& picture) {
 // lies later in v's own line, where each block is read before its own bytes are stored: every
 // value meets the one ahead of it as it was before the pass, as one at a time would. n is a
 // multiple of 16.
-__attribute__((target("avx2"))) void MinWithAvx2(uint8_t* v, const uint8_t* ahead, int32_t n) {
+__attribute__((target("avx2"))) inline void MinWithAvx2(uint8_t* v, const uint8_t* ahead,
+                                                        int32_t n) {
   int32_t i = 0;
   for (; i + 32 <= n; i += 32) {
     __m256i* at = reinterpret_cast<__m256i*>(v + i);
@@ -169,7 +170,7 @@ __attribute__((target("avx2"))) void MinWithAvx2(uint8_t* v, const uint8_t* ahea
   }
 }
 
-void MinWithSse2(uint8_t* v, const uint8_t* ahead, int32_t n) {
+inline void MinWithSse2(uint8_t* v, const uint8_t* ahead, int32_t n) {
   for (int32_t i = 0; i < n; i += 16) {
     __m128i* at = reinterpret_cast<__m128i*>(v + i);
     _mm_storeu_si128(at,
@@ -178,16 +179,48 @@ void MinWithSse2(uint8_t* v, const uint8_t* ahead, int32_t n) {
   }
 }
 
-using MinWithFn = void (*)(uint8_t* v, const uint8_t* ahead, int32_t n);
+// The spans of the passes that make each value of a line the least of itself and the `reach`
+// values after it: windows doubling in place, then two overlapping windows cover the reach.
+// The reach stays below 2^15.
+struct WindowSpans {
+  std::array<int32_t, 16> span{};
+  int32_t count = 0;
+};
 
-// Each value of a line becomes the least of itself and the `reach` values after it (the last
-// value standing for those past the end): `pass(span)` takes each value's least with the one
-// `span` ahead, in windows doubling in place, then two overlapping windows cover the reach.
-template <typename Pass>
-void ForwardMin(int32_t reach, Pass pass) {
+WindowSpans WindowSpansOf(int32_t reach) {
+  WindowSpans spans;
   int32_t span = 1;
-  for (; span * 2 <= reach + 1; span *= 2) pass(span);
-  if (reach + 1 - span > 0) pass(reach + 1 - span);
+  for (; span * 2 <= reach + 1; span *= 2) spans.span[size_t(spans.count++)] = span;
+  if (reach + 1 - span > 0) spans.span[size_t(spans.count++)] = reach + 1 - span;
+  return spans;
+}
+
+// Pass by pass over all rows, first along each row, then down the rows (the last row standing
+// for those past the top): a pass reads its row well after the last pass stored it. Inlined
+// into each instruction set's form with its `minWith`.
+template <typename MinWith>
+__attribute__((always_inline)) inline void WidenPasses(const FontGreyBitmap& grey,
+                                                       const WindowSpans& spans, int32_t blocks,
+                                                       MinWith minWith) {
+  const int32_t h = grey.height;
+  auto row = [&grey](int32_t r) { return grey.pixels + size_t(r) * grey.stride; };
+  for (int32_t k = 0; k < spans.count; ++k) {
+    for (int32_t r = 0; r < h; ++r) minWith(row(r), row(r) + spans.span[size_t(k)], blocks);
+  }
+  for (int32_t k = 0; k < spans.count; ++k) {
+    for (int32_t r = 0; r < h; ++r) {
+      minWith(row(r), row(std::min(r + spans.span[size_t(k)], h - 1)), blocks);
+    }
+  }
+}
+
+__attribute__((target("avx2"))) void WidenPassesAvx2(const FontGreyBitmap& grey,
+                                                     const WindowSpans& spans, int32_t blocks) {
+  WidenPasses(grey, spans, blocks, MinWithAvx2);
+}
+
+void WidenPassesSse2(const FontGreyBitmap& grey, const WindowSpans& spans, int32_t blocks) {
+  WidenPasses(grey, spans, blocks, MinWithSse2);
 }
 
 // Black spreads `reach` pixels to the left of every black pixel, then `reach` pixels below it:
@@ -209,14 +242,8 @@ void MaskWiden(const FontGreyBitmap& grey, int32_t reach) {
     }
     _mm_storeu_si128(reinterpret_cast<__m128i*>(v + grey.stride - 16), last);
   }
-  // Pass by pass over all rows: a pass reads its row well after the last pass stored it.
-  static const MinWithFn minWith = __builtin_cpu_supports("avx2") ? MinWithAvx2 : MinWithSse2;
-  ForwardMin(reach, [&row, blocks, h](int32_t span) {
-    for (int32_t r = 0; r < h; ++r) minWith(row(r), row(r) + span, blocks);
-  });
-  ForwardMin(reach, [&row, blocks, h](int32_t span) {
-    for (int32_t r = 0; r < h; ++r) minWith(row(r), row(std::min(r + span, h - 1)), blocks);
-  });
+  static const auto passes = __builtin_cpu_supports("avx2") ? WidenPassesAvx2 : WidenPassesSse2;
+  passes(grey, WindowSpansOf(reach), blocks);
 }
 
 // The text over the cell as it stands: each drawing first fills the whole cell with the

@@ -7,7 +7,7 @@
 #include FT_SYNTHESIS_H
 #include FT_TRUETYPE_TABLES_H
 
-#include <emmintrin.h>
+#include <immintrin.h>
 
 #include <algorithm>
 #include <cmath>
@@ -262,6 +262,15 @@ inline __m128i BlendLanes(__m128i below, __m128i above, __m128i c) {
   return _mm_add_epi16(below, _mm_sub_epi16(_mm_xor_si128(q, negative), negative));
 }
 
+// Sixteen coverages at once: none, all full, or some in between.
+enum class Coverage16 { kNone, kFull, kPartial };
+
+inline Coverage16 Coverage16Of(__m128i c) {
+  if (_mm_movemask_epi8(_mm_cmpeq_epi8(c, _mm_setzero_si128())) == 0xFFFF) return Coverage16::kNone;
+  if (_mm_movemask_epi8(_mm_cmpeq_epi8(c, _mm_set1_epi8(-1))) == 0xFFFF) return Coverage16::kFull;
+  return Coverage16::kPartial;
+}
+
 // One glyph row blended over the bitmap's row, sixteen pixels a step: a step without coverage
 // is skipped and one fully covered is the text's colour, as (a - b) 255 / 255 is a - b; any other
 // is blended four pixels at a time, coverage 0 giving a quotient of 0 and leaving the pixel as
@@ -286,8 +295,9 @@ void CoverageRowBlend(uint32_t* out, const uint8_t* coverage, int32_t count, uin
   int32_t i = 0;
   for (; i + 16 <= count; i += 16) {
     const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(coverage + i));
-    if (_mm_movemask_epi8(_mm_cmpeq_epi8(c, zero)) == 0xFFFF) continue;
-    if (_mm_movemask_epi8(_mm_cmpeq_epi8(c, _mm_set1_epi8(-1))) == 0xFFFF) {
+    const Coverage16 kind = Coverage16Of(c);
+    if (kind == Coverage16::kNone) continue;
+    if (kind == Coverage16::kFull) {
       for (int32_t k = 0; k < 16; k += 4) {
         __m128i* pixels = reinterpret_cast<__m128i*>(out + i + k);
         _mm_storeu_si128(pixels,
@@ -310,6 +320,64 @@ void CoverageRowBlend(uint32_t* out, const uint8_t* coverage, int32_t count, uin
   }
 }
 
+#define TARN_AVX2 __attribute__((target("avx2")))
+
+// BlendLanes on eight pixels.
+TARN_AVX2 inline __m256i BlendLanesAvx2(__m256i below, __m256i above, __m256i c) {
+  const __m256i negative = _mm256_cmpgt_epi16(below, above);
+  const __m256i t = _mm256_mullo_epi16(
+      _mm256_sub_epi16(_mm256_max_epi16(below, above), _mm256_min_epi16(below, above)), c);
+  const __m256i q = _mm256_srli_epi16(
+      _mm256_add_epi16(_mm256_add_epi16(t, _mm256_set1_epi16(1)), _mm256_srli_epi16(t, 8)), 8);
+  return _mm256_add_epi16(below, _mm256_sub_epi16(_mm256_xor_si256(q, negative), negative));
+}
+
+// Eight pixels blended by their coverages: each half of a register holds four pixels, unpacked
+// two and two, and their coverages are spread to match.
+TARN_AVX2 inline void BlendEight(uint32_t* at, const uint8_t* c8, __m256i above) {
+  const __m256i zero = _mm256_setzero_si256();
+  // From one coverage a 32-bit lane: the words c c c 0 of the low and the high pair of pixels.
+  const __m256i low = _mm256_setr_epi8(0, -1, 0, -1, 0, -1, -1, -1, 4, -1, 4, -1, 4, -1, -1, -1, 0,
+                                       -1, 0, -1, 0, -1, -1, -1, 4, -1, 4, -1, 4, -1, -1, -1);
+  const __m256i high =
+      _mm256_setr_epi8(8, -1, 8, -1, 8, -1, -1, -1, 12, -1, 12, -1, 12, -1, -1, -1, 8, -1, 8, -1, 8,
+                       -1, -1, -1, 12, -1, 12, -1, 12, -1, -1, -1);
+  __m256i* pixels = reinterpret_cast<__m256i*>(at);
+  const __m256i p = _mm256_loadu_si256(pixels);
+  const __m256i c = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(c8)));
+  const __m256i lo =
+      BlendLanesAvx2(_mm256_unpacklo_epi8(p, zero), above, _mm256_shuffle_epi8(c, low));
+  const __m256i hi =
+      BlendLanesAvx2(_mm256_unpackhi_epi8(p, zero), above, _mm256_shuffle_epi8(c, high));
+  _mm256_storeu_si256(pixels, _mm256_packus_epi16(lo, hi));
+}
+
+// CoverageRowBlend with the blended steps eight pixels at a time.
+TARN_AVX2 void CoverageRowBlendAvx2(uint32_t* out, const uint8_t* coverage, int32_t count,
+                                    uint32_t textPixel) {
+  const __m256i above =
+      _mm256_unpacklo_epi8(_mm256_set1_epi32(int32_t(textPixel)), _mm256_setzero_si256());
+  const __m256i fourth = _mm256_set1_epi32(int32_t(0xFF000000u));
+  const __m256i text = _mm256_andnot_si256(fourth, _mm256_set1_epi32(int32_t(textPixel)));
+  int32_t i = 0;
+  for (; i + 16 <= count; i += 16) {
+    const Coverage16 kind =
+        Coverage16Of(_mm_loadu_si128(reinterpret_cast<const __m128i*>(coverage + i)));
+    if (kind == Coverage16::kNone) continue;
+    if (kind == Coverage16::kFull) {
+      for (int32_t k = 0; k < 16; k += 8) {
+        __m256i* pixels = reinterpret_cast<__m256i*>(out + i + k);
+        _mm256_storeu_si256(
+            pixels, _mm256_or_si256(_mm256_and_si256(_mm256_loadu_si256(pixels), fourth), text));
+      }
+      continue;
+    }
+    BlendEight(out + i, coverage + i, above);
+    BlendEight(out + i + 8, coverage + i + 8, above);
+  }
+  CoverageRowBlend(out + i, coverage + i, count - i, textPixel);
+}
+
 // Blend toward black in one grey channel, sixteen levels a step: v - v c / 255, as Blend gives
 // for a text of 0, with the quotient of BlendLanes.
 void CoverageRowDarken(uint8_t* out, const uint8_t* coverage, int32_t count) {
@@ -330,7 +398,19 @@ void CoverageRowDarken(uint8_t* out, const uint8_t* coverage, int32_t count) {
         levels, _mm_packus_epi16(darken(_mm_unpacklo_epi8(v, zero), _mm_unpacklo_epi8(c, zero)),
                                  darken(_mm_unpackhi_epi8(v, zero), _mm_unpackhi_epi8(c, zero))));
   }
-  for (; i < count; ++i) out[i] = uint8_t(out[i] - out[i] * coverage[i] / 255);
+  if (i + 8 <= count) {
+    const __m128i c = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(coverage + i));
+    __m128i* levels = reinterpret_cast<__m128i*>(out + i);
+    const __m128i v = _mm_loadl_epi64(levels);
+    _mm_storel_epi64(
+        levels,
+        _mm_packus_epi16(darken(_mm_unpacklo_epi8(v, zero), _mm_unpacklo_epi8(c, zero)), zero));
+    i += 8;
+  }
+  for (; i < count; ++i) {
+    const uint32_t v = out[i];
+    out[i] = uint8_t(v - v * coverage[i] / 255u);
+  }
 }
 
 }  // namespace
@@ -525,9 +605,12 @@ void Font::Draw(const FontBitmap& target, int32_t x, int32_t y, std::string_view
       std::fill(row(r) + left, row(r) + right, *backgroundPixel);
     }
   }
+  using BlendFn = void (*)(uint32_t*, const uint8_t*, int32_t, uint32_t);
+  static const BlendFn blend =
+      __builtin_cpu_supports("avx2") ? CoverageRowBlendAvx2 : CoverageRowBlend;
   impl_->Spans(target.width, target.height, x, y, text,
                [&](int32_t imageY, int32_t column, const uint8_t* coverage, int32_t count) {
-                 CoverageRowBlend(row(imageY) + column, coverage, count, textPixel);
+                 blend(row(imageY) + column, coverage, count, textPixel);
                });
 }
 
