@@ -85,23 +85,36 @@ bool Until(const std::function<void()>& act, const std::function<bool()>& done, 
 
 constexpr const char* kAfterChoice = "Which way?You climb towards the light.";
 
+// Whether a wait of the game (the click wait's, the viewer's) takes input now: input between two
+// waits is nobody's.
+bool Waiting() {
+  for (WindowWaiter* waiter : GameWindowGet().waiters.Snapshot()) {
+    if (waiter != nullptr) return true;
+  }
+  return false;
+}
+
 // In the wait after the choice: the History button above the panel opens the viewer on the page
-// on screen, Left steps back to page one, and a right click comes back to the wait.
+// on screen, Left steps back to page one, and a right click comes back to the wait. Each input is
+// given once, to a waiting viewer: a second Left would step past page one, and a click the viewer
+// did not take would turn the page behind it.
 std::string HistoryVisit() {
   const Sprite* on_screen = FirstGlyph();
   const WindowHandle handle = GameWindowGet().handle;
-  // Once: a click in the viewer would end it.
   if (!Until([] { SampleGame::Click(440, 364); }, [&] { return FirstGlyph() != on_screen; },
              false)) {
     return "the viewer did not open";
   }
-  if (ShownText() != kAfterChoice) return "the viewer opened on " + ShownText();
+  if (!Until([] {}, [] { return ShownText() == kAfterChoice && Waiting(); }, false)) {
+    return "the viewer opened on " + ShownText();
+  }
   const auto left = [&] {
     TestKeyPush(handle, "Left", true);
     TestKeyPush(handle, "Left", false);
     TestEventFence();
   };
-  if (!Until(left, [] { return ShownText().rfind("Welcome", 0) == 0; })) {
+  if (!Until(
+          left, [] { return ShownText().rfind("Welcome", 0) == 0 && Waiting(); }, false)) {
     return "Left showed " + ShownText();
   }
   const auto right_click = [&] {
@@ -109,7 +122,8 @@ std::string HistoryVisit() {
     TestMouseButtonPush(handle, 3, 320, 240, false);
     TestEventFence();
   };
-  if (!Until(right_click, [&] { return FirstGlyph() == on_screen; })) {
+  if (!Until(
+          right_click, [&] { return FirstGlyph() == on_screen; }, false)) {
     return "the right click did not come back";
   }
   return ShownText();
