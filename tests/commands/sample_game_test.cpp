@@ -85,15 +85,6 @@ bool Until(const std::function<void()>& act, const std::function<bool()>& done, 
 
 constexpr const char* kAfterChoice = "Which way?You climb towards the light.";
 
-// Whether a wait of the game (the click wait's, the viewer's) takes input now: input between two
-// waits is nobody's.
-bool Waiting() {
-  for (WindowWaiter* waiter : GameWindowGet().waiters.Snapshot()) {
-    if (waiter != nullptr) return true;
-  }
-  return false;
-}
-
 // In the wait after the choice: the History button above the panel opens the viewer on the page
 // on screen, Left steps back to page one, and a right click comes back to the wait. Each input is
 // given once, to a waiting viewer: a second Left would step past page one, and a click the viewer
@@ -105,7 +96,7 @@ std::string HistoryVisit() {
              false)) {
     return "the viewer did not open";
   }
-  if (!Until([] {}, [] { return ShownText() == kAfterChoice && Waiting(); }, false)) {
+  if (!Until([] {}, [] { return ShownText() == kAfterChoice && SampleGame::Waiting(); }, false)) {
     return "the viewer opened on " + ShownText();
   }
   const auto left = [&] {
@@ -114,7 +105,8 @@ std::string HistoryVisit() {
     TestEventFence();
   };
   if (!Until(
-          left, [] { return ShownText().rfind("Welcome", 0) == 0 && Waiting(); }, false)) {
+          left, [] { return ShownText().rfind("Welcome", 0) == 0 && SampleGame::Waiting(); },
+          false)) {
     return "Left showed " + ShownText();
   }
   const auto right_click = [&] {

@@ -80,7 +80,7 @@ std::string SampleGame::StandingText() {
     if (text != last) {
       last = text;
       since = Clock::now();
-    } else if (!text.empty() && Clock::now() - since >= milliseconds(800)) {
+    } else if (!text.empty() && Clock::now() - since >= milliseconds(800) && Waiting()) {
       return text;
     }
   }

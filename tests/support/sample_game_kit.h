@@ -30,7 +30,8 @@ class SampleGame {
   // the text window, under the render lock.
   static std::string ShownText(
       const std::function<void(const GraphicLayer&, const Sprite&)>& each = {});
-  // The text window's text once it has stood still for 800 ms, not empty; "" when over.
+  // The text window's text once it has stood still for 800 ms, not empty, with the game waiting
+  // (a line stalled on a busy machine is not standing); "" when over.
   std::string StandingText();
   // Until `done` holds (checked every 20 ms); false when over first.
   bool WaitFor(const std::function<bool()>& done);
