@@ -2,9 +2,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <vector>
 
+#include "fuzz_input.h"
 #include "graphics/graphic_layer_manager.h"
 #include "graphics/render_lock.h"
 #include "graphics/surface.h"
@@ -29,19 +29,7 @@ constexpr int32_t kHistoryLayer = 12;
 constexpr int32_t kIconLayer = 13;
 constexpr size_t kRecordsMax = 200;
 
-struct Input {
-  const uint8_t* data;
-  size_t size;
-  template <typename T>
-  T Take() {
-    T value{};
-    const size_t n = size < sizeof value ? size : sizeof value;
-    std::memcpy(&value, data, n);
-    data += n;
-    size -= n;
-    return value;
-  }
-};
+using fuzz::Input;
 
 // A 16 x 16 picture of two patterns for the replay icon.
 void IconPictureMake(Surface& picture) {

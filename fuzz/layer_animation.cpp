@@ -1,8 +1,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 
+#include "fuzz_input.h"
 #include "graphics/graphic_layer_manager.h"
 #include "graphics/graphic_layers_animate.h"
 #include "graphics/graphic_layers_compose.h"
@@ -20,19 +20,7 @@ using namespace tarn;
 constexpr int32_t kLayers = 4;
 constexpr int kOperationsMax = 48;
 
-struct Input {
-  const uint8_t* data;
-  size_t size;
-  template <typename T>
-  T Take() {
-    T value{};
-    const size_t n = size < sizeof value ? size : sizeof value;
-    std::memcpy(&value, data, n);
-    data += n;
-    size -= n;
-    return value;
-  }
-};
+using fuzz::Input;
 
 void WeatherPictureMake() {
   Surface& picture = WeatherSurfaceGet();
