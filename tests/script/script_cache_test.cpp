@@ -65,9 +65,9 @@ TEST_F(ScriptCacheTest, EachFrameHasItsOwnCopyOfTheScript) {
   ScriptFrame first, second;
   ASSERT_TRUE(ScriptFileLoad(first, "c.txt"));
   ASSERT_TRUE(ScriptFileLoad(second, "c.txt"));
-  ASSERT_FALSE(first.script.pool.empty());
-  first.script.pool.assign(first.script.pool.size(), 0xEE);
-  EXPECT_NE(second.script.pool, first.script.pool);
+  ASSERT_FALSE(first.script.Pool().empty());
+  first.script.PoolIntegerSet(0, -1);
+  EXPECT_NE(second.script.Pool(), first.script.Pool());
   EXPECT_EQ(first.label_index, second.label_index);
 }
 
