@@ -71,7 +71,8 @@ int32_t CommandRowOf(const ScriptToken& token, const std::vector<uint8_t>& pool)
 int32_t CommandRowFind(ScriptFrame& frame, uint32_t token_index, const ScriptToken& token) {
   const int32_t row = CommandRowOf(token, frame.script.Pool());
   const auto kept = static_cast<uint32_t>(row) + 1;
-  if (row != kCommandCount && token.extra != kept) frame.script.TokenWrite(token_index)->extra = kept;
+  if (row != kCommandCount && token.extra != kept)
+    frame.script.TokenWrite(token_index)->extra = kept;
   return row;
 }
 
