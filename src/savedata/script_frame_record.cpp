@@ -40,13 +40,13 @@ void CellsWrite(SaveFileBuilder& out, const ScriptFrame& frame, ScriptFrameRecor
   for (uint32_t word : cells) out.U32(word);
 }
 
-void ScriptWrite(SaveFileBuilder& out, const CompiledScript& script, ScriptFrameRecord& record) {
+void ScriptWrite(SaveFileBuilder& out, const FrameScript& script, ScriptFrameRecord& record) {
   record.Put(ff::kCodeOffset, out.Offset());
-  record.Put(ff::kCodeCount, uint32_t(script.code.size()));
-  for (uint32_t word : script.code) out.U32(word);
+  record.Put(ff::kCodeCount, uint32_t(script.Code().size()));
+  for (uint32_t word : script.Code()) out.U32(word);
   record.Put(ff::kTokenOffset, out.Offset());
-  record.Put(ff::kTokenCount, uint32_t(script.tokens.size()));
-  for (const ScriptToken& token : script.tokens) {
+  record.Put(ff::kTokenCount, uint32_t(script.Tokens().size()));
+  for (const ScriptToken& token : script.Tokens()) {
     out.U32(uint32_t(token.kind));
     out.U32(token.name);
     out.U32(token.value);
@@ -54,8 +54,8 @@ void ScriptWrite(SaveFileBuilder& out, const CompiledScript& script, ScriptFrame
     out.U32(token.kind == ScriptTokenKind::Command ? 0 : token.extra);
   }
   record.Put(ff::kPoolOffset, out.Offset());
-  record.Put(ff::kPoolSize, uint32_t(script.pool.size()));
-  out.Bytes(script.pool);
+  record.Put(ff::kPoolSize, uint32_t(script.Pool().size()));
+  out.Bytes(script.Pool());
 }
 
 bool CellsParse(const ByteReader& file, uint64_t start, uint64_t end,
@@ -194,7 +194,7 @@ void ScriptStateRead(ScriptContext&, ScriptFrame& frame, const ScriptFrameStored
   ScriptFrameClear(frame);
   const bool copied = !SystemEnvironmentGet().save_files_without_script_data && stored.script;
   if (copied) {
-    frame.script = *stored.script;
+    frame.script = FrameScript(*stored.script);
     frame.script_name = stored.name;
     frame.value_cells.assign(stored.cells.size(), ScriptValue{});
   } else {

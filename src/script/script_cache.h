@@ -28,7 +28,9 @@ struct CachedScript {
 // or no file), and such a script is not kept.
 std::optional<std::string> ScriptFileIdentity(std::string_view script_name);
 std::shared_ptr<const CachedScript> ScriptCacheFind(const std::string& identity);
-// Keeps the script (and builds its label index); returns what is kept.
+// A script made ready for frames to share: its label index built, its command rows kept.
+std::shared_ptr<const CachedScript> CachedScriptMake(CompiledScript script);
+// Keeps the script made ready; returns what is kept.
 std::shared_ptr<const CachedScript> ScriptCacheStore(const std::string& identity,
                                                      CompiledScript script);
 // Test seam and memory bound: forgets every entry.

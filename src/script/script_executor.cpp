@@ -59,14 +59,20 @@ int32_t CodeClamp(const ScriptFrame& frame, int64_t position) {
   return static_cast<int32_t>(std::clamp<int64_t>(position, 0, frame.CodeCount()));
 }
 
-int32_t CommandRowFind(ScriptFrame& frame, ScriptToken& token) {
+// A Command token keeps its row, once found, as row + 1 in `extra`.
+int32_t CommandRowOf(const ScriptToken& token, const std::vector<uint8_t>& pool) {
   if (token.extra > 0 && token.extra <= static_cast<uint32_t>(kCommandCount)) {
     return static_cast<int32_t>(token.extra - 1);
   }
-  const char* name = frame.TokenNameGet(token);
-  if (name == nullptr) return kCommandCount;
-  const int32_t row = CommandTableFind(name);
-  if (row != kCommandCount) token.extra = static_cast<uint32_t>(row) + 1;
+  const char* name = ScriptPoolTextAt(pool, token.name);
+  return name != nullptr ? CommandTableFind(name) : kCommandCount;
+}
+
+int32_t CommandRowFind(ScriptFrame& frame, uint32_t token_index, const ScriptToken& token) {
+  const int32_t row = CommandRowOf(token, frame.script.Pool());
+  const auto kept = static_cast<uint32_t>(row) + 1;
+  if (row != kCommandCount && token.extra != kept)
+    frame.script.TokenWrite(token_index)->extra = kept;
   return row;
 }
 
@@ -109,10 +115,10 @@ void ParameterOverflowShow(uint32_t count) {
   MessageBoxShow("Parameter Area OverFlow", text, MessageBoxButtons::Ok, MessageBoxIcon::Error);
 }
 
-void CommandRun(ScriptContext& context, ScriptFrame& frame, ScriptToken& token,
-                ArgumentArray& arguments) {
+void CommandRun(ScriptContext& context, ScriptFrame& frame, uint32_t token_index,
+                const ScriptToken& token, ArgumentArray& arguments) {
   const int32_t pc = frame.pc;
-  int32_t row = CommandRowFind(frame, token);
+  int32_t row = CommandRowFind(frame, token_index, token);
   uint32_t count = 0;
   frame.CodeWordAt(int64_t{pc} + 1, count);
   if (count > kScriptArgumentMax) {
@@ -175,15 +181,23 @@ void StatementRun(ScriptFrame& frame, const ScriptToken* token, uint32_t token_i
 void InstructionRun(ScriptContext& context, ScriptFrame& frame, ArgumentArray& arguments) {
   uint32_t token_index = 0;
   frame.CodeWordAt(frame.pc, token_index);
-  ScriptToken* token = frame.TokenAt(token_index);
+  const ScriptToken* token = frame.TokenAt(token_index);
   if (token != nullptr && token->kind == ScriptTokenKind::Command) {
-    CommandRun(context, frame, *token, arguments);
+    CommandRun(context, frame, token_index, *token, arguments);
   } else {
     StatementRun(frame, token, token_index);
   }
 }
 
 }  // namespace
+
+void ScriptCommandRowsKeep(CompiledScript& script) {
+  for (ScriptToken& token : script.tokens) {
+    if (token.kind != ScriptTokenKind::Command) continue;
+    const int32_t row = CommandRowOf(token, script.pool);
+    if (row != kCommandCount) token.extra = static_cast<uint32_t>(row) + 1;
+  }
+}
 
 bool ScriptExecute(ScriptContext& context) {
   ScriptFrame* frame = context.current_frame;
