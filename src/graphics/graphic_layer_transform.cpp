@@ -322,16 +322,12 @@ bool RotatedCopyMake(GraphicLayer& layer, const Surface& source, int32_t side) {
   return true;
 }
 
-// The picture the turn reads: the layer's own or its scaled copy, remade when out of date.
-const Surface* TurnSource(GraphicLayer& layer, const LayerTransformGeometry& g) {
-  if (layer.image.colourPixels == nullptr) return nullptr;
-  if (!layer.scaled) return &layer.image;
-  if (g.scaledWidth <= 0 || g.scaledHeight <= 0) return nullptr;
-  LayerImageCopy& copy = layer.scaledImage;
-  const LayerCopyKey key = KeyOf(layer.image, layer.imageVersion, layer.scaleX, layer.scaleY);
+// The copy for `key`, made by `make` unless it is current.
+template <typename Make>
+const Surface* CopyEnsure(LayerImageCopy& copy, const LayerCopyKey& key, Make make) {
   if (!copy.made || !(copy.key == key)) {
     copy.made = false;
-    if (!ScaledCopyMake(layer, g)) return nullptr;
+    if (!make()) return nullptr;
     copy.made = true;
     copy.key = key;
     ++copy.version;
@@ -339,9 +335,75 @@ const Surface* TurnSource(GraphicLayer& layer, const LayerTransformGeometry& g) 
   return &copy.image;
 }
 
+LayerCopyKey ScaleKey(const GraphicLayer& layer) {
+  return KeyOf(layer.image, layer.imageVersion, layer.scaleX, layer.scaleY);
+}
+
+// The picture the turn reads: the layer's own or its scaled copy, remade when out of date.
+const Surface* TurnSource(GraphicLayer& layer, const LayerTransformGeometry& g) {
+  if (layer.image.colourPixels == nullptr) return nullptr;
+  if (!layer.scaled) return &layer.image;
+  if (g.scaledWidth <= 0 || g.scaledHeight <= 0) return nullptr;
+  return CopyEnsure(layer.scaledImage, ScaleKey(layer), [&] { return ScaledCopyMake(layer, g); });
+}
+
 LayerCopyKey TurnKey(const GraphicLayer& layer, const Surface& picture) {
   const uint32_t version = layer.scaled ? layer.scaledImage.version : layer.imageVersion;
   return KeyOf(picture, version, layer.angle, 0.0);
+}
+
+// Whether to draw without the copy for `key`: not while the copy is current, nor when the last
+// frame drew the same without it, since a layer holding still is drawn faster from its copy.
+bool DirectDue(LayerImageCopy& copy, const LayerCopyKey& key) {
+  if (copy.made && copy.key == key) return false;
+  if (copy.drawnDirect && copy.direct == key) return false;
+  copy.drawnDirect = true;
+  copy.direct = key;
+  return true;
+}
+
+// The part of the drawn rectangle within the clip and the target.
+SurfaceRect Visible(SurfaceRect drawn, SurfaceRect clip, const Surface& target) {
+  return {std::max({clip.left, drawn.left, 0}), std::max({clip.top, drawn.top, 0}),
+          std::min({clip.right, drawn.right, target.width}),
+          std::min({clip.bottom, drawn.bottom, target.height})};
+}
+
+// The planes a turned draw works in, a row of the square at a time; kept from call to call.
+Surface* RowEnsure(int32_t width) {
+  thread_local LayerImageCopy row;
+  if (!CopyPlanesEnsure(row, width, 1, true)) return nullptr;
+  row.image.type = kSurfaceMasked;
+  return &row.image;
+}
+
+// A turned picture drawn row by row: of each square row that lands in the clip, only the
+// columns that may show the picture.
+bool TurnedDraw(GraphicLayer& layer, const LayerTransformGeometry& g, Surface& target,
+                SurfaceRect clip) {
+  // An angle run off to infinity draws nothing, and a square too large for a copy is too large
+  // to draw, as the copy path has them.
+  if (!std::isfinite(layer.angle) || int64_t{g.side} * g.side > kCopyMaxPixels) return false;
+  const Surface* picture = TurnSource(layer, g);
+  if (picture == nullptr || !DirectDue(layer.rotatedImage, TurnKey(layer, *picture))) {
+    return false;
+  }
+  const SurfaceRect v = Visible(g.drawn, clip, target);
+  if (v.left >= v.right) return true;
+  const Turn turn(*picture, layer.angle, g.side);
+  for (int32_t y = v.top; y < v.bottom; ++y) {
+    const int32_t squareRow = g.side - 1 - (y - g.drawn.top);
+    int32_t first, last;
+    turn.Reach(squareRow, first, last);
+    first = std::max(first, v.left - g.drawn.left);
+    last = std::min(last, v.right - g.drawn.left);
+    if (first >= last) continue;
+    Surface* row = RowEnsure(last - first);
+    if (row == nullptr) return true;
+    turn.Row(squareRow, first, last, row->colourPixels, row->maskPixels);
+    SurfaceBlit(target, g.drawn.left + first, y, *row, {0, 0, last - first, 1}, layer.alpha);
+  }
+  return true;
 }
 
 }  // namespace
@@ -395,54 +457,16 @@ const Surface* GraphicLayerTransformedImage(GraphicLayer& layer, const LayerTran
   if (picture == nullptr || g.side == 0) return picture;
   // An angle run off to infinity by a script's speed turns to no picture at all.
   if (!std::isfinite(layer.angle)) return nullptr;
-  const LayerCopyKey key = TurnKey(layer, *picture);
-  LayerImageCopy& copy = layer.rotatedImage;
-  if (!copy.made || !(copy.key == key)) {
-    copy.made = false;
-    if (!RotatedCopyMake(layer, *picture, g.side)) return nullptr;
-    copy.made = true;
-    copy.key = key;
-    ++copy.version;
-  }
-  return &copy.image;
+  return CopyEnsure(layer.rotatedImage, TurnKey(layer, *picture),
+                    [&] { return RotatedCopyMake(layer, *picture, g.side); });
 }
 
 bool GraphicLayerTurnedDraw(GraphicLayer& layer, const LayerTransformGeometry& g, Surface& target,
                             SurfaceRect clip) {
-  if (g.side == 0 || !std::isfinite(layer.angle) || target.colourPixels == nullptr) return false;
-  // Too large for a copy is too large to draw, as the copy path has it.
-  if (int64_t{g.side} * g.side > kCopyMaxPixels) return false;
-  const Surface* picture = TurnSource(layer, g);
-  if (picture == nullptr) return false;
-  const LayerCopyKey key = TurnKey(layer, *picture);
-  LayerImageCopy& copy = layer.rotatedImage;
-  if (copy.made && copy.key == key) return false;
-  if (copy.drawnDirect && copy.direct == key) return false;
-  copy.drawnDirect = true;
-  copy.direct = key;
-  const int32_t top = std::max({clip.top, g.drawn.top, 0});
-  const int32_t bottom = std::min({clip.bottom, g.drawn.bottom, target.height});
-  const int32_t left = std::max({clip.left, g.drawn.left, 0});
-  const int32_t right = std::min({clip.right, g.drawn.right, target.width});
-  if (top >= bottom || left >= right) return true;
-  const Turn turn(*picture, layer.angle, g.side);
-  thread_local Surface row;
-  for (int32_t y = top; y < bottom; ++y) {
-    // The square's row that lands on y, within the columns that land on the target.
-    const int32_t squareRow = g.side - 1 - (y - g.drawn.top);
-    int32_t first, last;
-    turn.Reach(squareRow, first, last);
-    first = std::max(first, left - g.drawn.left);
-    last = std::min(last, right - g.drawn.left);
-    if (first >= last) continue;
-    if (row.width < last - first || row.maskPixels == nullptr) {
-      if (!SurfaceCreate(row, g.side, 1, 32) || !SurfaceMaskCreate(row)) return true;
-      row.type = kSurfaceMasked;
-    }
-    turn.Row(squareRow, first, last, row.colourPixels, row.maskPixels);
-    SurfaceBlit(target, g.drawn.left + first, y, row, {0, 0, last - first, 1}, layer.alpha);
+  if (g.side == 0 || layer.image.colourPixels == nullptr || target.colourPixels == nullptr) {
+    return false;
   }
-  return true;
+  return TurnedDraw(layer, g, target, clip);
 }
 
 }  // namespace tarn
