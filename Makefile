@@ -31,15 +31,13 @@ release: deps
 	  -DCMAKE_BUILD_TYPE=Release -DTARN_SANITIZE=OFF -DTARN_TESTS=OFF
 	cmake --build $(RELEASE_BUILD) -j $(JOBS)
 
-# The threaded tests under ThreadSanitizer; Mesa's and OpenMP's own frames are suppressed. The
-# two whole-game walk-throughs run in the sanitizer build only: under ThreadSanitizer they no longer
-# finish in the time a test has.
+# The threaded tests under ThreadSanitizer; Mesa's and OpenMP's own frames are suppressed.
 tsan: deps
 	@[ -f $(TSAN_BUILD)/CMakeCache.txt ] || cmake -S . -B $(TSAN_BUILD) \
 	  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DTARN_SANITIZE=OFF -DTARN_TSAN=ON
 	cmake --build $(TSAN_BUILD) -j $(JOBS)
 	TSAN_OPTIONS="suppressions=$(CURDIR)/scripts/tsan.supp halt_on_error=1 second_deadlock_stack=1" \
-	  ./scripts/run-tests $(TSAN_BUILD) $(JOBS) '^Renderers/SampleGameTest\.'
+	  ./scripts/run-tests $(TSAN_BUILD) $(JOBS)
 
 run: release
 	./$(RELEASE_BUILD)/tarn $(GAME)

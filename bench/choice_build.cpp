@@ -44,9 +44,11 @@ struct Scene {
     context.text_window_layer = layer;
     frame = ScriptFramePush(context);
     const std::string text = ChoiceText();
-    ScriptCompile(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()),
-                  frame->script);
-    frame->value_cells.resize(size_t(frame->script.value_cell_count));
+    CompiledScript script;
+    ScriptCompile(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()), script);
+    frame->value_cells.resize(size_t(script.value_cell_count));
+    block = int32_t(ScriptStatementLength(script, script.code, 0));
+    frame->script = std::move(script);
   }
   void Clear() {
     RecursiveLockGuard guard(RenderLockGet());
@@ -57,6 +59,8 @@ struct Scene {
   GraphicLayer* layer = nullptr;
   ScriptContext context;
   ScriptFrame* frame = nullptr;
+  // Where the choice's block begins, behind its command.
+  int32_t block = 0;
 };
 
 void BM_SelectBuild20(benchmark::State& state) {
@@ -65,8 +69,7 @@ void BM_SelectBuild20(benchmark::State& state) {
     InputAreaList list(GameWindowGet());
     ChoiceBuild build{scene.context, *scene.frame, list};
     build.choice_layer = scene.layer;
-    scene.frame->next_pc =
-        int32_t(ScriptStatementLength(scene.frame->script, scene.frame->script.code, 0));
+    scene.frame->next_pc = scene.block;
     ChoiceBlockRead(build);
     benchmark::DoNotOptimize(build.sprites.data());
     scene.Clear();

@@ -79,7 +79,9 @@ struct SceneState {
     const std::string text = "Flag[1] = 1 StrOut(\"text\") KeyWait() Flag[2] = Flag[1] + 2";
     for (int i = 0; i < 4; ++i) {
       ScriptFrame* frame = ScriptFramePush(*context);
-      ScriptCompile({reinterpret_cast<const uint8_t*>(text.data()), text.size()}, frame->script);
+      CompiledScript script;
+      ScriptCompile({reinterpret_cast<const uint8_t*>(text.data()), text.size()}, script);
+      frame->script = std::move(script);
       frame->script_name = "scene" + std::to_string(i) + ".tns";
     }
   }

@@ -31,12 +31,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   context->layer_manager = &manager;
   context->text_window_layer = layer;
   tarn::ScriptFrame* frame = tarn::ScriptFramePush(*context);
-  if (tarn::ScriptCompile(std::span(data, size), frame->script)) {
-    frame->value_cells.resize(size_t(frame->script.value_cell_count));
+  tarn::CompiledScript script;
+  if (tarn::ScriptCompile(std::span(data, size), script)) {
+    frame->value_cells.resize(size_t(script.value_cell_count));
     // The first statement stands for the choice command; its block follows it.
-    if (!frame->script.code.empty()) {
-      frame->next_pc = int32_t(tarn::ScriptStatementLength(frame->script, frame->script.code, 0));
+    if (!script.code.empty()) {
+      frame->next_pc = int32_t(tarn::ScriptStatementLength(script, script.code, 0));
     }
+    frame->script = std::move(script);
     tarn::InputAreaList list(tarn::GameWindowGet());
     tarn::ChoiceBuild build{*context, *frame, list};
     tarn::ChoiceBlockRead(build);

@@ -1,7 +1,6 @@
 #include "graphics/frame_clock.h"
 
 #include <algorithm>
-#include <thread>
 
 #include "graphics/display_device.h"
 #include "graphics/graphic_layer_manager.h"
@@ -118,6 +117,8 @@ void FrameClockRun(FrameClock& clock) {
   RecursiveLock& lock = RenderLockGet();
   uint32_t last = TickCountGet();
   uint32_t wait = clock.interval;  // from `last`; kInfinite: until woken
+  // How long the last tick held the lock, in whole milliseconds.
+  uint32_t held = 0;
   lock.Lock();
   while (!clock.stop_flag) {
     uint32_t now = TickCountGet();
@@ -130,7 +131,11 @@ void FrameClockRun(FrameClock& clock) {
       clock.tickEvent.Wait(wait == kInfinite ? kInfinite : wait - (now - last));
       now = TickCountGet();
     } else {
-      std::this_thread::yield();
+      // Behind: the lock is left as long as the last tick held it (at most an interval). A bare
+      // yield would retake it before a woken game thread runs, and a machine too slow for the
+      // frame rate would then print no text at all.
+      Sleep(std::min(held, interval));
+      now = TickCountGet();
     }
     lock.Lock();
     clock.idle = false;
@@ -153,6 +158,9 @@ void FrameClockRun(FrameClock& clock) {
     if (auto observer = clock.tickObserver.load()) {
       observer(std::chrono::steady_clock::now() - held_from);
     }
+    held = uint32_t(std::chrono::duration_cast<std::chrono::milliseconds>(
+                        std::chrono::steady_clock::now() - held_from)
+                        .count());
   }
   lock.Unlock();
 }

@@ -39,21 +39,29 @@ inline int32_t Int32Saturate(int64_t v) {
 }
 
 // A scaled or rotated copy of the picture and what it was made from.
-struct LayerImageCopy {
-  Surface image;
-  bool made = false;
-  uint32_t version = 0;  // counts the rebuilds, so that a copy made from this one can tell
-  // The picture it was made from: planes, size, type and content version.
+// What a transformed copy is made from and for: the picture's planes, size, type and content
+// version, and the scale factors or the angle.
+struct LayerCopyKey {
   const uint32_t* colourPixels = nullptr;
   const uint32_t* maskPixels = nullptr;
   int32_t sourceWidth = 0;
   int32_t sourceHeight = 0;
   int32_t sourceType = 0;
   uint32_t imageVersion = 0;
-  // The transform it was made for: the scale factors, or the angle.
   double a = 0.0;
   double b = 0.0;
+  bool operator==(const LayerCopyKey&) const = default;
+};
+
+struct LayerImageCopy {
+  Surface image;
+  bool made = false;
+  uint32_t version = 0;  // counts the rebuilds, so that a copy made from this one can tell
+  LayerCopyKey key;
   int64_t planePixels = 0;  // what the image's planes hold room for
+  // Drawn without a copy last time, for `direct`: drawn so twice running, the layer gets one.
+  bool drawnDirect = false;
+  LayerCopyKey direct;
 };
 
 class GraphicLayer {

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "graphics/pixel_kernels.h"
+#include "graphics/surface_blit.h"
 
 namespace tarn {
 
@@ -29,33 +30,8 @@ SurfaceRect RectAt(double x, double y, int32_t width, int32_t height) {
   return {left, top, PixelTrunc(double(left) + width), PixelTrunc(double(top) + height)};
 }
 
-// What a copy is made from: the planes, their size and type, and a version that changes with
-// their content.
-struct CopySource {
-  const Surface* surface;
-  uint32_t version;
-};
-
-bool CopyCurrent(const LayerImageCopy& copy, const CopySource& source, double a, double b) {
-  const Surface& s = *source.surface;
-  return copy.made && copy.colourPixels == s.colourPixels && copy.maskPixels == s.maskPixels &&
-         copy.sourceWidth == s.width && copy.sourceHeight == s.height &&
-         copy.sourceType == s.type && copy.imageVersion == source.version && copy.a == a &&
-         copy.b == b;
-}
-
-void CopyRemember(LayerImageCopy& copy, const CopySource& source, double a, double b) {
-  const Surface& s = *source.surface;
-  copy.made = true;
-  copy.colourPixels = s.colourPixels;
-  copy.maskPixels = s.maskPixels;
-  copy.sourceWidth = s.width;
-  copy.sourceHeight = s.height;
-  copy.sourceType = s.type;
-  copy.imageVersion = source.version;
-  copy.a = a;
-  copy.b = b;
-  ++copy.version;
+LayerCopyKey KeyOf(const Surface& s, uint32_t version, double a, double b) {
+  return {s.colourPixels, s.maskPixels, s.width, s.height, s.type, version, a, b};
 }
 
 // Planes for the copy, kept while its size fits in them: a zoom changes the size every frame.
@@ -179,12 +155,12 @@ TARN_AVX2 inline __m256i FixedLanesTrunc(__m256i a, __m256i b) {
   return _mm256_max_epi32(_mm256_permute2x128_si256(ha, hb, 0x20), _mm256_setzero_si256());
 }
 
-// Columns [first, last) of a row well inside the picture, eight a step with the coordinates in
-// 64-bit lanes. A step where some coordinate lies near an integer goes to `one`, the per-pixel
-// form, as do the columns left over.
+// The `count` columns of a row from colour[0] on, all well inside the picture, eight a step with
+// the coordinates in 64-bit lanes. A step where some coordinate lies near an integer goes to
+// `one`, the per-pixel form, as do the columns left over.
 template <typename One>
-TARN_AVX2 void TurnedInsideAvx2(uint32_t* colour, uint32_t* mask, int32_t first, int32_t last,
-                                int64_t fixedX, int64_t fixedY, int64_t stepX, int64_t stepY,
+TARN_AVX2 void TurnedInsideAvx2(uint32_t* colour, uint32_t* mask, int32_t count, int64_t fixedX,
+                                int64_t fixedY, int64_t stepX, int64_t stepY,
                                 const TurnedSource& source, One one) {
   __m256i xa = FixedLanes(fixedX, stepX), xb = FixedLanes(fixedX + 4 * stepX, stepX);
   __m256i ya = FixedLanes(fixedY, stepY), yb = FixedLanes(fixedY + 4 * stepY, stepY);
@@ -192,8 +168,8 @@ TARN_AVX2 void TurnedInsideAvx2(uint32_t* colour, uint32_t* mask, int32_t first,
   const __m256i width = _mm256_set1_epi32(source.width);
   const __m256i channels = _mm256_set1_epi32(static_cast<int32_t>(kMaskTransparent));
   const __m256i key = _mm256_set1_epi32(static_cast<int32_t>(source.key));
-  int32_t i = first;
-  for (; i + 8 <= last; i += 8) {
+  int32_t i = 0;
+  for (; i + 8 <= count; i += 8) {
     const __m256i close = _mm256_or_si256(_mm256_or_si256(FixedLanesNear(xa), FixedLanesNear(xb)),
                                           _mm256_or_si256(FixedLanesNear(ya), FixedLanesNear(yb)));
     if (!_mm256_testz_si256(close, close)) {
@@ -201,110 +177,231 @@ TARN_AVX2 void TurnedInsideAvx2(uint32_t* colour, uint32_t* mask, int32_t first,
     } else {
       const __m256i index = _mm256_add_epi32(_mm256_mullo_epi32(FixedLanesTrunc(ya, yb), width),
                                              FixedLanesTrunc(xa, xb));
-      const __m256i c =
-          _mm256_i32gather_epi32(reinterpret_cast<const int*>(source.colour), index, 4);
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(colour + i), c);
-      __m256i m = _mm256_setzero_si256();
+      // Loads one by one beat the gathers here.
+      alignas(32) int32_t at[8];
+      _mm256_store_si256(reinterpret_cast<__m256i*>(at), index);
+      for (int k = 0; k < 8; ++k) colour[i + k] = source.colour[at[k]];
       if (source.mask != nullptr) {
-        m = _mm256_i32gather_epi32(reinterpret_cast<const int*>(source.mask), index, 4);
-      } else if (source.keyed) {
-        m = _mm256_and_si256(_mm256_cmpeq_epi32(_mm256_and_si256(c, channels), key), channels);
+        for (int k = 0; k < 8; ++k) mask[i + k] = source.mask[at[k]];
+      } else {
+        __m256i m = _mm256_setzero_si256();
+        if (source.keyed) {
+          const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(colour + i));
+          m = _mm256_and_si256(_mm256_cmpeq_epi32(_mm256_and_si256(c, channels), key), channels);
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(mask + i), m);
       }
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(mask + i), m);
     }
     xa = _mm256_add_epi64(xa, eightX);
     xb = _mm256_add_epi64(xb, eightX);
     ya = _mm256_add_epi64(ya, eightY);
     yb = _mm256_add_epi64(yb, eightY);
   }
-  for (; i < last; ++i) one(i);
+  for (; i < count; ++i) one(i);
 }
 
-// One pass over the destination square, on the bottom-up rows of both planes. Each row walks
-// its source coordinates in fixed point; columns far outside the picture are filled, columns
-// near its edges test the bounds, and those well inside read without a test.
-bool RotatedCopyMake(GraphicLayer& layer, const Surface& source, int32_t side) {
-  Surface& copy = layer.rotatedImage.image;
-  if (!CopyPlanesEnsure(layer.rotatedImage, side, side, true)) return false;
-  copy.type = kSurfaceMasked;
-  const double a = layer.angle * kAngleUnitRadians;
-  const double c = std::cos(a);
-  const double s = std::sin(a);
-  const double m = side / 2.0;
-  const double halfW = source.width / 2.0;
-  const double halfH = source.height / 2.0;
-  // Colour-keyed pixels stay transparent; pictures without a mask are opaque.
-  const uint32_t key = source.colourPixels[0] & kMaskTransparent;
-  const uint32_t* sourceMask = TypeHasMask(source.type) ? source.maskPixels : nullptr;
-  const bool keyed = source.type == kSurfaceKeyed;
-  const int64_t stepX = Fixed(c);
-  const int64_t stepY = Fixed(s);
-  const TurnedSource turned{source.colourPixels, sourceMask, source.width, keyed, key};
-  static const bool avx2 = __builtin_cpu_supports("avx2");
-  // Far wider than the fixed point's drift over a row and the rounding of the doubles.
-  constexpr double kMargin = 1.0 / 1024;
-  for (int32_t row = 0; row < side; ++row) {
-    const double sinY = s * (row - m);
-    const double cosY = c * (row - m);
-    uint32_t* colour = copy.colourPixels + static_cast<size_t>(row) * side;
-    uint32_t* mask = copy.maskPixels + static_cast<size_t>(row) * side;
-    const double x0 = c * (0 - m) - sinY + halfW;
-    const double y0 = s * (0 - m) + cosY + halfH;
+// The turn of a picture into a square of `side`, row by row on the bottom-up rows of the
+// square. Each row walks its source coordinates in fixed point; columns far outside the picture
+// are transparent, columns near its edges test the bounds, and those well inside read without a
+// test.
+class Turn {
+ public:
+  Turn(const Surface& source, double angle, int32_t side)
+      : source_(source),
+        side_(side),
+        c_(std::cos(angle * kAngleUnitRadians)),
+        s_(std::sin(angle * kAngleUnitRadians)),
+        m_(side / 2.0),
+        halfW_(source.width / 2.0),
+        halfH_(source.height / 2.0),
+        stepX_(Fixed(c_)),
+        stepY_(Fixed(s_)),
+        // Colour-keyed pixels stay transparent; pictures without a mask are opaque.
+        turned_{source.colourPixels, TypeHasMask(source.type) ? source.maskPixels : nullptr,
+                source.width, source.type == kSurfaceKeyed,
+                source.colourPixels[0] & kMaskTransparent} {}
+
+  // The columns [first, last) of a row that may show the picture; the rest are transparent.
+  void Reach(int32_t row, int32_t& first, int32_t& last) const {
+    Columns(X0(row), Y0(row), c_, s_, source_, kMargin, side_, first, last);
+  }
+
+  // Columns [from, to) of a row into colour[i - from] and mask[i - from].
+  void Row(int32_t row, int32_t from, int32_t to, uint32_t* colour, uint32_t* mask) const {
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    const double sinY = s_ * (row - m_);
+    const double cosY = c_ * (row - m_);
+    const double x0 = X0(row), y0 = Y0(row);
     int32_t outerFirst, outerLast, innerFirst, innerLast;
-    Columns(x0, y0, c, s, source, kMargin, side, outerFirst, outerLast);
-    Columns(x0, y0, c, s, source, -kMargin, side, innerFirst, innerLast);
+    Columns(x0, y0, c_, s_, source_, kMargin, side_, outerFirst, outerLast);
+    Columns(x0, y0, c_, s_, source_, -kMargin, side_, innerFirst, innerLast);
+    outerFirst = std::clamp(outerFirst, from, to);
+    outerLast = std::clamp(outerLast, outerFirst, to);
     innerFirst = std::clamp(innerFirst, outerFirst, outerLast);
     innerLast = std::clamp(innerLast, innerFirst, outerLast);
-    std::fill(colour, colour + outerFirst, 0);
-    std::fill(mask, mask + outerFirst, kMaskTransparent);
-    std::fill(colour + outerLast, colour + side, 0);
-    std::fill(mask + outerLast, mask + side, kMaskTransparent);
+    std::fill(colour, colour + (outerFirst - from), 0);
+    std::fill(mask, mask + (outerFirst - from), kMaskTransparent);
+    std::fill(colour + (outerLast - from), colour + (to - from), 0);
+    std::fill(mask + (outerLast - from), mask + (to - from), kMaskTransparent);
     const int64_t fixedX0 = Fixed(x0), fixedY0 = Fixed(y0);
     auto coordinates = [&](int32_t i, int32_t& sx, int32_t& sy) {
-      const int64_t fixedX = fixedX0 + stepX * i;
-      const int64_t fixedY = fixedY0 + stepY * i;
+      const int64_t fixedX = fixedX0 + stepX_ * i;
+      const int64_t fixedY = fixedY0 + stepY_ * i;
       if (FixedNearInteger(fixedX) || FixedNearInteger(fixedY)) {
         // Both lie within the square's reach of the picture, far inside 32 bits.
-        sx = static_cast<int32_t>(c * (i - m) - sinY + halfW);
-        sy = static_cast<int32_t>(s * (i - m) + cosY + halfH);
+        sx = static_cast<int32_t>(c_ * (i - m_) - sinY + halfW_);
+        sy = static_cast<int32_t>(s_ * (i - m_) + cosY + halfH_);
       } else {
         sx = FixedTrunc(fixedX);
         sy = FixedTrunc(fixedY);
       }
     };
     auto take = [&](int32_t i, size_t index) {
-      colour[i] = source.colourPixels[index];
-      if (sourceMask != nullptr) {
-        mask[i] = sourceMask[index];
+      const uint32_t pixel = turned_.colour[index];
+      colour[i - from] = pixel;
+      if (turned_.mask != nullptr) {
+        mask[i - from] = turned_.mask[index];
       } else {
-        mask[i] = keyed && (colour[i] & kMaskTransparent) == key ? kMaskTransparent : 0;
+        const bool clear = turned_.keyed && (pixel & kMaskTransparent) == turned_.key;
+        mask[i - from] = clear ? kMaskTransparent : 0;
       }
     };
-    auto edge = [&](int32_t from, int32_t to) {
-      for (int32_t i = from; i < to; ++i) {
+    auto edge = [&](int32_t first, int32_t last) {
+      for (int32_t i = first; i < last; ++i) {
         int32_t sx, sy;
         coordinates(i, sx, sy);
-        if (sx < 0 || sy < 0 || sx >= source.width || sy >= source.height) {
-          colour[i] = 0;
-          mask[i] = kMaskTransparent;
+        if (sx < 0 || sy < 0 || sx >= source_.width || sy >= source_.height) {
+          colour[i - from] = 0;
+          mask[i - from] = kMaskTransparent;
           continue;
         }
-        take(i, static_cast<size_t>(sy) * source.width + sx);
+        take(i, static_cast<size_t>(sy) * source_.width + sx);
       }
     };
     edge(outerFirst, innerFirst);
-    auto inside = [&](int32_t i) {
+    // Column innerFirst + k.
+    auto inside = [&](int32_t k) {
       int32_t sx, sy;
-      coordinates(i, sx, sy);
-      take(i, static_cast<size_t>(sy) * source.width + sx);
+      coordinates(innerFirst + k, sx, sy);
+      take(innerFirst + k, static_cast<size_t>(sy) * source_.width + sx);
     };
+    const int32_t count = innerLast - innerFirst;
     if (avx2) {
-      TurnedInsideAvx2(colour, mask, innerFirst, innerLast, fixedX0 + stepX * innerFirst,
-                       fixedY0 + stepY * innerFirst, stepX, stepY, turned, inside);
+      TurnedInsideAvx2(colour + (innerFirst - from), mask + (innerFirst - from), count,
+                       fixedX0 + stepX_ * innerFirst, fixedY0 + stepY_ * innerFirst, stepX_, stepY_,
+                       turned_, inside);
     } else {
-      for (int32_t i = innerFirst; i < innerLast; ++i) inside(i);
+      for (int32_t k = 0; k < count; ++k) inside(k);
     }
     edge(innerLast, outerLast);
+  }
+
+ private:
+  // Far wider than the fixed point's drift over a row and the rounding of the doubles.
+  static constexpr double kMargin = 1.0 / 1024;
+
+  double X0(int32_t row) const { return c_ * (0 - m_) - s_ * (row - m_) + halfW_; }
+  double Y0(int32_t row) const { return s_ * (0 - m_) + c_ * (row - m_) + halfH_; }
+
+  const Surface& source_;
+  int32_t side_;
+  double c_, s_, m_, halfW_, halfH_;
+  int64_t stepX_, stepY_;
+  TurnedSource turned_;
+};
+
+bool RotatedCopyMake(GraphicLayer& layer, const Surface& source, int32_t side) {
+  Surface& copy = layer.rotatedImage.image;
+  if (!CopyPlanesEnsure(layer.rotatedImage, side, side, true)) return false;
+  copy.type = kSurfaceMasked;
+  const Turn turn(source, layer.angle, side);
+  for (int32_t row = 0; row < side; ++row) {
+    const size_t at = static_cast<size_t>(row) * side;
+    turn.Row(row, 0, side, copy.colourPixels + at, copy.maskPixels + at);
+  }
+  return true;
+}
+
+// The copy for `key`, made by `make` unless it is current.
+template <typename Make>
+const Surface* CopyEnsure(LayerImageCopy& copy, const LayerCopyKey& key, Make make) {
+  if (!copy.made || !(copy.key == key)) {
+    copy.made = false;
+    if (!make()) return nullptr;
+    copy.made = true;
+    copy.key = key;
+    ++copy.version;
+  }
+  return &copy.image;
+}
+
+LayerCopyKey ScaleKey(const GraphicLayer& layer) {
+  return KeyOf(layer.image, layer.imageVersion, layer.scaleX, layer.scaleY);
+}
+
+// The picture the turn reads: the layer's own or its scaled copy, remade when out of date.
+const Surface* TurnSource(GraphicLayer& layer, const LayerTransformGeometry& g) {
+  if (layer.image.colourPixels == nullptr) return nullptr;
+  if (!layer.scaled) return &layer.image;
+  if (g.scaledWidth <= 0 || g.scaledHeight <= 0) return nullptr;
+  return CopyEnsure(layer.scaledImage, ScaleKey(layer), [&] { return ScaledCopyMake(layer, g); });
+}
+
+LayerCopyKey TurnKey(const GraphicLayer& layer, const Surface& picture) {
+  const uint32_t version = layer.scaled ? layer.scaledImage.version : layer.imageVersion;
+  return KeyOf(picture, version, layer.angle, 0.0);
+}
+
+// Whether to draw without the copy for `key`: not while the copy is current, nor when the last
+// frame drew the same without it, since a layer holding still is drawn faster from its copy.
+bool DirectDue(LayerImageCopy& copy, const LayerCopyKey& key) {
+  if (copy.made && copy.key == key) return false;
+  if (copy.drawnDirect && copy.direct == key) return false;
+  copy.drawnDirect = true;
+  copy.direct = key;
+  return true;
+}
+
+// The part of the drawn rectangle within the clip and the target.
+SurfaceRect Visible(SurfaceRect drawn, SurfaceRect clip, const Surface& target) {
+  return {std::max({clip.left, drawn.left, 0}), std::max({clip.top, drawn.top, 0}),
+          std::min({clip.right, drawn.right, target.width}),
+          std::min({clip.bottom, drawn.bottom, target.height})};
+}
+
+// The planes a turned draw works in, a row of the square at a time; kept from call to call.
+Surface* RowEnsure(int32_t width) {
+  thread_local LayerImageCopy row;
+  if (!CopyPlanesEnsure(row, width, 1, true)) return nullptr;
+  row.image.type = kSurfaceMasked;
+  return &row.image;
+}
+
+// A turned picture drawn row by row: of each square row that lands in the clip, only the
+// columns that may show the picture.
+bool TurnedDraw(GraphicLayer& layer, const LayerTransformGeometry& g, Surface& target,
+                SurfaceRect clip) {
+  // An angle run off to infinity draws nothing, and a square too large for a copy is too large
+  // to draw, as the copy path has them.
+  if (!std::isfinite(layer.angle) || int64_t{g.side} * g.side > kCopyMaxPixels) return false;
+  const Surface* picture = TurnSource(layer, g);
+  if (picture == nullptr || !DirectDue(layer.rotatedImage, TurnKey(layer, *picture))) {
+    return false;
+  }
+  const SurfaceRect v = Visible(g.drawn, clip, target);
+  if (v.left >= v.right) return true;
+  const Turn turn(*picture, layer.angle, g.side);
+  for (int32_t y = v.top; y < v.bottom; ++y) {
+    const int32_t squareRow = g.side - 1 - (y - g.drawn.top);
+    int32_t first, last;
+    turn.Reach(squareRow, first, last);
+    first = std::max(first, v.left - g.drawn.left);
+    last = std::min(last, v.right - g.drawn.left);
+    if (first >= last) continue;
+    Surface* row = RowEnsure(last - first);
+    if (row == nullptr) return true;
+    turn.Row(squareRow, first, last, row->colourPixels, row->maskPixels);
+    SurfaceBlit(target, g.drawn.left + first, y, *row, {0, 0, last - first, 1}, layer.alpha);
   }
   return true;
 }
@@ -356,30 +453,20 @@ SurfaceRect GraphicLayerDrawnRect(const GraphicLayer& layer) {
 }
 
 const Surface* GraphicLayerTransformedImage(GraphicLayer& layer, const LayerTransformGeometry& g) {
-  if (layer.image.colourPixels == nullptr) return nullptr;
-  const Surface* picture = &layer.image;
-  if (layer.scaled) {
-    if (g.scaledWidth <= 0 || g.scaledHeight <= 0) return nullptr;
-    const CopySource source{&layer.image, layer.imageVersion};
-    LayerImageCopy& copy = layer.scaledImage;
-    if (!CopyCurrent(copy, source, layer.scaleX, layer.scaleY)) {
-      copy.made = false;
-      if (!ScaledCopyMake(layer, g)) return nullptr;
-      CopyRemember(copy, source, layer.scaleX, layer.scaleY);
-    }
-    picture = &copy.image;
-  }
-  if (g.side == 0) return picture;
+  const Surface* picture = TurnSource(layer, g);
+  if (picture == nullptr || g.side == 0) return picture;
   // An angle run off to infinity by a script's speed turns to no picture at all.
   if (!std::isfinite(layer.angle)) return nullptr;
-  const CopySource source{picture, layer.scaled ? layer.scaledImage.version : layer.imageVersion};
-  LayerImageCopy& copy = layer.rotatedImage;
-  if (!CopyCurrent(copy, source, layer.angle, 0.0)) {
-    copy.made = false;
-    if (!RotatedCopyMake(layer, *picture, g.side)) return nullptr;
-    CopyRemember(copy, source, layer.angle, 0.0);
+  return CopyEnsure(layer.rotatedImage, TurnKey(layer, *picture),
+                    [&] { return RotatedCopyMake(layer, *picture, g.side); });
+}
+
+bool GraphicLayerTurnedDraw(GraphicLayer& layer, const LayerTransformGeometry& g, Surface& target,
+                            SurfaceRect clip) {
+  if (g.side == 0 || layer.image.colourPixels == nullptr || target.colourPixels == nullptr) {
+    return false;
   }
-  return &copy.image;
+  return TurnedDraw(layer, g, target, clip);
 }
 
 }  // namespace tarn

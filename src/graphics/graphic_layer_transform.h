@@ -30,4 +30,10 @@ SurfaceRect GraphicLayerDrawnRect(const GraphicLayer& layer);
 // GraphicLayerTransformGeometry.
 const Surface* GraphicLayerTransformedImage(GraphicLayer& layer, const LayerTransformGeometry& g);
 
+// Draws a turning layer's picture into the clip without a copy, as a blit of the copy would;
+// false where the copy is drawn instead: kept from an earlier frame, or about to be made because
+// the layer has held still since the last such draw.
+bool GraphicLayerTurnedDraw(GraphicLayer& layer, const LayerTransformGeometry& g, Surface& target,
+                            SurfaceRect clip);
+
 }  // namespace tarn

@@ -72,6 +72,11 @@ void LayerPictureDraw(GraphicLayer& layer, Surface& target, SurfaceRect clip, ui
     return;
   }
   const LayerTransformGeometry geometry = GraphicLayerTransformGeometry(layer);
+  // A layer turning from frame to frame is drawn without writing and reading a copy.
+  if (!(flags & kComposeShadow) && GraphicLayerTurnedDraw(layer, geometry, target, clip)) {
+    layer.drawnRect = geometry.drawn;
+    return;
+  }
   const Surface* copy = GraphicLayerTransformedImage(layer, geometry);
   if (copy == nullptr) return;
   layer.drawnRect = geometry.drawn;

@@ -224,7 +224,7 @@ const std::array<int32_t, kSelectSettingCount>& Settings() {
 bool AlreadyDecide(ChoiceBuild& build, int32_t block, int32_t id) {
   const ScriptFrame& frame = build.frame;
   if (SystemEnvironmentGet().select_id_auto_set != 0 && frame.read_marks != nullptr && block >= 0 &&
-      block < int32_t(frame.script.code.size())) {
+      block < int32_t(frame.script.Code().size())) {
     if (frame.read_marks[size_t(block)] != 0) return true;
   }
   return frame.select_id_set != 0 && SelectChoiceAlreadyCheck(frame.select_id, id);
@@ -570,7 +570,7 @@ bool CellTarget(ScriptTokenKind kind) {
 
 void ChoiceBlockRead(ChoiceBuild& build) {
   ScriptFrame& frame = build.frame;
-  const int32_t end = int32_t(frame.script.code.size());
+  const int32_t end = int32_t(frame.script.Code().size());
   int32_t pc = frame.next_pc;
   int32_t depth = 0;
   int32_t previous_single = -1;  // a one-word statement just before: an assignment's target
@@ -622,7 +622,7 @@ void ChoiceItemAdd(ChoiceBuild& build, std::string_view name, int32_t pc,
   const Line line{arguments};
   // Entering the item continues right behind its line.
   const int32_t block = int32_t(std::min<int64_t>(int64_t{pc} + 2 + int64_t(arguments.size()),
-                                                  build.frame.script.code.size()));
+                                                  build.frame.script.Code().size()));
   switch (form->kind) {
     case ItemKind::Text:
       TextItem(build, *form, line, block);

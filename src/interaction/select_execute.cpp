@@ -326,7 +326,7 @@ void Choice::Continue(int32_t id) {
   if (area != nullptr && current != nullptr) {
     current->next_pc = area->user_value;
     if (current->read_marks != nullptr && area->user_value >= 0 &&
-        area->user_value < int32_t(current->script.code.size())) {
+        area->user_value < int32_t(current->script.Code().size())) {
       current->read_marks[size_t(area->user_value)] = 1;
     }
   }

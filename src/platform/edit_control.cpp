@@ -203,6 +203,8 @@ void EditDraw(WindowHandle window, EditState& state, const ui::PlatformWindow& e
                    ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoMove |
                    ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav);
   if (state.font != nullptr) ImGui::PushFont(state.font);
+  // The box's text grows with the picture, as the game's own text does in full screen.
+  ImGui::SetWindowFontScale(scale_y);
   // After a click elsewhere the box takes the keys again; selecting all would lose the text.
   if (focused && !ImGui::IsAnyItemActive()) ImGui::SetKeyboardFocusHere();
   CallbackContext context{&state, size.x};

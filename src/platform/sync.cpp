@@ -91,7 +91,12 @@ int Event::WaitAny(std::initializer_list<Event*> events, uint32_t timeout_ms) {
 }
 
 void Sleep(uint32_t milliseconds) {
-  std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+  // A zero sleep gives up the rest of the time slice.
+  if (milliseconds == 0) {
+    std::this_thread::yield();
+  } else {
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+  }
 }
 
 namespace {

@@ -6,6 +6,7 @@
 
 #include "platform/cp932.h"
 #include "savedata/save_text.h"
+#include "shell/text_scan.h"
 
 namespace tarn {
 
@@ -15,14 +16,10 @@ constexpr int kFieldMax = 64;
 constexpr std::string_view kFlags = "-+ #0";
 constexpr std::string_view kConversions = "diuxXoc";
 
-bool Digit(char c) {
-  return c >= '0' && c <= '9';
-}
-
 // Digits at `at`, read up to kFieldMax (more digits still count as read).
 int NumberRead(std::string_view format, size_t& at) {
   int number = 0;
-  while (at < format.size() && Digit(format[at])) {
+  while (at < format.size() && IsDigit(format[at])) {
     number = std::min(kFieldMax, number * 10 + (format[at] - '0'));
     ++at;
   }

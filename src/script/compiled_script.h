@@ -7,6 +7,7 @@
 // The pool holds names, texts and i32 values; an i32 there may sit at any byte offset.
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "script/script_token.h"
@@ -19,5 +20,12 @@ struct CompiledScript {
   std::vector<uint8_t> pool;
   int32_t value_cell_count = 0;
 };
+
+// A NUL-terminated text that starts at the pool offset and ends inside the pool, else null.
+inline const char* ScriptPoolTextAt(const std::vector<uint8_t>& pool, uint32_t offset) {
+  if (offset >= pool.size()) return nullptr;
+  const void* end = std::memchr(pool.data() + offset, 0, pool.size() - offset);
+  return end != nullptr ? reinterpret_cast<const char*>(pool.data() + offset) : nullptr;
+}
 
 }  // namespace tarn

@@ -6,9 +6,9 @@
 // form answers 0 or null, never reinterpreted bytes.
 
 #include <cstdint>
-#include <cstring>
 #include <span>
 
+#include "script/frame_script.h"
 #include "script/script_token.h"
 
 namespace tarn {
@@ -17,11 +17,20 @@ class ScriptArgument {
  public:
   ScriptArgument() = default;
 
-  // An i32 cell; pool cells may sit at any byte offset, so the cell is addressed by bytes.
-  static ScriptArgument Integer(ScriptTokenKind kind, void* cell) {
+  // An i32 variable or value cell.
+  static ScriptArgument Integer(ScriptTokenKind kind, int32_t* cell) {
     ScriptArgument argument;
     argument.kind_ = kind;
-    argument.integer_ = static_cast<unsigned char*>(cell);
+    argument.integer_ = cell;
+    return argument;
+  }
+  // The i32 at a pool offset inside the frame's script: read where it lies, and a write gives
+  // the frame its own pool first.
+  static ScriptArgument PoolInteger(ScriptTokenKind kind, FrameScript& script, uint32_t offset) {
+    ScriptArgument argument;
+    argument.kind_ = kind;
+    argument.pool_ = &script;
+    argument.pool_offset_ = offset;
     return argument;
   }
   // A text, or a bare word's name; null makes an argument that holds nothing.
@@ -47,18 +56,20 @@ class ScriptArgument {
   // The token kind at the time of resolution.
   ScriptTokenKind Kind() const { return kind_; }
   bool IsNull() const { return !HasInteger() && text_ == nullptr; }
-  bool HasInteger() const { return integer_ != nullptr || zero_; }
+  bool HasInteger() const { return integer_ != nullptr || pool_ != nullptr || zero_; }
   bool HasText() const { return text_ != nullptr; }
 
   // 0 when the argument holds no integer.
   int32_t IntegerGet() const {
     int32_t number = 0;
-    if (integer_ != nullptr) std::memcpy(&number, integer_, sizeof number);
+    if (integer_ != nullptr) number = *integer_;
+    if (pool_ != nullptr) pool_->PoolIntegerGet(pool_offset_, number);
     return number;
   }
   // Writes through to the variable or pool cell; nothing when the argument holds no integer.
   void IntegerSet(int32_t number) const {
-    if (integer_ != nullptr) std::memcpy(integer_, &number, sizeof number);
+    if (integer_ != nullptr) *integer_ = number;
+    if (pool_ != nullptr) pool_->PoolIntegerSet(pool_offset_, number);
   }
   // Null when the argument holds no text.
   const char* TextGet() const { return text_; }
@@ -67,7 +78,9 @@ class ScriptArgument {
 
  private:
   ScriptTokenKind kind_ = ScriptTokenKind::Command;
-  unsigned char* integer_ = nullptr;
+  int32_t* integer_ = nullptr;
+  FrameScript* pool_ = nullptr;
+  uint32_t pool_offset_ = 0;
   const char* text_ = nullptr;
   bool zero_ = false;
 };

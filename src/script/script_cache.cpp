@@ -3,11 +3,12 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
 #include <mutex>
 
 #include "platform/game_path.h"
+#include "script/frame_script.h"
+#include "script/script_executor.h"
 #include "shell/archive.h"
 
 namespace tarn {
@@ -34,15 +35,6 @@ size_t BytesOf(const CompiledScript& script) {
          script.pool.size();
 }
 
-// The name of a token, when it lies whole inside the pool.
-std::optional<std::string> PoolName(const CompiledScript& script, uint32_t offset) {
-  if (offset >= script.pool.size()) return std::nullopt;
-  const char* start = reinterpret_cast<const char*>(script.pool.data()) + offset;
-  const void* end = std::memchr(start, '\0', script.pool.size() - offset);
-  if (end == nullptr) return std::nullopt;
-  return std::string(start, static_cast<const char*>(end));
-}
-
 }  // namespace
 
 ScriptLabelIndex ScriptLabelIndexBuild(const CompiledScript& script) {
@@ -50,9 +42,9 @@ ScriptLabelIndex ScriptLabelIndexBuild(const CompiledScript& script) {
   for (size_t i = 0; i < script.tokens.size(); ++i) {
     const ScriptToken& token = script.tokens[i];
     if (token.kind != ScriptTokenKind::Word) continue;
-    const std::optional<std::string> name = PoolName(script, token.name);
+    const char* name = ScriptPoolTextAt(script.pool, token.name);
     // emplace keeps the first token of a name, as the search from the start finds it.
-    if (name) index.emplace(*name, int32_t(i));
+    if (name != nullptr) index.emplace(name, int32_t(i));
   }
   return index;
 }
@@ -85,11 +77,19 @@ std::shared_ptr<const CachedScript> ScriptCacheFind(const std::string& identity)
   return found != cache.entries.end() ? found->second : nullptr;
 }
 
-std::shared_ptr<const CachedScript> ScriptCacheStore(const std::string& identity,
-                                                     CompiledScript script) {
+std::shared_ptr<const CachedScript> CachedScriptMake(CompiledScript script) {
   auto cached = std::make_shared<CachedScript>();
   cached->labels = std::make_shared<const ScriptLabelIndex>(ScriptLabelIndexBuild(script));
+  cached->cells_apart = ScriptCellsApart(script);
+  // A write into a name could change the command it names; only then is each found at its run.
+  if (cached->cells_apart) ScriptCommandRowsKeep(script);
   cached->script = std::move(script);
+  return cached;
+}
+
+std::shared_ptr<const CachedScript> ScriptCacheStore(const std::string& identity,
+                                                     CompiledScript script) {
+  std::shared_ptr<const CachedScript> cached = CachedScriptMake(std::move(script));
   const size_t bytes = BytesOf(cached->script);
   Cache& cache = CacheGet();
   std::lock_guard lock(cache.mutex);

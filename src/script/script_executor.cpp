@@ -59,14 +59,19 @@ int32_t CodeClamp(const ScriptFrame& frame, int64_t position) {
   return static_cast<int32_t>(std::clamp<int64_t>(position, 0, frame.CodeCount()));
 }
 
-int32_t CommandRowFind(ScriptFrame& frame, ScriptToken& token) {
-  if (token.extra > 0 && token.extra <= static_cast<uint32_t>(kCommandCount)) {
-    return static_cast<int32_t>(token.extra - 1);
-  }
-  const char* name = frame.TokenNameGet(token);
-  if (name == nullptr) return kCommandCount;
-  const int32_t row = CommandTableFind(name);
-  if (row != kCommandCount) token.extra = static_cast<uint32_t>(row) + 1;
+// A Command token keeps its row, once found, as row + 1 in `extra`.
+bool CommandRowKept(const ScriptToken& token) {
+  return token.extra > 0 && token.extra <= static_cast<uint32_t>(kCommandCount);
+}
+
+int32_t CommandRowOfName(const char* name) {
+  return name != nullptr ? CommandTableFind(name) : kCommandCount;
+}
+
+int32_t CommandRowFind(ScriptFrame& frame, uint32_t token_index, const ScriptToken& token) {
+  if (CommandRowKept(token)) return static_cast<int32_t>(token.extra - 1);
+  const int32_t row = CommandRowOfName(frame.TokenNameGet(token));
+  if (row != kCommandCount) frame.script.TokenWrite(token_index)->extra = uint32_t(row) + 1;
   return row;
 }
 
@@ -109,10 +114,10 @@ void ParameterOverflowShow(uint32_t count) {
   MessageBoxShow("Parameter Area OverFlow", text, MessageBoxButtons::Ok, MessageBoxIcon::Error);
 }
 
-void CommandRun(ScriptContext& context, ScriptFrame& frame, ScriptToken& token,
-                ArgumentArray& arguments) {
+void CommandRun(ScriptContext& context, ScriptFrame& frame, uint32_t token_index,
+                const ScriptToken& token, ArgumentArray& arguments) {
   const int32_t pc = frame.pc;
-  int32_t row = CommandRowFind(frame, token);
+  int32_t row = CommandRowFind(frame, token_index, token);
   uint32_t count = 0;
   frame.CodeWordAt(int64_t{pc} + 1, count);
   if (count > kScriptArgumentMax) {
@@ -175,15 +180,23 @@ void StatementRun(ScriptFrame& frame, const ScriptToken* token, uint32_t token_i
 void InstructionRun(ScriptContext& context, ScriptFrame& frame, ArgumentArray& arguments) {
   uint32_t token_index = 0;
   frame.CodeWordAt(frame.pc, token_index);
-  ScriptToken* token = frame.TokenAt(token_index);
+  const ScriptToken* token = frame.TokenAt(token_index);
   if (token != nullptr && token->kind == ScriptTokenKind::Command) {
-    CommandRun(context, frame, *token, arguments);
+    CommandRun(context, frame, token_index, *token, arguments);
   } else {
     StatementRun(frame, token, token_index);
   }
 }
 
 }  // namespace
+
+void ScriptCommandRowsKeep(CompiledScript& script) {
+  for (ScriptToken& token : script.tokens) {
+    if (token.kind != ScriptTokenKind::Command || CommandRowKept(token)) continue;
+    const int32_t row = CommandRowOfName(ScriptPoolTextAt(script.pool, token.name));
+    if (row != kCommandCount) token.extra = uint32_t(row) + 1;
+  }
+}
 
 bool ScriptExecute(ScriptContext& context) {
   ScriptFrame* frame = context.current_frame;

@@ -64,22 +64,18 @@ bool ScriptDataCompile(std::string_view name, std::vector<uint8_t>& data, Compil
 
 // A script the cache does not hold: read and compiled, then kept when its file can be told.
 std::shared_ptr<const CachedScript> ScriptLoadFresh(std::string_view script_name,
-                                                    const std::optional<std::string>& identity,
-                                                    CompiledScript& script) {
+                                                    const std::optional<std::string>& identity) {
   std::optional<std::vector<uint8_t>> data = ScriptDataRead(script_name);
   if (!data) return nullptr;
+  CompiledScript script;
   const bool compiled = ScriptDataCompile(script_name, *data, script);
   data.reset();
   if (!compiled) {
     ConvertErrorShow(script_name);
     return nullptr;
   }
-  if (!identity) {
-    auto once = std::make_shared<CachedScript>();
-    once->labels = std::make_shared<const ScriptLabelIndex>(ScriptLabelIndexBuild(script));
-    return once;
-  }
-  return ScriptCacheStore(*identity, script);
+  return identity ? ScriptCacheStore(*identity, std::move(script))
+                  : CachedScriptMake(std::move(script));
 }
 
 }  // namespace
@@ -87,18 +83,12 @@ std::shared_ptr<const CachedScript> ScriptLoadFresh(std::string_view script_name
 bool ScriptFileLoad(ScriptFrame& frame, std::string_view script_name) {
   const std::optional<std::string> identity = ScriptFileIdentity(script_name);
   std::shared_ptr<const CachedScript> cached = identity ? ScriptCacheFind(*identity) : nullptr;
-  CompiledScript script;
-  if (cached != nullptr) {
-    // The frame's own copy: pool cells are written by the script.
-    script = cached->script;
-  } else {
-    cached = ScriptLoadFresh(script_name, identity, script);
-    if (cached == nullptr) return false;
-  }
-  frame.value_cells.assign(static_cast<size_t>(std::max(script.value_cell_count, 0)),
-                           ScriptValue{});
+  if (cached == nullptr) cached = ScriptLoadFresh(script_name, identity);
+  if (cached == nullptr) return false;
+  frame.value_cells.resize(static_cast<size_t>(std::max(cached->script.value_cell_count, 0)));
   frame.label_index = cached->labels;
-  frame.script = std::move(script);
+  frame.script = FrameScript(std::shared_ptr<const CompiledScript>(cached, &cached->script),
+                             cached->cells_apart);
   frame.script_name = std::string(script_name);
   frame.read_marks = ReadTextStoreBlockGet(ReadTextStoreGet(), frame.script_name,
                                            static_cast<uint32_t>(frame.CodeCount()));

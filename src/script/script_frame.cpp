@@ -1,46 +1,21 @@
 #include "script/script_frame.h"
 
-#include <cstring>
 #include <memory>
 
 #include "script/script_context.h"
 
 namespace tarn {
 
-const ScriptToken* ScriptFrame::TokenAt(uint32_t index) const {
-  return index < script.tokens.size() ? &script.tokens[index] : nullptr;
-}
-
-ScriptToken* ScriptFrame::TokenAt(uint32_t index) {
-  return index < script.tokens.size() ? &script.tokens[index] : nullptr;
-}
-
 bool ScriptFrame::CodeWordAt(int64_t position, uint32_t& word) const {
-  if (position < 0 || static_cast<uint64_t>(position) >= script.code.size()) return false;
-  word = script.code[static_cast<size_t>(position)];
+  const std::vector<uint32_t>& code = script.Code();
+  if (position < 0 || static_cast<uint64_t>(position) >= code.size()) return false;
+  word = code[static_cast<size_t>(position)];
   return true;
 }
 
 const ScriptToken* ScriptFrame::CodeTokenAt(int64_t position) const {
   uint32_t word = 0;
   return CodeWordAt(position, word) ? TokenAt(word) : nullptr;
-}
-
-const char* ScriptFrame::PoolTextAt(uint32_t offset) const {
-  if (offset >= script.pool.size()) return nullptr;
-  const void* end = std::memchr(script.pool.data() + offset, 0, script.pool.size() - offset);
-  return end != nullptr ? reinterpret_cast<const char*>(script.pool.data() + offset) : nullptr;
-}
-
-unsigned char* ScriptFrame::PoolIntegerAt(uint32_t offset) {
-  if (uint64_t{offset} + 4 > script.pool.size()) return nullptr;
-  return script.pool.data() + offset;
-}
-
-bool ScriptFrame::PoolIntegerGet(uint32_t offset, int32_t& number) const {
-  if (uint64_t{offset} + 4 > script.pool.size()) return false;
-  std::memcpy(&number, script.pool.data() + offset, sizeof number);
-  return true;
 }
 
 const char* ScriptFrame::TokenNameGet(const ScriptToken& token) const {
@@ -53,7 +28,7 @@ bool ScriptFrame::TokenNameIs(const ScriptToken& token, std::string_view name) c
 }
 
 ScriptValue* ScriptFrame::ValueCellAt(uint32_t index) {
-  return index < value_cells.size() ? &value_cells[index] : nullptr;
+  return value_cells.At(index);
 }
 
 bool ScriptFrame::BlockEndGet(int64_t position, int32_t& end) const {
@@ -106,7 +81,7 @@ bool ScriptFrameRemove(ScriptContext& context, ScriptFrame* frame) {
 
 void ScriptFrameClear(ScriptFrame& frame) {
   frame.script_name.clear();
-  frame.script = CompiledScript{};
+  frame.script = FrameScript{};
   frame.label_index.reset();
   frame.value_cells.clear();
   frame.pc = 0;

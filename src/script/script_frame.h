@@ -10,9 +10,10 @@
 #include <string_view>
 #include <vector>
 
-#include "script/compiled_script.h"
+#include "script/frame_script.h"
 #include "script/script_cache.h"
 #include "script/script_value.h"
+#include "script/script_value_cells.h"
 
 namespace tarn {
 
@@ -27,8 +28,8 @@ struct ScriptFrame {
   int32_t pc = 0;
   int32_t next_pc = 0;
   // Code words, token table, pool and the value-cell count of the loaded script.
-  CompiledScript script;
-  std::vector<ScriptValue> value_cells;
+  FrameScript script;
+  ScriptValueCells value_cells;
   int32_t select_id = 0;
   uint32_t select_id_set = 0;
   // Whether SelectID ever gave this frame an id (SelectID answers -1 until then).
@@ -50,24 +51,23 @@ struct ScriptFrame {
 
   // Sizes are checked to fit i32 when a script is loaded.
   int32_t CodeCount() const {
-    const int32_t size = static_cast<int32_t>(script.code.size());
+    const int32_t size = static_cast<int32_t>(script.Code().size());
     return code_limit >= 0 && code_limit < size ? code_limit : size;
   }
-  int32_t TokenCount() const { return static_cast<int32_t>(script.tokens.size()); }
+  int32_t TokenCount() const { return static_cast<int32_t>(script.TokenCount()); }
   int32_t ValueCellCount() const { return static_cast<int32_t>(value_cells.size()); }
 
   // Bounded access: a file may name any index or offset, and what lies outside the script is
   // nothing (null, or false).
-  const ScriptToken* TokenAt(uint32_t index) const;
-  ScriptToken* TokenAt(uint32_t index);
+  const ScriptToken* TokenAt(uint32_t index) const { return script.TokenAt(index); }
   // The token named by the code word at `position`.
   const ScriptToken* CodeTokenAt(int64_t position) const;
   bool CodeWordAt(int64_t position, uint32_t& word) const;
   // A NUL-terminated text that starts at the pool offset and ends inside the pool.
-  const char* PoolTextAt(uint32_t offset) const;
-  // The four bytes of an i32 at the pool offset (any alignment).
-  unsigned char* PoolIntegerAt(uint32_t offset);
-  bool PoolIntegerGet(uint32_t offset, int32_t& number) const;
+  const char* PoolTextAt(uint32_t offset) const { return script.PoolTextAt(offset); }
+  bool PoolIntegerGet(uint32_t offset, int32_t& number) const {
+    return script.PoolIntegerGet(offset, number);
+  }
   // The token's name, null when it has none inside the pool.
   const char* TokenNameGet(const ScriptToken& token) const;
   // Whether the token's name equals the text.

@@ -96,10 +96,10 @@ ScriptArgument Resolve(ScriptContext& context, ScriptFrame& frame, uint32_t toke
     case ScriptTokenKind::Word:
       return ScriptArgument::Text(kind, frame.TokenNameGet(token));
     case ScriptTokenKind::NamedInteger:
-    case ScriptTokenKind::IntegerLiteral: {
-      unsigned char* cell = frame.PoolIntegerAt(token.value);
-      return cell != nullptr ? ScriptArgument::Integer(kind, cell) : ScriptArgument::Null(kind);
-    }
+    case ScriptTokenKind::IntegerLiteral:
+      return frame.script.PoolIntegerInside(token.value)
+                 ? ScriptArgument::PoolInteger(kind, frame.script, token.value)
+                 : ScriptArgument::Null(kind);
     case ScriptTokenKind::NamedString:
     case ScriptTokenKind::StringLiteral:
       return ScriptArgument::Text(kind, frame.PoolTextAt(token.value));
@@ -155,13 +155,12 @@ ScriptArgument ScriptOperandValueGet(ScriptFrame& frame, uint32_t token_index,
 
 void ScriptAssignmentStore(ScriptContext& context, ScriptFrame& frame, uint32_t target_index,
                            const ScriptValue& result) {
-  ScriptToken* target = frame.TokenAt(target_index);
+  const ScriptToken* target = frame.TokenAt(target_index);
   if (target == nullptr) return;
   switch (target->kind) {
     case ScriptTokenKind::NamedInteger:
     case ScriptTokenKind::IntegerLiteral:
-      ScriptArgument::Integer(target->kind, frame.PoolIntegerAt(target->value))
-          .IntegerSet(result.number);
+      frame.script.PoolIntegerSet(target->value, result.number);
       return;
     case ScriptTokenKind::StringVariable: {
       ScriptText* text = StringVariableGet(context, frame, *target);
@@ -191,15 +190,16 @@ void ScriptAssignmentStore(ScriptContext& context, ScriptFrame& frame, uint32_t 
     case ScriptTokenKind::ValueCellString: {
       ScriptValue* cell = frame.ValueCellAt(target->value);
       if (cell == nullptr || result.kind == ScriptValueKind::None) return;
-      if (result.kind == ScriptValueKind::Integer) {
-        target->kind = ScriptTokenKind::ValueCellInteger;
-        ScriptValueClear(*cell);
-        cell->kind = ScriptValueKind::Integer;
+      const bool integer = result.kind == ScriptValueKind::Integer;
+      const ScriptTokenKind kind =
+          integer ? ScriptTokenKind::ValueCellInteger : ScriptTokenKind::ValueCellString;
+      // The token tells later reads the cell's kind; the kind it already has costs no write.
+      if (target->kind != kind) frame.script.TokenWrite(target_index)->kind = kind;
+      ScriptValueClear(*cell);
+      cell->kind = result.kind;
+      if (integer) {
         cell->number = result.number;
-      } else if (result.kind == ScriptValueKind::Text) {
-        target->kind = ScriptTokenKind::ValueCellString;
-        ScriptValueClear(*cell);
-        cell->kind = ScriptValueKind::Text;
+      } else {
         cell->text = ResultText(result);
       }
       return;

@@ -1,12 +1,9 @@
 #include "sound/midi_player.h"
 
-#include <sys/stat.h>
-
 #include <memory>
 #include <mutex>
 
 #include "platform/file_io.h"
-#include "platform/game_path.h"
 #include "platform/midi_synth.h"
 
 namespace tarn {
@@ -29,22 +26,14 @@ void Stopped(MidiState& midi) {
   midi.sequence.reset();
 }
 
-// A file too large is refused by its size, before it is read.
-bool FileSmallEnough(std::string_view file) {
-  const auto path = GamePathResolve(file);
-  struct stat status {};
-  return path && stat(path->c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
-         uint64_t(status.st_size) <= kMidiFileSizeMax;
-}
-
 }  // namespace
 
 bool MidiPlay(std::string_view file) {
   MidiState& midi = Midi();
   std::lock_guard guard(midi.lock);
   Stopped(midi);
-  if (!FileSmallEnough(file)) return false;
-  const FileReadResult read = FileReadAll(file);
+  // A file too large is refused by its size, before it is read.
+  const FileReadResult read = FileReadAll(file, kMidiFileSizeMax);
   if (!read.ok) return false;
   std::unique_ptr<MidiSequence> sequence = MidiSequence::Create(read.data);
   if (!sequence || !sequence->Play(true)) return false;

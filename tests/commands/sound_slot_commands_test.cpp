@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -251,6 +252,33 @@ TEST_F(SoundSlotOutputTest, ASoundStillHeardGoesOnForAMomentThenTheNewFileAlone)
   while (frame < after + 4410 && output[frame * 2] == 3000) ++frame;
   EXPECT_EQ(frame, after + 4410) << "frame " << frame << " is " << output[frame * 2]
                                  << "; the new file began at " << first_new;
+}
+
+// Heard: the last page's voice (a minute long) until the click wait, then the first voice after it
+// alone. The cut's fade is too short and too steep to be heard in the mixer's blocks.
+TEST_F(SoundSlotOutputTest, TheFirstVoiceAfterAClickWaitIsHeardWithoutTheLastOne) {
+  ScriptContext& context = *kit.context;
+  SystemEnvironment& environment = SystemEnvironmentGet();
+  context.history_voice_groups[0] = 1;
+  context.history_voice_group_count = 1;
+  const int32_t key_in_sound_stop = environment.default_key_in_sound_stop;
+  environment.skip_mode = 1;
+  environment.default_key_in_sound_stop = 1;
+  ASSERT_TRUE(kit.LoadAndRun(
+      "SoundGroupSet(1, 10, 19) SoundGroupAutomodeSkipSet(1, 4)\nSoundPlay(10, \"old.wav\")\n"));
+  const uint64_t heard = capture.At([] {}) + 4410;
+  EXPECT_EQ(capture.Output(heard)[(heard - 1) * 2], 8000) << "the last voice is not heard alone";
+  const bool ran = kit.LoadAndRun("KeyWait()\nSoundPlay(11, \"new.wav\")\n");
+  const uint64_t after = capture.At([] {});
+  environment.skip_mode = 0;
+  environment.default_key_in_sound_stop = key_in_sound_stop;
+  ASSERT_TRUE(ran);
+  // A second past the commands: the short fade is over however busy the machine.
+  const uint64_t end = after + 44100;
+  const std::vector<int16_t> output = capture.Output(end);
+  for (uint64_t frame = end - 4410; frame < end; ++frame) {
+    ASSERT_EQ(output[frame * 2], 3000) << "frame " << frame << ": the new voice is not alone";
+  }
 }
 
 }  // namespace

@@ -167,6 +167,27 @@ TEST_F(FrameClockIdleTest, AScrollStartedDuringTheSleepStartsFromItsStart) {
   EXPECT_LE(first_x, double(kFrameClockInterval));
 }
 
+void SlowTick(std::chrono::nanoseconds) {
+  ++ticks;
+  Sleep(3 * kFrameClockInterval);
+}
+
+// A machine too slow for the frame rate: each tick holds the render lock past the interval.
+// Another thread gets the lock for a while between ticks, not one take per tick when it wins a
+// race: the game thread takes it many times for each character it prints.
+TEST_F(FrameClockIdleTest, TicksLongerThanTheIntervalLeaveTheLockToOtherThreads) {
+  FrameClockGet().tickObserver = SlowTick;
+  Open(Renderer::Direct3D, kFrameClockInterval);
+  while (ticks < 2) Sleep(1);
+  const uint64_t start = ticks;
+  // Short holds with short pauses between them, as the game thread prints a line.
+  for (int i = 0; i < 10; ++i) {
+    Sleep(1);
+    RecursiveLockGuard guard(RenderLockGet());
+  }
+  EXPECT_LT(ticks - start, 5u);
+}
+
 TEST_F(FrameClockTest, StopEndsTheThreadAndStartAgainWorks) {
   Open(Renderer::Gdi, kFrameClockInterval);
   FrameClockStop();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "graphics/graphic_layer.h"
+#include "graphics/surface_blit.h"
 
 namespace tarn {
 namespace {
@@ -109,6 +110,76 @@ TEST(LayerTransform, ZoomStepsMatchFreshCopies) {
     ASSERT_EQ(PlanesOf(*a), PlanesOf(*b)) << scale;
     ASSERT_EQ(PlanesOf(zooming.scaledImage.image), PlanesOf(fresh.scaledImage.image)) << scale;
   }
+}
+
+std::vector<uint32_t> ColourOf(const Surface& s) {
+  return {s.colourPixels, s.colourPixels + static_cast<size_t>(s.width) * s.height};
+}
+
+// A turning layer is drawn without a copy; the target gets the bytes a blit of the copy gives,
+// for every picture type, opacity, clip and placement partly off the target.
+TEST(LayerTransform, TurnedDrawMatchesCopyBlit) {
+  std::mt19937 rng(11);
+  struct Case {
+    int32_t w, h, type;
+    double angle, scale;
+    int32_t alpha;
+    double x, y;
+    SurfaceRect clip;
+  };
+  const SurfaceRect whole{0, 0, 120, 90};
+  for (Case k : {Case{70, 50, kSurfaceMasked, 123.4, 0.0, 0, 20, 15, whole},
+                 Case{70, 50, kSurfaceMasked, 1000.0, 0.0, 100, -30, -20, whole},
+                 Case{33, 80, kSurfaceKeyed, 777.7, 0.0, 0, 60, 10, {10, 5, 90, 60}},
+                 Case{90, 60, kSurfaceOpaque, 1500.5, 0.0, 30, 50, 40, whole},
+                 Case{60, 40, kSurfaceMasked, 250.0, 1.3, 0, 10, 10, {0, 30, 120, 31}},
+                 Case{60, 40, kSurfaceMasked, 1999.0, 0.6, 200, 100, 70, whole}}) {
+    GraphicLayer layer;
+    RandomPicture(layer.image, k.w, k.h, k.type, rng);
+    layer.angle = k.angle;
+    layer.alpha = k.alpha;
+    layer.x = k.x;
+    layer.y = k.y;
+    layer.rotateCentreX = k.w / 3;
+    layer.rotateCentreY = k.h / 2;
+    if (k.scale != 0.0) {
+      layer.scaled = true;
+      layer.scaleX = k.scale;
+      layer.scaleY = k.scale * 1.1;
+    }
+    Surface direct, blitted;
+    RandomPicture(direct, whole.right, whole.bottom, kSurfaceOpaque, rng);
+    ASSERT_TRUE(SurfaceCreate(blitted, whole.right, whole.bottom, 32));
+    std::copy_n(direct.colourPixels, whole.right * whole.bottom, blitted.colourPixels);
+    const LayerTransformGeometry g = GraphicLayerTransformGeometry(layer);
+    ASSERT_TRUE(GraphicLayerTurnedDraw(layer, g, direct, k.clip));
+    const Surface* copy = GraphicLayerTransformedImage(layer, g);
+    ASSERT_NE(copy, nullptr);
+    SurfaceBlitClipped(blitted, g.drawn.left, g.drawn.top, *copy, {0, 0, copy->width, copy->height},
+                       k.clip, k.alpha);
+    EXPECT_EQ(ColourOf(direct), ColourOf(blitted)) << k.angle;
+    // The copy now made is the one drawn.
+    EXPECT_FALSE(GraphicLayerTurnedDraw(layer, g, direct, k.clip));
+  }
+}
+
+// Turning, the layer is drawn without a copy; held still for a second draw, it gets one.
+TEST(LayerTransform, TurnedDrawMakesTheCopyOnceTheLayerHoldsStill) {
+  std::mt19937 rng(13);
+  GraphicLayer layer;
+  RandomPicture(layer.image, 20, 10, kSurfaceMasked, rng);
+  Surface target;
+  ASSERT_TRUE(SurfaceCreate(target, 40, 40, 32));
+  const SurfaceRect clip{0, 0, 40, 40};
+  for (double angle : {100.0, 200.0, 300.0}) {
+    layer.angle = angle;
+    EXPECT_TRUE(GraphicLayerTurnedDraw(layer, GraphicLayerTransformGeometry(layer), target, clip));
+  }
+  EXPECT_FALSE(layer.rotatedImage.made);
+  EXPECT_FALSE(GraphicLayerTurnedDraw(layer, GraphicLayerTransformGeometry(layer), target, clip));
+  // A new picture is a change as much as a new angle.
+  ++layer.imageVersion;
+  EXPECT_TRUE(GraphicLayerTurnedDraw(layer, GraphicLayerTransformGeometry(layer), target, clip));
 }
 
 }  // namespace

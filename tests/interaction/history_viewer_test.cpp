@@ -13,6 +13,7 @@
 #include "interaction/input_area.h"
 #include "platform/audio_mixer.h"
 #include "shell/system_environment.h"
+#include "sound/disk_audio_capture.h"
 #include "sound/sound_lock.h"
 #include "sound/sound_object.h"
 #include "sound/sound_system.h"
@@ -96,10 +97,13 @@ TEST_F(HistoryViewerTest, PagesBackFromTheNewestAndGivesTheWindowBack) {
 // A click on a page with voices replays its list as one new sound, numbered after the last.
 TEST_F(HistoryViewerTest, AClickOnAVoicedPageReplaysItsVoices) {
   TempGameFolder folder;
-  folder.Write("v1.wav", WaveImageBuild({}, WavePcmConstant(44100 * 4, 2, 8000)));
-  folder.Write("v2.wav", WaveImageBuild({}, WavePcmConstant(44100 * 4, 2, 8000)));
+  // A quarter of a second each, at two levels: the output shows which plays when.
+  folder.Write("v1.wav", WaveImageBuild({}, WavePcmConstant(44100 / 4, 2, 8000)));
+  folder.Write("v2.wav", WaveImageBuild({}, WavePcmConstant(44100 / 4, 2, 3000)));
   AudioMixerClose();
+  DiskAudioCapture capture(false);
   ASSERT_TRUE(SoundSystemStart(kSoundModeDirectSound));
+  capture.Sync();
   SoundManager& manager = kit.context->sound_manager;
   {
     SoundLockGuard guard(SoundLock());
@@ -114,8 +118,14 @@ TEST_F(HistoryViewerTest, AClickOnAVoicedPageReplaysItsVoices) {
   kit.Start([&] { HistoryModeRun(*kit.context); });
   ASSERT_TRUE(kit.WaiterRegistered());
   ASSERT_TRUE(kit.PumpUntil([&] { return Shown() == "B"; }, 5000)) << Shown();
+  const uint64_t clicked = capture.At([] {});
   kit.Click(100, 40);
   EXPECT_TRUE(kit.PumpUntil(replaying, 5000));
+  // Heard one after the other, in the page's order.
+  const std::vector<int16_t> output = capture.Output(clicked + 2 * 44100);
+  const auto first = std::find(output.begin() + clicked * 2, output.end(), 8000);
+  EXPECT_NE(first, output.end()) << "the first voice was not heard alone";
+  EXPECT_NE(std::find(first, output.end(), 3000), output.end()) << "no second voice after it";
   ASSERT_TRUE(kit.WaiterRegistered());
   kit.Click(100, 100, 3);
   ASSERT_TRUE(kit.Finish());
@@ -128,8 +138,8 @@ TEST_F(HistoryViewerTest, AClickOnAVoicedPageReplaysItsVoices) {
   }
   DirectSoundStop();
   SoundSystemStart(kSoundModePlaySound);
-  // As the process began: SDL's audio thread must not outlive the kit's video shut-down.
-  AudioMixerClose();
+  // The capture closes the mixer as it goes: SDL's audio thread must not outlive the kit's
+  // video shut-down.
 }
 
 constexpr int32_t kHistoryLayer = 12;

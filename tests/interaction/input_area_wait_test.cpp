@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <vector>
 
@@ -10,8 +11,15 @@
 #include "graphics/sprite_array.h"
 #include "interaction/area_params.h"
 #include "interaction/input_area.h"
+#include "platform/audio_mixer.h"
 #include "script/area_record.h"
+#include "sound/disk_audio_capture.h"
+#include "sound/sound_lock.h"
+#include "sound/sound_object.h"
+#include "sound/sound_system.h"
 #include "support/area_kit.h"
+#include "support/temp_game_folder.h"
+#include "support/wave_image_builder.h"
 
 namespace tarn {
 namespace {
@@ -93,6 +101,46 @@ TEST_F(InputAreaWaitTest, HoverShowsTheHoverPatternInTheComposedFrame) {
   EXPECT_EQ(id, kNoArea);
   RecursiveLockGuard guard(RenderLockGet());
   for (Sprite* sprite : sprites) EXPECT_TRUE(SpriteRemove(*kit.display, sprite));
+}
+
+// The pointer coming over an area plays the area's hover sound: it is heard in the output.
+TEST_F(InputAreaWaitTest, TheHoverSoundIsHeardWhenThePointerComesOver) {
+  TempGameFolder folder;
+  folder.Write("hover.wav", WaveImageBuild({}, WavePcmConstant(4410, 2, 8000)));
+  AudioMixerClose();
+  DiskAudioCapture capture(false);
+  ASSERT_TRUE(SoundSystemStart(kSoundModeDirectSound));
+  capture.Sync();
+  SoundManager& manager = kit.context->sound_manager;
+  SoundObject* sound = nullptr;
+  {
+    SoundLockGuard guard(SoundLock());
+    sound = manager.SoundCreate(900);
+  }
+  ASSERT_NE(sound, nullptr);
+  ASSERT_TRUE(sound->Load("hover.wav"));
+  AreaRecord record = ButtonRecord(100, 100);
+  record.words[kAreaHoverSound] = 900;
+  InputAreaList list(kit.window, &manager);
+  ASSERT_NE(InputAreaAdd(record, 1, 0, 0, *kit.context, list, sprites, 0), nullptr);
+  kit.Start([&] { id = InputAreaListWaitForever(list); });
+  ASSERT_TRUE(kit.WaiterRegistered());
+  const uint64_t before = capture.At([] {});
+  kit.Move(110, 110);
+  const std::vector<int16_t> output = capture.Output(before + 44100);
+  EXPECT_NE(std::find(output.begin() + before * 2, output.end(), 8000), output.end());
+  WindowWaitersWake(kit.window);
+  ASSERT_TRUE(kit.Finish());
+  {
+    RecursiveLockGuard guard(RenderLockGet());
+    for (Sprite* shown : sprites) SpriteRemove(*kit.display, shown);
+  }
+  {
+    SoundLockGuard guard(SoundLock());
+    manager.Clear();
+  }
+  DirectSoundStop();
+  SoundSystemStart(kSoundModePlaySound);
 }
 
 TEST_F(InputAreaWaitTest, ARecordWithoutItsLayerOrDefinitionGivesNoArea) {

@@ -22,11 +22,14 @@
 #include "shell/global_objects.h"
 #include "shell/system_environment.h"
 #include "shell/window_messages.h"
+#include "sound/sound_lock.h"
+#include "sound/sound_system.h"
 #include "support/area_kit.h"
 #include "support/message_box_capture.h"
 #include "support/saved_slot.h"
 #include "support/temp_game_folder.h"
 #include "support/text_window_kit.h"
+#include "support/wave_image_builder.h"
 
 namespace tarn {
 namespace {
@@ -150,6 +153,25 @@ TEST_F(KeyWaitTest, AutoModeEndsTheWaitAfterAutoSpeedPlusTheCharacterSum) {
   EXPECT_GE(Elapsed(), 500u);
   EXPECT_EQ(environment.auto_mode_char_wait_sum, 0);
   EXPECT_EQ(environment.auto_mode, 1);
+}
+
+// A voice of an auto-wait group outlasts AutoSpeed: the wait follows the voice to its end.
+TEST_F(KeyWaitTest, AutoModeWaitsOutAVoiceOfAnAutoWaitGroup) {
+  folder.Write("voice.wav", WaveImageBuild({}, WavePcmConstant(44100, 2, 8000)));  // a second
+  ASSERT_TRUE(SoundSystemStart(kSoundModeDirectSound));
+  environment.auto_mode = 1;
+  environment.auto_speed = 50;
+  environment.auto_mode_char_wait_sum = 0;
+  Start(
+      "SoundGroupSet(1, 10, 19) SoundGroupAutomodeSkipSet(1, 4)\n"
+      "SoundPlay(10, \"voice.wav\")\nKeyWait()");
+  ASSERT_TRUE(area.Finish());
+  EXPECT_GE(Elapsed(), 1000u);
+  {
+    SoundLockGuard guard(SoundLock());
+    text.context->sound_manager.Clear();
+  }
+  SoundSystemStart(kSoundModePlaySound);
 }
 
 TEST_F(KeyWaitTest, AClickDuringAutoModeOnlyStopsAutoMode) {

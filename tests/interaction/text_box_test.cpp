@@ -195,6 +195,46 @@ TEST_F(TextBoxTest, APresentedFrameShowsTheTextInTheBoxColour) {
   EXPECT_EQ(outside, 0);
 }
 
+// The red rows of a presented frame: the first and one past the last.
+std::pair<int, int> RedRows(const PresentedFrame& frame) {
+  int first = -1, end = -1;
+  for (int32_t y = 0; y < frame.height; ++y) {
+    const PresentedFrame row{
+        std::vector<uint32_t>(frame.pixels.begin() + ptrdiff_t(y) * frame.width,
+                              frame.pixels.begin() + ptrdiff_t(y + 1) * frame.width),
+        frame.width, 1};
+    if (RedPixels(row, {}).second == 0) continue;
+    if (first < 0) first = y;
+    end = y + 1;
+  }
+  return {first, end};
+}
+
+// A window twice the game's size (as in full screen) shows the box's text twice as high, as it
+// shows the game's own text.
+TEST_F(TextBoxTest, TheTextGrowsWithTheWindow) {
+  Set({100, 400, 300, 24, 0x0000FF});
+  CommandTextBoxStringSet(context_, Arguments("WWWWWW").View());
+  const auto shown = [&] {
+    Frames(3);
+    PresenterReadBackSet(true);
+    {
+      RecursiveLockGuard guard(RenderLockGet());
+      WindowPresent(window_, nullptr);
+    }
+    PresenterReadBackSet(false);
+    return PresenterLastFrame();
+  };
+  const auto [top, bottom] = RedRows(shown());
+  ASSERT_GT(bottom, top);
+  ASSERT_TRUE(TestWindowResize(window_.handle, 1280, 960));
+  const PresentedFrame big = shown();
+  ASSERT_EQ(big.width, 1280);
+  const auto [big_top, big_bottom] = RedRows(big);
+  EXPECT_NEAR(double(big_bottom - big_top) / double(bottom - top), 2.0, 0.3);
+  EXPECT_NEAR(big_top, 2 * top, 4);
+}
+
 // The box is drawn over the picture: once it has gone, the next present draws the whole
 // picture whatever its dirty rectangle, and none of the box stays behind.
 TEST_F(TextBoxTest, ThePresentAfterTheBoxWentLeavesNoneOfIt) {

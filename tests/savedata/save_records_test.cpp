@@ -146,8 +146,8 @@ class SaveRecordsTest : public ::testing::Test {
     bottom->script = caller;
     bottom->script_name = "start.tns";
     bottom->value_cells.resize(3);
-    bottom->value_cells[0] = IntegerValue(7);
-    bottom->value_cells[1] = TextValue("cell");
+    *bottom->value_cells.At(0) = IntegerValue(7);
+    *bottom->value_cells.At(1) = TextValue("cell");
     bottom->pc = ElementStart(*bottom, 1);
     ScriptFrame* top = ScriptFramePush(context());
     top->script = called;
@@ -213,9 +213,9 @@ TEST_F(SaveRecordsTest, SceneAndFramesComeBackAndSavingAgainGivesTheSameFile) {
     if (!without_script) {
       // A script loaded again has its own cell count (here none): only those cells come back.
       ASSERT_EQ(context().first_frame->value_cells.size(), 3u);
-      EXPECT_EQ(context().first_frame->value_cells[0].number, 7);
-      EXPECT_EQ(context().first_frame->value_cells[1].text, "cell");
-      EXPECT_EQ(context().first_frame->value_cells[2].kind, ScriptValueKind::None);
+      EXPECT_EQ(context().first_frame->value_cells.Get(0).number, 7);
+      EXPECT_EQ(context().first_frame->value_cells.Get(1).text, "cell");
+      EXPECT_EQ(context().first_frame->value_cells.Get(2).kind, ScriptValueKind::None);
     }
 
     const Bytes second = Saved(2);

@@ -9,6 +9,7 @@
 
 #include "platform/cp932.h"
 #include "script/script_context.h"
+#include "script/script_executor.h"
 #include "script/script_file.h"
 #include "support/script_test_kit.h"
 #include "support/temp_game_folder.h"
@@ -60,15 +61,53 @@ TEST_F(ScriptCacheTest, AFreshFileIsReadAtEveryLoad) {
   EXPECT_GT(CodeCountOf("b.txt"), one);
 }
 
-TEST_F(ScriptCacheTest, EachFrameHasItsOwnCopyOfTheScript) {
-  Write("c.txt", "Wait(7)\n", 60);
-  ScriptFrame first, second;
-  ASSERT_TRUE(ScriptFileLoad(first, "c.txt"));
-  ASSERT_TRUE(ScriptFileLoad(second, "c.txt"));
-  ASSERT_FALSE(first.script.pool.empty());
-  first.script.pool.assign(first.script.pool.size(), 0xEE);
-  EXPECT_NE(second.script.pool, first.script.pool);
-  EXPECT_EQ(first.label_index, second.label_index);
+// A kept script of one literal (5) and one value cell: `record` records them, `give` stores
+// the stand-in result into the literal or the cell.
+struct SharedScript {
+  TnsBuilder b;
+  uint32_t record = b.Command("StringLength");
+  uint32_t give = b.Command("Random");
+  uint32_t literal = b.IntegerLiteral(5);
+  uint32_t cell = b.ValueCell();
+};
+
+TEST_F(ScriptCacheTest, AFramesWritesAreItsOwn) {
+  CommandHandlerOverride record{"StringLength", ScriptTestKit::Record};
+  CommandHandlerOverride give{"Random", ScriptTestKit::Give};
+  enum Target { None, Literal, Cell };
+  for (Target target : {None, Literal, Cell}) {
+    SCOPED_TRACE(target);
+    ScriptCacheClear();
+    SharedScript s;
+    s.b.Instruction(s.record, {s.literal});
+    if (target != None) {
+      s.b.Statement(target == Literal ? s.literal : s.cell);
+      s.b.Instruction(s.give, {});
+    }
+    s.b.Instruction(s.record, {s.literal, s.cell});
+    const std::vector<uint8_t> file = s.b.File();
+    Write("shared.tns", std::string(file.begin(), file.end()), 60);
+    ScriptFrame held;
+    ASSERT_TRUE(ScriptFileLoad(held, "shared.tns"));
+    for (int call = 0; call < 2; ++call) {
+      ScriptTestKit::records.clear();
+      ScriptTestKit::give = IntegerValue(9);
+      ScriptFrame& frame = *ScriptFramePush(*kit.context);
+      ASSERT_TRUE(ScriptFileLoad(frame, "shared.tns"));
+      ScriptExecute(*kit.context);
+      // Every call starts from the kept script, whatever the call before it wrote.
+      ASSERT_EQ(ScriptTestKit::records.size(), 2u);
+      EXPECT_EQ(ScriptTestKit::records[0][0].integer, 5);
+      EXPECT_EQ(ScriptTestKit::records[1][0].integer, target == Literal ? 9 : 5);
+      EXPECT_EQ(ScriptTestKit::records[1][1].has_integer, target == Cell);
+      ScriptFrameRemove(*kit.context, &frame);
+    }
+    // Nor does a frame of the same script that lives alongside see the writes.
+    int32_t number = 0;
+    ASSERT_TRUE(held.PoolIntegerGet(s.b.ValueOffset(s.literal), number));
+    EXPECT_EQ(number, 5);
+    EXPECT_EQ(held.TokenAt(s.cell)->kind, ScriptTokenKind::ValueCell);
+  }
 }
 
 TEST_F(ScriptCacheTest, TheLabelIndexKeepsEachLabelsFirstWord) {

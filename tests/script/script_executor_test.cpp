@@ -248,10 +248,12 @@ TEST_F(ExecutorTest, BrokenReferencesAreNullArguments) {
   b.CodeWord(unterminated);
   // An instruction whose argument words run past the end of the code.
   b.Instruction(record, {});
+  CompiledScript script = b.Script();
+  script.tokens[unterminated].value = static_cast<uint32_t>(script.pool.size());
+  script.pool.push_back('x');  // the last pool byte is not a NUL
+  script.code.back() = 3;      // three arguments claimed, none there
   ScriptFrame& frame = kit.Push(b);
-  frame.script.tokens[unterminated].value = static_cast<uint32_t>(frame.script.pool.size());
-  frame.script.pool.push_back('x');  // the last pool byte is not a NUL
-  frame.script.code.back() = 3;      // three arguments claimed, none there
+  frame.script = std::move(script);
   ScriptExecute(context());
   ASSERT_EQ(ScriptTestKit::records.size(), 2u);
   for (const RecordedArgument& argument : ScriptTestKit::records[0]) {

@@ -51,7 +51,9 @@ TEST(ScriptFrameTest, ClearKeepsTheStoresReadMarks) {
   uint8_t marks[4] = {};
   ScriptFrame frame;
   frame.script_name = "a.tns";
-  frame.script.code = {1, 2, 3, 4};
+  CompiledScript script;
+  script.code = {1, 2, 3, 4};
+  frame.script = script;
   frame.value_cells.resize(2);
   frame.pc = 3;
   frame.output_positions[5] = 7;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "savedata/read_text_store.h"
+#include "savedata/save_data.h"
 #include "support/tarn_process.h"
 #include "support/temp_game_folder.h"
 
@@ -213,6 +214,32 @@ INSTANTIATE_TEST_SUITE_P(Moments, OptimisedEndTest,
                                          TermCase{"X11Printing", "x11", 300},
                                          TermCase{"X11ClickWait", "x11", 4000}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A game that saves slot 1 again and again (slot 0 is the choice's, gone at every end): the
+// signal comes during one of its saves, which the end lets finish or leaves unmade; the slot
+// always loads.
+TEST(ShutDownTest, TermSignalDuringASaveLeavesTheSlotWhole) {
+  const std::string binary = TarnReleaseBinary();
+  ASSERT_TRUE(fs::exists(binary)) << binary << " is missing: `make release` builds it";
+  for (int after_ms : {0, 15, 150}) {
+    SCOPED_TRACE(after_ms);
+    TempGameFolder folder;
+    DemoCopy(folder.path());
+    folder.Write("start.tns",
+                 "SaveEnableMode(1)\nGraphicLoad(0, \"back.bmp\")\nagain\n"
+                 "SaveDataSave(1, \"comment\")\nScriptJump(again)\n");
+    FileEventLog log(folder.path(), RuntimeFolderMake(folder));
+    TarnProcess tarn({folder.path().string()}, {"SDL_VIDEODRIVER=offscreen"}, 0, binary);
+    log.WaitFor("moved savedata.001");
+    std::this_thread::sleep_for(std::chrono::milliseconds(after_ms));
+    kill(tarn.pid(), SIGTERM);
+    ASSERT_EQ(tarn.Wait(), 0) << tarn.Stderr();
+    const std::string bytes = folder.Read("savedata.001");
+    ASSERT_FALSE(bytes.empty());
+    EXPECT_NE(SaveDataParse(std::vector<uint8_t>(bytes.begin(), bytes.end())), nullptr);
+    FilesWholeExpect(folder);
+  }
+}
 
 }  // namespace
 }  // namespace tarn

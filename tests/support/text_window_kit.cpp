@@ -53,16 +53,18 @@ TextWindowKit::~TextWindowKit() {
 bool TextWindowKit::Load(const std::string& utf8_script) {
   const std::string text = Utf8ToCp932(utf8_script);
   ScriptFrame* frame = ScriptFramePush(*context);
+  CompiledScript script;
   if (!ScriptCompile(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()),
-                     frame->script)) {
+                     script)) {
     return false;
   }
-  frame->value_cells.resize(size_t(frame->script.value_cell_count));
+  frame->value_cells.resize(size_t(script.value_cell_count));
   frame->script_name = "test.tns";
   if (mark_read) {
-    read_marks.assign(frame->script.code.size(), 1);
+    read_marks.assign(script.code.size(), 1);
     frame->read_marks = read_marks.data();
   }
+  frame->script = std::move(script);
   return true;
 }
 
