@@ -44,31 +44,28 @@ void Append(ScriptCode& code, const ScriptCode& list, size_t count) {
   code.insert(code.end(), list.begin(), list.begin() + static_cast<std::ptrdiff_t>(count));
 }
 
-void AppendBlankUnlessFollowed(std::string& out, std::string_view text, size_t next,
-                               bool end_counts_as_blank) {
-  if (next < text.size() ? text[next] != ' ' : !end_counts_as_blank) out += ' ';
-}
-
+// The words of an expression: texts, groups, operators and names, one a word; each other
+// separator stands as an empty word; blanks, commas, ";" and ":" only part words.
 void ExpressionSplit(std::string_view text, std::vector<ExpressionWord>& words) {
   for (size_t pos = 0; pos < text.size();) {
-    char c = text[pos];
+    const char c = text[pos];
     size_t end;
+    if (c == ' ' || c == ',' || c == ';' || c == ':') {
+      ++pos;
+      continue;
+    }
     if (c == '"') {
       end = std::min(ScriptQuoteEnd(text, pos) + 1, text.size());
     } else if (c == '(' || c == '[') {
       end = std::min(ScriptGroupEnd(text, pos, c == '(') + 1, text.size());
     } else if (IsOperatorChar(c)) {
       end = pos + 1;
-    } else if (c == ' ' || c == ',') {
+    } else if (ScriptIsSeparator(c)) {
+      words.push_back({text.substr(pos, 0)});
       ++pos;
       continue;
     } else {
       end = ScriptWordEnd(text, pos);
-      words.push_back({text.substr(pos, end - pos)});
-      // The separator that ends a word is consumed, unless it opens a word of its own.
-      if (end < text.size() && text[end] != '(' && text[end] != '[' && text[end] != '"') ++end;
-      pos = end;
-      continue;
     }
     words.push_back({text.substr(pos, end - pos)});
     pos = end;
@@ -202,42 +199,6 @@ ScriptExpressionBuffers& ExpressionBuffersGet(ScriptCompileState& state) {
 
 }  // namespace
 
-void ScriptOperatorSpace(std::string_view text, std::string& out) {
-  for (size_t pos = 0; pos < text.size();) {
-    char c = text[pos];
-    if (c == '"' || c == '(' || c == '[') {
-      size_t end = c == '"' ? ScriptQuoteEnd(text, pos) : ScriptGroupEnd(text, pos, c == '(');
-      if (end == text.size()) {
-        out.append(text.substr(pos));
-        break;
-      }
-      out.append(text.substr(pos, end + 1 - pos));
-      pos = end + 1;
-      AppendBlankUnlessFollowed(out, text, pos, true);
-    } else if (c == ';' || c == ':') {
-      out += ' ';
-      ++pos;
-    } else if (IsOperatorChar(c)) {
-      out += c;
-      ++pos;
-      AppendBlankUnlessFollowed(out, text, pos, true);
-    } else if (ScriptIsSeparator(c)) {
-      out += c;
-      ++pos;
-      if (c != ' ') AppendBlankUnlessFollowed(out, text, pos, false);
-    } else {
-      size_t end = ScriptWordEnd(text, pos);
-      out.append(text.substr(pos, end - pos));
-      pos = end;
-      // A word keeps its argument group, index or text right after it.
-      if (pos < text.size() && text[pos] != ' ' && text[pos] != '(' && text[pos] != '[' &&
-          text[pos] != '"') {
-        out += ' ';
-      }
-    }
-  }
-}
-
 uint32_t ScriptExpressionCompile(ScriptCompileState& state, std::string_view expression,
                                  ScriptCode& code) {
   if (state.expression_depth >= kExpressionDepthMax) {
@@ -260,13 +221,11 @@ uint32_t ScriptExpressionCompile(ScriptCompileState& state, std::string_view exp
   }
   ++state.expression_depth;
   ScriptExpressionBuffers& buffers = ExpressionBuffersGet(state);
-  buffers.spaced.clear();
-  ScriptOperatorSpace(expression, buffers.spaced);
   std::vector<ExpressionWord>& words = buffers.words;
   words.clear();
-  ExpressionSplit(buffers.spaced, words);
+  ExpressionSplit(expression, words);
   buffers.merged.clear();
-  buffers.merged.reserve(buffers.spaced.size());
+  buffers.merged.reserve(expression.size());
   SignsMerge(words, buffers.merged);
   size_t count = 0;
   for (const ExpressionWord& word : words) count += word.removed ? 0 : 1;

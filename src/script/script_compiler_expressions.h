@@ -6,15 +6,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 #include "script/script_compiler_tokens.h"
 
 namespace tarn {
-
-// Appends the expression with blanks inserted so that it can be split at blanks.
-void ScriptOperatorSpace(std::string_view text, std::string& out);
 
 // Appends the code that computes the expression to code; returns the result token (token 0
 // with no code for an empty expression).

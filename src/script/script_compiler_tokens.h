@@ -20,8 +20,8 @@ namespace tarn {
 // Code words of one list: the script's code or a separate list that a caller inspects first.
 using ScriptCode = std::vector<uint32_t>;
 
-// One word of an expression being compiled: a view of its spaced text, or of a sign merged
-// with its number.
+// One word of an expression being compiled: a view of its text, or of a sign merged with its
+// number.
 struct ScriptExpressionWord {
   std::string_view text;
   // Merged into its neighbour or consumed by the word before it.
@@ -31,7 +31,6 @@ struct ScriptExpressionWord {
 // What compiling one expression works in, kept per nesting depth so that each expression reuses
 // the buffers of the one before it at its depth.
 struct ScriptExpressionBuffers {
-  std::string spaced;
   std::string merged;
   std::vector<ScriptExpressionWord> words;
   ScriptCode operands;

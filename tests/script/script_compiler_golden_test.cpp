@@ -328,6 +328,48 @@ const GoldenCase kGoldenCases[] = {
      "2\t4\t\t2\t0\n"
      "cells\t0\n",
      {}},
+    {"SeparatorsInsideExpressions",
+     "Flag[1] = 2&3|!4 Wait(a;b, ,c, 1?2, x}y{) a b",
+     "code\n"
+     "0\t0\n"
+     "1\t3\t1\t2\n"
+     "4\t4\n"
+     "5\t5\n"
+     "6\t9\n"
+     "7\t3\t2\t7\t8\n"
+     "11\t14\n"
+     "12\t3\t3\t11\t12\t13\n"
+     "17\t17\n"
+     "18\t3\t4\t15\t12\t16\t12\n"
+     "24\t6\t5\t9\t0\t10\t14\t17\n"
+     "31\t7\n"
+     "32\t8\n"
+     "tokens\n"
+     "0\t8\tFlag\t0\t#1\n"
+     "1\t4\t\t1\t0\n"
+     "2\t4\t\t2\t0\n"
+     "3\t0\t=\t0\t0\n"
+     "4\t1\t3\t4\t-1\n"
+     "5\t1\t4\t5\t-1\n"
+     "6\t0\tWait\t0\t0\n"
+     "7\t1\ta\t31\t-1\n"
+     "8\t1\tb\t32\t-1\n"
+     "9\t10\t\t0\t0\n"
+     "10\t1\tc\t-1\t-1\n"
+     "11\t4\t\t1\t0\n"
+     "12\t1\t\t-1\t-1\n"
+     "13\t4\t\t2\t0\n"
+     "14\t10\t\t1\t0\n"
+     "15\t1\tx\t-1\t-1\n"
+     "16\t1\ty\t-1\t-1\n"
+     "17\t10\t\t2\t0\n"
+     "cells\t3\n",
+     {{"LABEL not found (対応ラベルが見つかりません) \n\nString:[]", "ok"},
+      {"LABEL not found (対応ラベルが見つかりません) \n\nString:[x]", "ok"},
+      {"LABEL not found (対応ラベルが見つかりません) \n\nString:[]", "ok"},
+      {"LABEL not found (対応ラベルが見つかりません) \n\nString:[y]", "ok"},
+      {"LABEL not found (対応ラベルが見つかりません) \n\nString:[]", "ok"},
+      {"LABEL not found (対応ラベルが見つかりません) \n\nString:[c]", "ok"}}},
     {"Numbers",
      "Wait(0xFFFFFFFF, 010, 0x1F, 2147483648, -2147483649, 09)",
      "code\n"
