@@ -23,6 +23,7 @@
 #include "script/compiled_script.h"
 #include "script/script_compiler.h"
 #include "script/script_context.h"
+#include "script/script_executor.h"
 #include "script/script_file.h"
 #include "script/script_frame.h"
 
@@ -119,26 +120,30 @@ void BM_ScriptCompile(benchmark::State& state) {
 }
 BENCHMARK(BM_ScriptCompile)->Unit(benchmark::kMillisecond);
 
-// A call into a long scenario: the frame gets the kept script and finds the label at its end,
-// against the push of an empty frame (the floor of any call).
-void BM_ScriptCallFarLabel(benchmark::State& state) {
+// A scenario of state.range(0) MiB ending in "far_label" and the given statements, settled
+// (as a game's files are) and kept by one load; false when it could not be written.
+bool ScenarioPlant(benchmark::State& state, const std::string& far_statements) {
   setenv("TARN_MESSAGEBOX", "", 1);
-  const size_t size = size_t(state.range(0)) << 20;
   char folder_template[] = "/tmp/tarn-bench-XXXXXX";
   const char* folder = mkdtemp(folder_template);
   if (folder == nullptr || chdir(folder) != 0) {
     state.SkipWithError("no folder");
-    return;
+    return false;
   }
   {
     std::ofstream out("scenario.txt", std::ios::binary);
-    out << ScriptGenerate(size) << "far_label\nWait(1)\n";
+    out << ScriptGenerate(size_t(state.range(0)) << 20) << "far_label\n" << far_statements;
   }
-  // A settled file, as a game's files are.
   struct timespec old_times[2] = {{1000000000, 0}, {1000000000, 0}};
   utimensat(AT_FDCWD, "scenario.txt", old_times, 0);
   tarn::ScriptFrame warm;
-  tarn::ScriptFileLoad(warm, "scenario.txt");
+  return tarn::ScriptFileLoad(warm, "scenario.txt");
+}
+
+// A call into a long scenario: the frame gets the kept script and finds the label at its end,
+// against the push of an empty frame (the floor of any call).
+void BM_ScriptCallFarLabel(benchmark::State& state) {
+  if (!ScenarioPlant(state, "Wait(1)\n")) return;
   for (auto _ : state) {
     tarn::ScriptFrame frame;
     tarn::ScriptFileLoad(frame, "scenario.txt");
@@ -148,6 +153,23 @@ void BM_ScriptCallFarLabel(benchmark::State& state) {
   std::remove("scenario.txt");
 }
 BENCHMARK(BM_ScriptCallFarLabel)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+
+// The same call, then the label's statement runs: an index computed into a temporary and a
+// nested call's result in a value cell, the first writes a frame makes.
+void BM_ScriptCallFarLabelAndRun(benchmark::State& state) {
+  if (!ScenarioPlant(state, "Flag[Flag[1] + 1] = Random(3) + 1\n")) return;
+  tarn::ScriptContext context;
+  for (auto _ : state) {
+    tarn::ScriptFrame* frame = tarn::ScriptFramePush(context);
+    tarn::ScriptFileLoad(*frame, "scenario.txt");
+    const tarn::ScriptToken* label = frame->TokenAt(uint32_t(frame->label_index->at("far_label")));
+    frame->PoolIntegerGet(label->value, frame->pc);
+    tarn::ScriptExecute(context);
+    tarn::ScriptFrameRemove(context, frame);
+  }
+  std::remove("scenario.txt");
+}
+BENCHMARK(BM_ScriptCallFarLabelAndRun)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 
 void BM_ScriptFramePush(benchmark::State& state) {
   tarn::ScriptContext context;

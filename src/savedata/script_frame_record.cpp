@@ -25,7 +25,8 @@ bool Inside(uint64_t start, uint64_t end, uint64_t offset, uint64_t size) {
 void CellsWrite(SaveFileBuilder& out, const ScriptFrame& frame, ScriptFrameRecord& record) {
   std::vector<uint32_t> cells;
   cells.reserve(frame.value_cells.size() * 3);
-  for (const ScriptValue& cell : frame.value_cells) {
+  for (uint32_t i = 0; i < frame.value_cells.size(); ++i) {
+    const ScriptValue& cell = frame.value_cells.Get(i);
     if (cell.kind == ScriptValueKind::Integer) {
       cells.insert(cells.end(), {1, uint32_t(cell.number), 0});
     } else if (cell.kind == ScriptValueKind::Text && cell.text) {
@@ -45,8 +46,9 @@ void ScriptWrite(SaveFileBuilder& out, const FrameScript& script, ScriptFrameRec
   record.Put(ff::kCodeCount, uint32_t(script.Code().size()));
   for (uint32_t word : script.Code()) out.U32(word);
   record.Put(ff::kTokenOffset, out.Offset());
-  record.Put(ff::kTokenCount, uint32_t(script.Tokens().size()));
-  for (const ScriptToken& token : script.Tokens()) {
+  record.Put(ff::kTokenCount, uint32_t(script.TokenCount()));
+  for (uint32_t i = 0; i < script.TokenCount(); ++i) {
+    const ScriptToken& token = *script.TokenAt(i);
     out.U32(uint32_t(token.kind));
     out.U32(token.name);
     out.U32(token.value);
@@ -54,8 +56,9 @@ void ScriptWrite(SaveFileBuilder& out, const FrameScript& script, ScriptFrameRec
     out.U32(token.kind == ScriptTokenKind::Command ? 0 : token.extra);
   }
   record.Put(ff::kPoolOffset, out.Offset());
-  record.Put(ff::kPoolSize, uint32_t(script.Pool().size()));
-  out.Bytes(script.Pool());
+  const std::vector<uint8_t> pool = script.PoolBytes();
+  record.Put(ff::kPoolSize, uint32_t(pool.size()));
+  out.Bytes(pool);
 }
 
 bool CellsParse(const ByteReader& file, uint64_t start, uint64_t end,
@@ -196,12 +199,15 @@ void ScriptStateRead(ScriptContext&, ScriptFrame& frame, const ScriptFrameStored
   if (copied) {
     frame.script = FrameScript(*stored.script);
     frame.script_name = stored.name;
-    frame.value_cells.assign(stored.cells.size(), ScriptValue{});
+    frame.value_cells.resize(stored.cells.size());
   } else {
     ScriptFileLoad(frame, stored.name);
   }
-  const size_t cells = std::min(stored.cells.size(), frame.value_cells.size());
-  std::copy_n(stored.cells.begin(), cells, frame.value_cells.begin());
+  for (uint32_t i = 0; i < stored.cells.size(); ++i) {
+    ScriptValue* cell = frame.value_cells.At(i);
+    if (cell == nullptr) break;
+    if (stored.cells[i].kind != ScriptValueKind::None) *cell = stored.cells[i];
+  }
   frame.pc = r.I32(ff::kPc);
   frame.next_pc = r.I32(ff::kNextPc);
   frame.pending_target = r.U32(ff::kPendingTarget);

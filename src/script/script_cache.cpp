@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "platform/game_path.h"
+#include "script/frame_script.h"
 #include "script/script_executor.h"
 #include "shell/archive.h"
 
@@ -79,7 +80,9 @@ std::shared_ptr<const CachedScript> ScriptCacheFind(const std::string& identity)
 std::shared_ptr<const CachedScript> CachedScriptMake(CompiledScript script) {
   auto cached = std::make_shared<CachedScript>();
   cached->labels = std::make_shared<const ScriptLabelIndex>(ScriptLabelIndexBuild(script));
-  ScriptCommandRowsKeep(script);
+  cached->cells_apart = ScriptCellsApart(script);
+  // A write into a name could change the command it names; only then is each found at its run.
+  if (cached->cells_apart) ScriptCommandRowsKeep(script);
   cached->script = std::move(script);
   return cached;
 }

@@ -22,13 +22,15 @@ using ScriptLabelIndex = std::unordered_map<std::string, int32_t>;
 struct CachedScript {
   CompiledScript script;
   std::shared_ptr<const ScriptLabelIndex> labels;
+  // ScriptCellsApart; the command rows are kept only then.
+  bool cells_apart = false;
 };
 
 // The identity of the file the name finds; nullopt when it cannot be told (a disc's archive,
 // or no file), and such a script is not kept.
 std::optional<std::string> ScriptFileIdentity(std::string_view script_name);
 std::shared_ptr<const CachedScript> ScriptCacheFind(const std::string& identity);
-// A script made ready for frames to share: its label index built, its command rows kept.
+// A script made ready for frames to share: its label index built, its cells told apart.
 std::shared_ptr<const CachedScript> CachedScriptMake(CompiledScript script);
 // Keeps the script made ready; returns what is kept.
 std::shared_ptr<const CachedScript> ScriptCacheStore(const std::string& identity,

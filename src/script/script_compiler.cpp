@@ -34,16 +34,14 @@ constexpr const char* kLabelNotFoundText =
     "\x82\xDC\x82\xB9\x82\xF1) \n\nString:[%s]";
 
 constexpr size_t kAfterStringMax = 128;
-constexpr std::string_view kEvaluatorName = "=";
 constexpr std::string_view kBraceOpen = "{";
 constexpr std::string_view kBraceClose = "}";
 constexpr std::string_view kElse = "else";
 // Their second argument names a label of another script.
 constexpr std::string_view kCrossScriptPrefixes[] = {"ScriptJump", "ScriptCall"};
 constexpr size_t kCrossScriptLabelArgument = 1;
-// Words that are no labels when they stand as arguments.
-constexpr std::string_view kNonLabelWords[] = {"{", "}", "=", "+", "-",   "/",
-                                               "*", "%", "<", ">", "else"};
+// Words that are no labels when they stand as arguments: these one-byte names and "else".
+constexpr ScriptByteSet kNonLabelBytes("{}=+-/*%<>");
 
 // Larger texts are refused: pool offsets and counts are 32-bit.
 constexpr size_t kScriptTextMax = size_t{1} << 28;
@@ -59,6 +57,9 @@ constexpr size_t kForeseeTextMin = size_t{64} << 10;
 constexpr size_t kForeseeRoomShare = 64;
 constexpr size_t kForeseeMarginShare = 64;
 constexpr size_t kForeseeSlack = 256;
+// The room is looked at again after each 1/4096 of the text: no vector grows by more than 1/64
+// of its capacity in between.
+constexpr size_t kForeseeLooks = 4096;
 
 enum class ScanState { AfterOperator, AfterGroup, AfterLiteral, AfterWord };
 
@@ -144,6 +145,7 @@ class StatementCompiler {
     foresee(script_.code);
     foresee(script_.tokens);
     foresee(script_.pool);
+    foresee_from_ = pos_ + text_.size() / kForeseeLooks;
   }
 
   // The list a statement's expression is compiled into, emptied for each.
@@ -181,7 +183,7 @@ class StatementCompiler {
     if (!list.empty()) {
       script_.code.insert(script_.code.end(), list.begin(), list.end());
       uint32_t temporary = ScriptTokenIntegerLiteralAdd(state_, 0);
-      uint32_t evaluator = ScriptTokenCommandShared(state_, kEvaluatorName);
+      uint32_t evaluator = ScriptTokenEvaluator(state_);
       script_.code.insert(script_.code.end(), {temporary, evaluator, 1, index});
       index = temporary;
     }
@@ -198,8 +200,7 @@ class StatementCompiler {
     uint32_t result = ScriptExpressionCompile(state_, text_.substr(start, pos_ - start), list);
     // The statement that computed the result stores it straight into the target.
     if (!ScriptStatementStartReplace(script_, list, result, target)) {
-      list.insert(list.end(),
-                  {target, ScriptTokenCommandShared(state_, kEvaluatorName), 1, result});
+      list.insert(list.end(), {target, ScriptTokenEvaluator(state_), 1, result});
     }
     script_.code.insert(script_.code.end(), list.begin(), list.end());
   }
@@ -273,17 +274,27 @@ class StatementCompiler {
   ScriptCode list_;
 };
 
-bool IsWordNamed(const CompiledScript& script, uint32_t token, std::string_view name) {
-  return ScriptTokenKindGet(script, token) == ScriptTokenKind::Word &&
-         ScriptTokenNameIs(script, token, name);
-}
-
 int32_t WordSlotGet(const CompiledScript& script, uint32_t token) {
   return ScriptPoolIntegerGet(script, ScriptTokenValueGet(script, token));
 }
 
 void WordSlotSet(CompiledScript& script, uint32_t token, size_t value) {
   ScriptPoolIntegerSet(script, ScriptTokenValueGet(script, token), static_cast<int32_t>(value));
+}
+
+// What a Word token's name makes of it when the labels are linked.
+enum class WordRole { Label, BraceOpen, BraceClose, Else };
+
+WordRole WordRoleGet(const CompiledScript& script, uint32_t token) {
+  if (ScriptTokenNameIs(script, token, kBraceOpen)) return WordRole::BraceOpen;
+  if (ScriptTokenNameIs(script, token, kBraceClose)) return WordRole::BraceClose;
+  if (ScriptTokenNameIs(script, token, kElse)) return WordRole::Else;
+  return WordRole::Label;
+}
+
+bool IsWordNamed(const CompiledScript& script, uint32_t token, std::string_view name) {
+  return ScriptTokenKindGet(script, token) == ScriptTokenKind::Word &&
+         ScriptTokenNameIs(script, token, name);
 }
 
 // Position of the statement after the one at pos.
@@ -312,11 +323,13 @@ void ScriptLabelsResolve(CompiledScript& script) {
           !word_at(StatementNext(script, pos), kBraceOpen)) {
         ScriptCompilerErrorShow(kBraceText, MessageBoxButtons::Ok);
       }
-    } else if (kind != ScriptTokenKind::Word) {
       continue;
-    } else if (IsWordNamed(script, token, kBraceOpen)) {
+    }
+    if (kind != ScriptTokenKind::Word) continue;
+    const WordRole role = WordRoleGet(script, token);
+    if (role == WordRole::BraceOpen) {
       open.push_back(pos);
-    } else if (IsWordNamed(script, token, kBraceClose)) {
+    } else if (role == WordRole::BraceClose) {
       if (open.empty()) continue;
       const size_t opener = open.back();
       open.pop_back();
@@ -325,7 +338,7 @@ void ScriptLabelsResolve(CompiledScript& script) {
       bool else_block = word_at(after, kElse) && word_at(block, kBraceOpen);
       WordSlotSet(script, code[opener], else_block ? block : pos);
       WordSlotSet(script, token, opener);
-    } else if (!IsWordNamed(script, token, kElse)) {
+    } else if (role == WordRole::Label) {
       if (WordSlotGet(script, token) >= 0) {
         BoxShow(kLabelRepetitionText, ScriptTokenNameGet(script, token));
       } else {
@@ -340,17 +353,18 @@ void ScriptLabelsCheck(const CompiledScript& script) {
   for (size_t pos = 0; pos < code.size(); pos = StatementNext(script, pos)) {
     uint32_t command = code[pos];
     if (ScriptTokenKindGet(script, command) != ScriptTokenKind::Command) continue;
-    std::string_view name = ScriptTokenNameGet(script, command);
     bool cross_script = false;
-    for (std::string_view prefix : kCrossScriptPrefixes) cross_script |= name.starts_with(prefix);
+    for (std::string_view prefix : kCrossScriptPrefixes) {
+      cross_script |= ScriptTokenNameStarts(script, command, prefix);
+    }
     size_t end = StatementNext(script, pos);
     for (size_t at = pos + 2; at < end; ++at) {
       uint32_t argument = code[at];
       if (ScriptTokenKindGet(script, argument) != ScriptTokenKind::Word) continue;
       if (WordSlotGet(script, argument) >= 0) continue;
-      std::string_view word = ScriptTokenNameGet(script, argument);
-      bool operator_word = false;
-      for (std::string_view other : kNonLabelWords) operator_word |= word == other;
+      const std::string_view word = ScriptTokenNameGet(script, argument);
+      const bool operator_word =
+          (word.size() == 1 && kNonLabelBytes.Contains(word[0])) || word == kElse;
       if (operator_word || (cross_script && at - pos - 2 == kCrossScriptLabelArgument)) continue;
       BoxShow(kLabelNotFoundText, word);
     }

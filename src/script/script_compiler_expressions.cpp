@@ -138,7 +138,7 @@ uint32_t NestedCallCompile(ScriptCompileState& state, std::string_view name, std
   size_t count = ScriptArgumentsCompile(state, group, list);
   Append(code, list, list.size() - count);
   uint32_t cell = ScriptTokenValueCellAdd(state);
-  uint32_t evaluator = ScriptTokenCommandShared(state, kEvaluatorName);
+  uint32_t evaluator = ScriptTokenEvaluator(state);
   // [v][=][0] leaves v as the pending target, so the call's result lands in it.
   code.insert(code.end(), {cell, evaluator, 0, command, static_cast<uint32_t>(count)});
   code.insert(code.end(), list.end() - static_cast<std::ptrdiff_t>(count), list.end());
@@ -155,7 +155,7 @@ uint32_t GroupOperandCompile(ScriptCompileState& state, std::string_view group, 
   }
   Append(code, list, list.size() - count);
   uint32_t temporary = ScriptTokenIntegerLiteralAdd(state, 0);
-  code.insert(code.end(), {temporary, ScriptTokenCommandShared(state, kEvaluatorName), 0});
+  code.insert(code.end(), {temporary, ScriptTokenEvaluator(state), 0});
   return temporary;
 }
 
@@ -186,8 +186,8 @@ uint32_t WordsCompile(ScriptCompileState& state, std::vector<ExpressionWord>& wo
     return operands[0];
   }
   uint32_t cell = ScriptTokenValueCellAdd(state);
-  code.insert(code.end(), {cell, ScriptTokenCommandShared(state, kEvaluatorName),
-                           static_cast<uint32_t>(operands.size())});
+  code.insert(code.end(),
+              {cell, ScriptTokenEvaluator(state), static_cast<uint32_t>(operands.size())});
   code.insert(code.end(), operands.begin(), operands.end());
   return cell;
 }
@@ -195,8 +195,9 @@ uint32_t WordsCompile(ScriptCompileState& state, std::vector<ExpressionWord>& wo
 // The buffers of the current depth.
 ScriptExpressionBuffers& ExpressionBuffersGet(ScriptCompileState& state) {
   const auto depth = static_cast<size_t>(state.expression_depth);
-  if (state.expression_buffers.size() <= depth) state.expression_buffers.resize(depth + 1);
-  return state.expression_buffers[depth];
+  auto& buffers = state.expression_buffers;
+  while (buffers.size() <= depth) buffers.push_back(std::make_unique<ScriptExpressionBuffers>());
+  return *buffers[depth];
 }
 
 }  // namespace

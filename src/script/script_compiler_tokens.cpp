@@ -46,6 +46,16 @@ uint32_t CommandTokenAdd(ScriptCompileState& state, std::string_view name, int32
   return index;
 }
 
+// A word that is no literal: a command, a variable or a shared Word.
+uint32_t NameOperandCompile(ScriptCompileState& state, std::string_view word) {
+  if (const int32_t row = CommandTableFind(word); row != kCommandCount) {
+    return ScriptTokenCommandShared(state, word, row);
+  }
+  if (FlagNameCheck(word)) return ScriptTokenFlagArrayAdd(state, word);
+  if (StringVariableNameCheck(word)) return ScriptTokenStringVariableAdd(state, word);
+  return ScriptTokenWordShared(state, word);
+}
+
 }  // namespace
 
 uint32_t ScriptTokenWordAdd(ScriptCompileState& state, std::string_view name) {
@@ -96,6 +106,11 @@ uint32_t ScriptTokenCommandShared(ScriptCompileState& state, std::string_view na
   return found ? *found : CommandTokenAdd(state, name, row);
 }
 
+uint32_t ScriptTokenEvaluator(ScriptCompileState& state) {
+  static const int32_t row = CommandTableFind("=");
+  return ScriptTokenCommandShared(state, "=", row);
+}
+
 uint32_t ScriptTokenWordShared(ScriptCompileState& state, std::string_view name) {
   const std::optional<uint32_t> found = state.words.Find(state.out, name);
   return found ? *found : ScriptTokenWordAdd(state, name);
@@ -103,16 +118,6 @@ uint32_t ScriptTokenWordShared(ScriptCompileState& state, std::string_view name)
 
 std::string_view ScriptTokenNameGet(const CompiledScript& script, uint32_t token) {
   return token < script.tokens.size() ? ScriptPoolTextGet(script, script.tokens[token].name) : "";
-}
-
-bool ScriptTokenNameIs(const CompiledScript& script, uint32_t token, std::string_view name) {
-  if (token >= script.tokens.size()) return name.empty();
-  const size_t offset = script.tokens[token].name;
-  const std::vector<uint8_t>& pool = script.pool;
-  if (offset >= pool.size()) return name.empty();
-  if (pool.size() - offset <= name.size()) return ScriptTokenNameGet(script, token) == name;
-  return pool[offset + name.size()] == 0 &&
-         std::memcmp(pool.data() + offset, name.data(), name.size()) == 0;
 }
 
 uint32_t ScriptTokenValueGet(const CompiledScript& script, uint32_t token) {
@@ -173,12 +178,13 @@ uint32_t ScriptOperandCompile(ScriptCompileState& state, std::string_view word) 
     size_t length = 0;
     return ScriptTokenIntegerLiteralAdd(state, NumberParse(word, &length));
   }
-  if (const int32_t row = CommandTableFind(word); row != kCommandCount) {
-    return ScriptTokenCommandShared(state, word, row);
+  if (word.size() == 1) {
+    if (state.one_byte_operands.empty()) state.one_byte_operands.resize(256, kNoToken);
+    uint32_t& kept = state.one_byte_operands[static_cast<uint8_t>(word[0])];
+    if (kept == kNoToken) kept = NameOperandCompile(state, word);
+    return kept;
   }
-  if (FlagNameCheck(word)) return ScriptTokenFlagArrayAdd(state, word);
-  if (StringVariableNameCheck(word)) return ScriptTokenStringVariableAdd(state, word);
-  return ScriptTokenWordShared(state, word);
+  return NameOperandCompile(state, word);
 }
 
 }  // namespace tarn

@@ -6,7 +6,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,8 +55,11 @@ struct ScriptCompileState {
   // Nesting of expressions being compiled, and whether the too-deep box was shown.
   int expression_depth = 0;
   bool expression_depth_reported = false;
-  // By depth; a deque, so that deeper ones never move the buffers of an expression in progress.
-  std::deque<ScriptExpressionBuffers> expression_buffers;
+  // By depth, each in its own block, so that deeper ones never move the buffers of an
+  // expression in progress.
+  std::vector<std::unique_ptr<ScriptExpressionBuffers>> expression_buffers;
+  // The operand of each one-byte word once compiled: such operands are shared tokens.
+  std::vector<uint32_t> one_byte_operands;
 };
 
 uint32_t ScriptTokenWordAdd(ScriptCompileState& state, std::string_view name);
@@ -70,6 +74,8 @@ uint32_t ScriptTokenCommandShared(ScriptCompileState& state, std::string_view na
 uint32_t ScriptTokenWordShared(ScriptCompileState& state, std::string_view name);
 // The same for a name already looked up in the command table (its row, or kCommandCount).
 uint32_t ScriptTokenCommandShared(ScriptCompileState& state, std::string_view name, int32_t row);
+// The shared Command token of "=", the evaluator of expressions.
+uint32_t ScriptTokenEvaluator(ScriptCompileState& state);
 
 // What a token index outside the table reads as: no kind the compiler or executor acts on.
 inline constexpr auto kScriptTokenKindNone = static_cast<ScriptTokenKind>(0xFFFFFFFF);
@@ -79,8 +85,28 @@ inline ScriptTokenKind ScriptTokenKindGet(const CompiledScript& script, uint32_t
   return token < script.tokens.size() ? script.tokens[token].kind : kScriptTokenKindNone;
 }
 std::string_view ScriptTokenNameGet(const CompiledScript& script, uint32_t token);
-// Whether the token's name is exactly `name`, read without a search for its end.
-bool ScriptTokenNameIs(const CompiledScript& script, uint32_t token, std::string_view name);
+// Whether the token's name is exactly `name` (begins with `prefix`), read without a search for
+// its end.
+inline bool ScriptTokenNameIs(const CompiledScript& script, uint32_t token, std::string_view name) {
+  if (token >= script.tokens.size()) return name.empty();
+  const size_t offset = script.tokens[token].name;
+  const std::vector<uint8_t>& pool = script.pool;
+  if (offset >= pool.size()) return name.empty();
+  if (pool.size() - offset <= name.size()) return ScriptTokenNameGet(script, token) == name;
+  return pool[offset + name.size()] == 0 &&
+         std::memcmp(pool.data() + offset, name.data(), name.size()) == 0;
+}
+inline bool ScriptTokenNameStarts(const CompiledScript& script, uint32_t token,
+                                  std::string_view prefix) {
+  if (token >= script.tokens.size()) return prefix.empty();
+  const size_t offset = script.tokens[token].name;
+  const std::vector<uint8_t>& pool = script.pool;
+  if (offset >= pool.size()) return prefix.empty();
+  if (pool.size() - offset < prefix.size()) {
+    return ScriptTokenNameGet(script, token).starts_with(prefix);
+  }
+  return std::memcmp(pool.data() + offset, prefix.data(), prefix.size()) == 0;
+}
 // The token's value offset (the pool offset of its i32 or text).
 uint32_t ScriptTokenValueGet(const CompiledScript& script, uint32_t token);
 // The i32 at a pool offset.

@@ -60,19 +60,18 @@ int32_t CodeClamp(const ScriptFrame& frame, int64_t position) {
 }
 
 // A Command token keeps its row, once found, as row + 1 in `extra`.
-int32_t CommandRowOf(const ScriptToken& token, const std::vector<uint8_t>& pool) {
-  if (token.extra > 0 && token.extra <= static_cast<uint32_t>(kCommandCount)) {
-    return static_cast<int32_t>(token.extra - 1);
-  }
-  const char* name = ScriptPoolTextAt(pool, token.name);
+bool CommandRowKept(const ScriptToken& token) {
+  return token.extra > 0 && token.extra <= static_cast<uint32_t>(kCommandCount);
+}
+
+int32_t CommandRowOfName(const char* name) {
   return name != nullptr ? CommandTableFind(name) : kCommandCount;
 }
 
 int32_t CommandRowFind(ScriptFrame& frame, uint32_t token_index, const ScriptToken& token) {
-  const int32_t row = CommandRowOf(token, frame.script.Pool());
-  const auto kept = static_cast<uint32_t>(row) + 1;
-  if (row != kCommandCount && token.extra != kept)
-    frame.script.TokenWrite(token_index)->extra = kept;
+  if (CommandRowKept(token)) return static_cast<int32_t>(token.extra - 1);
+  const int32_t row = CommandRowOfName(frame.TokenNameGet(token));
+  if (row != kCommandCount) frame.script.TokenWrite(token_index)->extra = uint32_t(row) + 1;
   return row;
 }
 
@@ -193,9 +192,9 @@ void InstructionRun(ScriptContext& context, ScriptFrame& frame, ArgumentArray& a
 
 void ScriptCommandRowsKeep(CompiledScript& script) {
   for (ScriptToken& token : script.tokens) {
-    if (token.kind != ScriptTokenKind::Command) continue;
-    const int32_t row = CommandRowOf(token, script.pool);
-    if (row != kCommandCount) token.extra = static_cast<uint32_t>(row) + 1;
+    if (token.kind != ScriptTokenKind::Command || CommandRowKept(token)) continue;
+    const int32_t row = CommandRowOfName(ScriptPoolTextAt(script.pool, token.name));
+    if (row != kCommandCount) token.extra = uint32_t(row) + 1;
   }
 }
 

@@ -85,10 +85,10 @@ bool ScriptFileLoad(ScriptFrame& frame, std::string_view script_name) {
   std::shared_ptr<const CachedScript> cached = identity ? ScriptCacheFind(*identity) : nullptr;
   if (cached == nullptr) cached = ScriptLoadFresh(script_name, identity);
   if (cached == nullptr) return false;
-  frame.value_cells.assign(static_cast<size_t>(std::max(cached->script.value_cell_count, 0)),
-                           ScriptValue{});
+  frame.value_cells.resize(static_cast<size_t>(std::max(cached->script.value_cell_count, 0)));
   frame.label_index = cached->labels;
-  frame.script = FrameScript(std::shared_ptr<const CompiledScript>(cached, &cached->script));
+  frame.script = FrameScript(std::shared_ptr<const CompiledScript>(cached, &cached->script),
+                             cached->cells_apart);
   frame.script_name = std::string(script_name);
   frame.read_marks = ReadTextStoreBlockGet(ReadTextStoreGet(), frame.script_name,
                                            static_cast<uint32_t>(frame.CodeCount()));

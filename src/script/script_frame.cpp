@@ -6,11 +6,6 @@
 
 namespace tarn {
 
-const ScriptToken* ScriptFrame::TokenAt(uint32_t index) const {
-  const std::vector<ScriptToken>& tokens = script.Tokens();
-  return index < tokens.size() ? &tokens[index] : nullptr;
-}
-
 bool ScriptFrame::CodeWordAt(int64_t position, uint32_t& word) const {
   const std::vector<uint32_t>& code = script.Code();
   if (position < 0 || static_cast<uint64_t>(position) >= code.size()) return false;
@@ -23,10 +18,6 @@ const ScriptToken* ScriptFrame::CodeTokenAt(int64_t position) const {
   return CodeWordAt(position, word) ? TokenAt(word) : nullptr;
 }
 
-const char* ScriptFrame::PoolTextAt(uint32_t offset) const {
-  return ScriptPoolTextAt(script.Pool(), offset);
-}
-
 const char* ScriptFrame::TokenNameGet(const ScriptToken& token) const {
   return PoolTextAt(token.name);
 }
@@ -37,7 +28,7 @@ bool ScriptFrame::TokenNameIs(const ScriptToken& token, std::string_view name) c
 }
 
 ScriptValue* ScriptFrame::ValueCellAt(uint32_t index) {
-  return index < value_cells.size() ? &value_cells[index] : nullptr;
+  return value_cells.At(index);
 }
 
 bool ScriptFrame::BlockEndGet(int64_t position, int32_t& end) const {

@@ -13,6 +13,7 @@
 #include "script/frame_script.h"
 #include "script/script_cache.h"
 #include "script/script_value.h"
+#include "script/script_value_cells.h"
 
 namespace tarn {
 
@@ -28,7 +29,7 @@ struct ScriptFrame {
   int32_t next_pc = 0;
   // Code words, token table, pool and the value-cell count of the loaded script.
   FrameScript script;
-  std::vector<ScriptValue> value_cells;
+  ScriptValueCells value_cells;
   int32_t select_id = 0;
   uint32_t select_id_set = 0;
   // Whether SelectID ever gave this frame an id (SelectID answers -1 until then).
@@ -53,17 +54,17 @@ struct ScriptFrame {
     const int32_t size = static_cast<int32_t>(script.Code().size());
     return code_limit >= 0 && code_limit < size ? code_limit : size;
   }
-  int32_t TokenCount() const { return static_cast<int32_t>(script.Tokens().size()); }
+  int32_t TokenCount() const { return static_cast<int32_t>(script.TokenCount()); }
   int32_t ValueCellCount() const { return static_cast<int32_t>(value_cells.size()); }
 
   // Bounded access: a file may name any index or offset, and what lies outside the script is
   // nothing (null, or false).
-  const ScriptToken* TokenAt(uint32_t index) const;
+  const ScriptToken* TokenAt(uint32_t index) const { return script.TokenAt(index); }
   // The token named by the code word at `position`.
   const ScriptToken* CodeTokenAt(int64_t position) const;
   bool CodeWordAt(int64_t position, uint32_t& word) const;
   // A NUL-terminated text that starts at the pool offset and ends inside the pool.
-  const char* PoolTextAt(uint32_t offset) const;
+  const char* PoolTextAt(uint32_t offset) const { return script.PoolTextAt(offset); }
   bool PoolIntegerGet(uint32_t offset, int32_t& number) const {
     return script.PoolIntegerGet(offset, number);
   }

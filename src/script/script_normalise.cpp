@@ -1,5 +1,7 @@
 #include "script/script_normalise.h"
 
+#include <emmintrin.h>
+
 #include <array>
 #include <cstdint>
 #include <string_view>
@@ -30,6 +32,49 @@ constexpr std::array<ByteClass, 256> kByteClasses = [] {
   return classes;
 }();
 
+constexpr size_t kBlock = 16;
+
+// The bytes of the 16 from `at` that may need more than a copy: below '!' (blanks and control
+// bytes), from 0x80 on (lead bytes among them), '/' and, outside a string, '"'. One bit a byte.
+inline unsigned OutsideStops(const char* at) {
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+  // Signed, so that 0x80 and above count as below '!' too.
+  const __m128i low = _mm_cmplt_epi8(bytes, _mm_set1_epi8('!'));
+  const __m128i slash = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('/'));
+  const __m128i quote = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('"'));
+  return unsigned(_mm_movemask_epi8(_mm_or_si128(low, _mm_or_si128(slash, quote))));
+}
+
+// Inside a string only a quote and a lead byte (from 0x80 on) stop the copy.
+inline unsigned InsideStops(const char* at) {
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+  const __m128i quote = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('"'));
+  return unsigned(_mm_movemask_epi8(bytes)) | unsigned(_mm_movemask_epi8(quote));
+}
+
+// Copies the bytes before the first stop, 16 at a time, from text[pos] to out[written] (never
+// after it); both move on by what was copied.
+template <typename Stops>
+inline void RunCopy(const char* text, size_t size, char* out, size_t& pos, size_t& written,
+                    Stops stops) {
+  while (pos + kBlock <= size) {
+    const unsigned mask = stops(text + pos);
+    const size_t run = mask == 0 ? kBlock : size_t(__builtin_ctz(mask));
+    if (written != pos) {
+      // A whole block is stored only where it cannot reach bytes not yet read.
+      if (written + kBlock <= pos) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + written),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + pos)));
+      } else {
+        for (size_t i = 0; i < run; ++i) out[written + i] = text[pos + i];
+      }
+    }
+    pos += run;
+    written += run;
+    if (run < kBlock) return;
+  }
+}
+
 }  // namespace
 
 size_t ScriptTextNormalise(std::span<char> buffer) {
@@ -46,6 +91,8 @@ size_t ScriptTextNormalise(std::span<char> buffer) {
     out[written++] = trail;
   };
   for (size_t pos = 0; pos < size;) {
+    RunCopy(text.data(), size, out, pos, written, OutsideStops);
+    if (pos >= size) break;
     const char c = text[pos];
     switch (kByteClasses[static_cast<uint8_t>(c)]) {
       case ByteClass::Plain:
@@ -82,6 +129,8 @@ size_t ScriptTextNormalise(std::span<char> buffer) {
         // The string as written, up to and with its closing quote.
         out[written++] = c;
         for (++pos; pos < size;) {
+          RunCopy(text.data(), size, out, pos, written, InsideStops);
+          if (pos >= size) break;
           const char inner = text[pos];
           if (kScriptLeadBytes.Contains(inner) && pos + 1 < size) {
             pair(pos);

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
+#include "graphics/display_test_window.h"
 #include "support/image_files.h"
 #include "support/message_box_capture.h"
 #include "support/temp_game_folder.h"
@@ -206,6 +209,36 @@ TEST(GraphicLayerCommandsTest, CopyDrawsIntoThePictureAndDirtiesWhereItIsShown) 
   Surface frame;
   kit.Compose(frame);
   EXPECT_EQ(TextWindowKit::PixelAt(frame, 106, 51), 0xFF0000u);
+}
+
+class Direct3DCopyTest : public DisplayTestWindow {};
+
+// In Direct3D rendering a picture is drawn from its tiles: a copy into a picture on screen
+// refreshes them, so the next frame shows what was copied.
+TEST_F(Direct3DCopyTest, ACopyIntoAShownPictureIsInTheNextFrame) {
+  Open(Renderer::Direct3D, 64, 48);
+  GraphicLayer& blue = Layer(0);
+  ASSERT_TRUE(SurfaceCreate(blue.image, 64, 48, 32));
+  std::fill_n(blue.image.colourPixels, 64 * 48, 0x0000FFu);
+  GraphicLayer& red = Layer(1);
+  red.visible = 0;
+  ASSERT_TRUE(SurfaceCreate(red.image, 8, 8, 32));
+  std::fill_n(red.image.colourPixels, 8 * 8, 0xFF0000u);
+  const auto pixel = [](const PresentedFrame& frame, int32_t x, int32_t y) {
+    return frame.pixels[size_t(y) * size_t(frame.width) + size_t(x)] & 0xFFFFFF;
+  };
+  ASSERT_EQ(pixel(Present(), 10, 10), 0x0000FFu);
+  ScriptContext context;
+  context.layer_manager = &Manager();
+  int32_t numbers[] = {0, 8, 8, 1, 0, 0, 8, 8};
+  std::vector<ScriptArgument> arguments;
+  for (int32_t& number : numbers) {
+    arguments.push_back(ScriptArgument::Integer(ScriptTokenKind::IntegerLiteral, &number));
+  }
+  CommandGraphicCopy(context, arguments);
+  const PresentedFrame frame = Present();
+  EXPECT_EQ(pixel(frame, 10, 10), 0xFF0000u);
+  EXPECT_EQ(pixel(frame, 20, 10), 0x0000FFu);
 }
 
 }  // namespace

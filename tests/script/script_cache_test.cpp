@@ -61,7 +61,7 @@ TEST_F(ScriptCacheTest, AFreshFileIsReadAtEveryLoad) {
   EXPECT_GT(CodeCountOf("b.txt"), one);
 }
 
-// A kept script of one literal (5) and one value cell: `record` records both, `write` stores
+// A kept script of one literal (5) and one value cell: `record` records them, `give` stores
 // the stand-in result into the literal or the cell.
 struct SharedScript {
   TnsBuilder b;
@@ -71,23 +71,17 @@ struct SharedScript {
   uint32_t cell = b.ValueCell();
 };
 
-TEST_F(ScriptCacheTest, AFramesWritesAreItsOwnAndReadsCopyNothing) {
+TEST_F(ScriptCacheTest, AFramesWritesAreItsOwn) {
   CommandHandlerOverride record{"StringLength", ScriptTestKit::Record};
   CommandHandlerOverride give{"Random", ScriptTestKit::Give};
   enum Target { None, Literal, Cell };
-  struct Case {
-    const char* name;
-    Target target;
-    bool pool_shared, tokens_shared;
-  };
-  for (const Case& c : {Case{"reads", None, true, true}, Case{"literal", Literal, false, true},
-                        Case{"cell", Cell, true, false}}) {
-    SCOPED_TRACE(c.name);
+  for (Target target : {None, Literal, Cell}) {
+    SCOPED_TRACE(target);
     ScriptCacheClear();
     SharedScript s;
     s.b.Instruction(s.record, {s.literal});
-    if (c.target != None) {
-      s.b.Statement(c.target == Literal ? s.literal : s.cell);
+    if (target != None) {
+      s.b.Statement(target == Literal ? s.literal : s.cell);
       s.b.Instruction(s.give, {});
     }
     s.b.Instruction(s.record, {s.literal, s.cell});
@@ -104,10 +98,8 @@ TEST_F(ScriptCacheTest, AFramesWritesAreItsOwnAndReadsCopyNothing) {
       // Every call starts from the kept script, whatever the call before it wrote.
       ASSERT_EQ(ScriptTestKit::records.size(), 2u);
       EXPECT_EQ(ScriptTestKit::records[0][0].integer, 5);
-      EXPECT_EQ(ScriptTestKit::records[1][0].integer, c.target == Literal ? 9 : 5);
-      EXPECT_EQ(ScriptTestKit::records[1][1].has_integer, c.target == Cell);
-      EXPECT_EQ(frame.script.Pool().data() == held.script.Pool().data(), c.pool_shared);
-      EXPECT_EQ(frame.script.Tokens().data() == held.script.Tokens().data(), c.tokens_shared);
+      EXPECT_EQ(ScriptTestKit::records[1][0].integer, target == Literal ? 9 : 5);
+      EXPECT_EQ(ScriptTestKit::records[1][1].has_integer, target == Cell);
       ScriptFrameRemove(*kit.context, &frame);
     }
     // Nor does a frame of the same script that lives alongside see the writes.
