@@ -1,4 +1,5 @@
 #include <emmintrin.h>
+#include <immintrin.h>
 
 #include <algorithm>
 #include <array>
@@ -367,6 +368,76 @@ void RowOut(uint32_t* out, const Sum* sums, const int32_t* lefts, const int32_t*
   }
 }
 
+// The AVX2 forms of the stretch's rows, built function by function, so that the program still
+// runs on processors without it.
+#define TARN_AVX2 __attribute__((target("avx2")))
+
+// Single-pixel spans without gaps step at most one column from one target pixel to the next,
+// so eight target pixels are eight source pixels from the first one's column on, permuted.
+TARN_AVX2 void RowPickAvx2(uint32_t* out, const uint32_t* row, const int32_t* lefts, int32_t count,
+                           int32_t rowWidth) {
+  int32_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    if (lefts[i] + 8 > rowWidth || lefts[i + 7] - lefts[i] > 7) break;
+    const __m256i columns = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lefts + i));
+    const __m256i pixels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + lefts[i]));
+    const __m256i order = _mm256_sub_epi32(columns, _mm256_set1_epi32(lefts[i]));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
+                        _mm256_permutevar8x32_epi32(pixels, order));
+  }
+  for (; i < count; ++i) out[i] = row[lefts[i]];
+}
+
+// The row's pixels at base + at, at from 0 to 15, from two eight-pixel loads.
+TARN_AVX2 inline __m256i PickSixteen(const uint32_t* row, int32_t base, __m256i at) {
+  const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + base));
+  const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + base + 8));
+  return _mm256_blendv_epi8(_mm256_permutevar8x32_epi32(low, at),
+                            _mm256_permutevar8x32_epi32(high, at),
+                            _mm256_cmpgt_epi32(at, _mm256_set1_epi32(7)));
+}
+
+// (a + b + c + d + 2) / 4 of the 16-bit channels.
+TARN_AVX2 inline __m256i QuarterRounded(__m256i a, __m256i b, __m256i c, __m256i d) {
+  const __m256i sum = _mm256_add_epi16(_mm256_add_epi16(a, b), _mm256_add_epi16(c, d));
+  return _mm256_srli_epi16(_mm256_add_epi16(sum, _mm256_set1_epi16(2)), 2);
+}
+
+// Spans of at most two columns without gaps step at most two columns from one target pixel to
+// the next, so eight target pixels lie within sixteen source pixels from the first one's column.
+// Eight pixels a step of RowOutSmall's four, from the start of the row; returns how many it made.
+TARN_AVX2 int32_t RowPairsAvx2(uint32_t* out, const uint32_t* upper, const uint32_t* lower,
+                               const int32_t* lefts, const int32_t* rights, int32_t count,
+                               int32_t rowWidth) {
+  const __m256i zero = _mm256_setzero_si256();
+  int32_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    const int32_t base = lefts[i];
+    if (base + 16 > rowWidth || rights[i + 7] - 1 - base > 15) break;
+    const __m256i from = _mm256_set1_epi32(base);
+    const __m256i left =
+        _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(lefts + i)), from);
+    const __m256i last =
+        _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(rights + i)),
+                         _mm256_add_epi32(from, _mm256_set1_epi32(1)));
+    const __m256i a = PickSixteen(upper, base, left), b = PickSixteen(upper, base, last);
+    __m256i result;
+    if (upper == lower) {
+      result = _mm256_avg_epu8(a, b);
+    } else {
+      const __m256i c = PickSixteen(lower, base, left), d = PickSixteen(lower, base, last);
+      // Unpacking and packing both work within each 128-bit half, so the pixels keep their order.
+      result = _mm256_packus_epi16(
+          QuarterRounded(_mm256_unpacklo_epi8(a, zero), _mm256_unpacklo_epi8(b, zero),
+                         _mm256_unpacklo_epi8(c, zero), _mm256_unpacklo_epi8(d, zero)),
+          QuarterRounded(_mm256_unpackhi_epi8(a, zero), _mm256_unpackhi_epi8(b, zero),
+                         _mm256_unpackhi_epi8(c, zero), _mm256_unpackhi_epi8(d, zero)));
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), result);
+  }
+  return i;
+}
+
 // Spans of at most two columns and two rows. Taking each span's first and last column of its
 // first and last row counts a one-wide or one-high span twice, so the four pixels add up to
 // 4 / n times the span's sum and (that + 2) / 4 is the plain form's (sum + n / 2) / n for n of
@@ -374,7 +445,13 @@ void RowOut(uint32_t* out, const Sum* sums, const int32_t* lefts, const int32_t*
 // Without gaps, four pixels a step; from one source row the four reduce to the rounded mean of
 // two, (a + b + 1) / 2.
 void RowOutSmall(uint32_t* out, const uint32_t* upper, const uint32_t* lower, const int32_t* lefts,
-                 const int32_t* rights, int32_t count, bool single, bool gapless) {
+                 const int32_t* rights, int32_t count, int32_t rowWidth, bool single,
+                 bool gapless) {
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (single && gapless && avx2) {
+    RowPickAvx2(out, upper, lefts, count, rowWidth);
+    return;
+  }
   if (single) {
     for (int32_t i = 0; i < count; ++i) {
       if (lefts[i] < rights[i]) out[i] = upper[lefts[i]];
@@ -383,7 +460,7 @@ void RowOutSmall(uint32_t* out, const uint32_t* upper, const uint32_t* lower, co
   }
   const __m128i zero = _mm_setzero_si128();
   const __m128i two = _mm_set1_epi16(2);
-  int32_t i = 0;
+  int32_t i = gapless && avx2 ? RowPairsAvx2(out, upper, lower, lefts, rights, count, rowWidth) : 0;
   // The row's pixels at four columns, each less `back`.
   auto pick = [](const uint32_t* row, const int32_t* columns, int32_t back) {
     return _mm_setr_epi32(
@@ -515,7 +592,7 @@ void FastStretch(PixelPlane target, int32_t x, int32_t y, int32_t width, int32_t
     previousBottom = bottom;
     if (spanMax <= 2 && bottom - top <= 2) {
       RowOutSmall(out + x + i0, sourceRow(top), sourceRow(bottom - 1), lefts, rights, i1 - i0,
-                  spanMax == 1 && bottom - top == 1, everyColumn);
+                  source.width, spanMax == 1 && bottom - top == 1, everyColumn);
       continue;
     }
     if (fourWide && bottom - top == 4) {

@@ -24,8 +24,8 @@ class ScriptArgument {
     argument.integer_ = cell;
     return argument;
   }
-  // The i32 at a pool offset inside the frame's script: read where it lies, and a write gives
-  // the frame its own pool first.
+  // The i32 at a pool offset inside the frame's script, read and written through the script
+  // (a read copies nothing, a write stays the frame's own).
   static ScriptArgument PoolInteger(ScriptTokenKind kind, FrameScript& script, uint32_t offset) {
     ScriptArgument argument;
     argument.kind_ = kind;

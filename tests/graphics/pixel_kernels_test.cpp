@@ -201,6 +201,26 @@ TEST_F(KernelsTest, ScalersAgree) {
   }
 }
 
+// Zooms between half and double size, as a scaling layer steps through them: spans of one or
+// two pixels each way, eight or sixteen source pixels read from a span's column to the row's end.
+TEST_F(KernelsTest, ZoomStretchesAgree) {
+  for (int round = 0; round < 300; ++round) {
+    const int32_t w = 8 + static_cast<int32_t>(rng() % 60), h = 1 + static_cast<int32_t>(rng() % 9);
+    const double f = 0.5 + (rng() % 1501) / 1000.0;
+    const int32_t tw = std::max(1, static_cast<int32_t>(w * f));
+    const int32_t th = std::max(1, static_cast<int32_t>(h * (0.5 + (rng() % 1501) / 1000.0)));
+    // Mostly the whole picture, as a layer's copy; now and then shifted past either edge.
+    const int32_t sx = round % 4 == 0 ? static_cast<int32_t>(rng() % 7) - 3 : 0;
+    const int32_t x = round % 3 == 0 ? static_cast<int32_t>(rng() % 9) - 4 : 0;
+    auto source = RandomPixels(rng, static_cast<size_t>(w) * h);
+    const PixelPlane in{source.data(), w, h};
+    std::vector<uint32_t> a = RandomPixels(rng, static_cast<size_t>(tw) * th), b = a;
+    plain.stretch({a.data(), tw, th}, x, 0, tw, th, in, sx, 0, w, h);
+    fast.stretch({b.data(), tw, th}, x, 0, tw, th, in, sx, 0, w, h);
+    ASSERT_EQ(a, b) << w << " x " << h << " to " << tw << " x " << th << " from " << sx;
+  }
+}
+
 }  // namespace
 }  // namespace tarn
 

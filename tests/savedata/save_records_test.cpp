@@ -149,11 +149,18 @@ class SaveRecordsTest : public ::testing::Test {
     *bottom->value_cells.At(0) = IntegerValue(7);
     *bottom->value_cells.At(1) = TextValue("cell");
     bottom->pc = ElementStart(*bottom, 1);
+    // A literal the frame has written: the save holds what the frame reads.
+    uint32_t literal = 0;
+    while (bottom->TokenAt(literal)->kind != ScriptTokenKind::IntegerLiteral) ++literal;
+    written_literal = bottom->TokenAt(literal)->value;
+    bottom->script.PoolIntegerSet(written_literal, 99);
     ScriptFrame* top = ScriptFramePush(context());
     top->script = called;
     top->pc = ElementStart(*top, 1);
   }
 
+  // The pool offset of the literal FramesBuild writes in the bottom frame.
+  uint32_t written_literal = 0;
   TempGameFolder folder_;
   ScriptTestKit kit_;
   GraphicLayerManager manager_;
@@ -216,6 +223,9 @@ TEST_F(SaveRecordsTest, SceneAndFramesComeBackAndSavingAgainGivesTheSameFile) {
       EXPECT_EQ(context().first_frame->value_cells.Get(0).number, 7);
       EXPECT_EQ(context().first_frame->value_cells.Get(1).text, "cell");
       EXPECT_EQ(context().first_frame->value_cells.Get(2).kind, ScriptValueKind::None);
+      int32_t number = 0;
+      ASSERT_TRUE(context().first_frame->PoolIntegerGet(written_literal, number));
+      EXPECT_EQ(number, 99);
     }
 
     const Bytes second = Saved(2);
