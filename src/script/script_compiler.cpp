@@ -265,9 +265,11 @@ class StatementCompiler {
   CompiledScript& script_;
   std::string_view text_;
   size_t pos_ = 0;
-  // Short texts grow as they like; a long one is foreseen once 1/32 of it is compiled.
+  // Short texts grow as they like; a long one is foreseen once 1/8 of it is compiled: the rate
+  // has settled by then, and the copies that the reserve ends are still small (the peak is the
+  // whole output and the last vector's old copy).
   size_t foresee_from_ =
-      text_.size() >= kForeseeTextMin ? text_.size() / 32 : std::numeric_limits<size_t>::max();
+      text_.size() >= kForeseeTextMin ? text_.size() / 8 : std::numeric_limits<size_t>::max();
   bool foreseen_ = false;
   std::optional<uint32_t> pending_;
   std::string_view last_pending_name_;

@@ -36,8 +36,8 @@ std::optional<uint32_t> ScriptNameTable::Find(const CompiledScript& script,
 }
 
 void ScriptNameTable::Insert(const CompiledScript& script, uint32_t token) {
-  // At most half full, so a probe ends soon at a free slot.
-  if ((count_ + 1) * 2 > slots_.size()) Grow();
+  // At most 3/4 full: a probe compares hashes before names, so it ends soon enough.
+  if ((count_ + 1) * 4 > slots_.size() * 3) Grow();
   const std::string_view name = ScriptTokenNameGet(script, token);
   const uint32_t hash = ScriptNameHash(name);
   Slot& slot = slots_[SlotFind(script, name, hash)];
