@@ -202,9 +202,11 @@ TEST_F(FrameClockTest, ShapedWindowTakesTheRegionOfEachPresentedFrame) {
   Open(Renderer::Gdi, kLongInterval);
   GameWindow& window = GameWindowGet();
   window.shaped = 1;
-  Paint(0x00000000);
   {
+    // One hold: a tick woken by the paint's release would show the black picture alone and
+    // leave nothing dirty for the white line.
     RecursiveLockGuard guard(RenderLockGet());
+    Paint(0x00000000);
     for (int32_t x = 10; x < 20; ++x) picture->Row(picture->colourPixels, 5)[x] = 0x00FFFFFF;
   }
   FrameWait(FrameClockGet());
