@@ -46,6 +46,25 @@ uint32_t CommandTokenAdd(ScriptCompileState& state, std::string_view name, int32
   return index;
 }
 
+// Up to 9 decimal digits that begin with no 0 fit an int32_t as they are; other numbers (octal,
+// hexadecimal, long ones that saturate) take the full parse.
+int32_t NumberCompile(std::string_view word) {
+  constexpr size_t kPlainDigitsMax = 9;
+  const bool sign = word[0] == '+' || word[0] == '-';
+  const std::string_view digits = word.substr(sign ? 1 : 0);
+  if (digits[0] != '0') {
+    int32_t value = 0;
+    size_t count = 0;
+    while (count < digits.size() && count < kPlainDigitsMax && IsDigit(digits[count])) {
+      value = value * 10 + (digits[count] - '0');
+      ++count;
+    }
+    if (count == digits.size() || !IsDigit(digits[count])) return word[0] == '-' ? -value : value;
+  }
+  size_t length = 0;
+  return NumberParse(word, &length);
+}
+
 // A word that is no literal: a command, a variable or a shared Word.
 uint32_t NameOperandCompile(ScriptCompileState& state, std::string_view word) {
   if (const int32_t row = CommandTableFind(word); row != kCommandCount) {
@@ -175,8 +194,7 @@ uint32_t ScriptOperandCompile(ScriptCompileState& state, std::string_view word) 
   }
   bool signed_number = word.size() >= 2 && (word[0] == '+' || word[0] == '-') && IsDigit(word[1]);
   if ((!word.empty() && IsDigit(word[0])) || signed_number) {
-    size_t length = 0;
-    return ScriptTokenIntegerLiteralAdd(state, NumberParse(word, &length));
+    return ScriptTokenIntegerLiteralAdd(state, NumberCompile(word));
   }
   if (word.size() == 1) {
     if (state.one_byte_operands.empty()) state.one_byte_operands.resize(256, kNoToken);

@@ -384,6 +384,20 @@ const GoldenCase kGoldenCases[] = {
      "6\t4\t\t0\t0\n"
      "cells\t0\n",
      {}},
+    {"DecimalNumbers",
+     "Wait(999999999, 1000000000, 2147483647, -999999999, +7, 12ab)",
+     "code\n"
+     "0\t0\t6\t1\t2\t3\t4\t5\t6\n"
+     "tokens\n"
+     "0\t0\tWait\t0\t0\n"
+     "1\t4\t\t999999999\t0\n"
+     "2\t4\t\t1000000000\t0\n"
+     "3\t4\t\t2147483647\t0\n"
+     "4\t4\t\t-999999999\t0\n"
+     "5\t4\t\t7\t0\n"
+     "6\t4\t\t12\t0\n"
+     "cells\t0\n",
+     {}},
     {"LiteralKeepsPunctuation",
      "StrOut(\"a,(b);c\")",
      "code\n"
