@@ -20,6 +20,30 @@
 namespace tarn {
 namespace {
 
+// Voices are those of sound group 1, and a click wait passes at once in skip mode and, so set,
+// leaves the voice playing; the settings go back when the object goes.
+class VoicedPages {
+ public:
+  explicit VoicedPages(ScriptContext& context)
+      : environment_(SystemEnvironmentGet()),
+        key_in_sound_stop_(environment_.default_key_in_sound_stop) {
+    context.history_voice_groups[0] = 1;
+    context.history_voice_group_count = 1;
+    environment_.skip_mode = 1;
+    environment_.default_key_in_sound_stop = 1;
+  }
+  ~VoicedPages() {
+    environment_.skip_mode = 0;
+    environment_.default_key_in_sound_stop = key_in_sound_stop_;
+  }
+  VoicedPages(const VoicedPages&) = delete;
+  VoicedPages& operator=(const VoicedPages&) = delete;
+
+ private:
+  SystemEnvironment& environment_;
+  const int32_t key_in_sound_stop_;
+};
+
 // Sound commands run by scripts against the kit's context, on the mixer (dummy driver).
 class SoundSlotCommandsTest : public testing::Test {
  protected:
@@ -113,17 +137,11 @@ TEST_F(SoundSlotCommandsTest, ADeleteFadeOfNothingKeepsTheSoundToPlayAgain) {
 
 TEST_F(SoundSlotCommandsTest, VoicesOfTheHistoryGroupsAreNotedAndTheFirstVoiceCutsTheLast) {
   ScriptContext& context = *kit.context;
-  SystemEnvironment& environment = SystemEnvironmentGet();
-  context.history_voice_groups[0] = 1;
-  context.history_voice_group_count = 1;
-  // The click wait passes at once in skip mode and, so set, leaves the voice playing.
-  const int32_t key_in_sound_stop = environment.default_key_in_sound_stop;
-  environment.skip_mode = 1;
-  environment.default_key_in_sound_stop = 1;
-  Run("SoundGroupSet(1, 10, 19) SoundGroupAutomodeSkipSet(1, 4)\n"
-      "SoundPlay(10, \"a.wav\")\nKeyWait()\nSoundPlay(11, \"b.wav\")\n");
-  environment.skip_mode = 0;
-  environment.default_key_in_sound_stop = key_in_sound_stop;
+  {
+    const VoicedPages voiced(context);
+    Run("SoundGroupSet(1, 10, 19) SoundGroupAutomodeSkipSet(1, 4)\n"
+        "SoundPlay(10, \"a.wav\")\nKeyWait()\nSoundPlay(11, \"b.wav\")\n");
+  }
   EXPECT_EQ(context.wait_passed, 0);
   EXPECT_EQ(context.pending_voice_text, "a.wav\tb.wav");
   ASSERT_NE(Sound(10), nullptr);
@@ -257,22 +275,16 @@ TEST_F(SoundSlotOutputTest, ASoundStillHeardGoesOnForAMomentThenTheNewFileAlone)
 // Heard: the last page's voice (a minute long) until the click wait, then the first voice after it
 // alone. The cut's fade is too short and too steep to be heard in the mixer's blocks.
 TEST_F(SoundSlotOutputTest, TheFirstVoiceAfterAClickWaitIsHeardWithoutTheLastOne) {
-  ScriptContext& context = *kit.context;
-  SystemEnvironment& environment = SystemEnvironmentGet();
-  context.history_voice_groups[0] = 1;
-  context.history_voice_group_count = 1;
-  const int32_t key_in_sound_stop = environment.default_key_in_sound_stop;
-  environment.skip_mode = 1;
-  environment.default_key_in_sound_stop = 1;
-  ASSERT_TRUE(kit.LoadAndRun(
-      "SoundGroupSet(1, 10, 19) SoundGroupAutomodeSkipSet(1, 4)\nSoundPlay(10, \"old.wav\")\n"));
-  const uint64_t heard = capture.At([] {}) + 4410;
-  EXPECT_EQ(capture.Output(heard)[(heard - 1) * 2], 8000) << "the last voice is not heard alone";
-  const bool ran = kit.LoadAndRun("KeyWait()\nSoundPlay(11, \"new.wav\")\n");
-  const uint64_t after = capture.At([] {});
-  environment.skip_mode = 0;
-  environment.default_key_in_sound_stop = key_in_sound_stop;
-  ASSERT_TRUE(ran);
+  uint64_t after = 0;
+  {
+    const VoicedPages voiced(*kit.context);
+    ASSERT_TRUE(kit.LoadAndRun(
+        "SoundGroupSet(1, 10, 19) SoundGroupAutomodeSkipSet(1, 4)\nSoundPlay(10, \"old.wav\")\n"));
+    const uint64_t heard = capture.At([] {}) + 4410;
+    EXPECT_EQ(capture.Output(heard)[(heard - 1) * 2], 8000) << "the last voice is not heard alone";
+    ASSERT_TRUE(kit.LoadAndRun("KeyWait()\nSoundPlay(11, \"new.wav\")\n"));
+    after = capture.At([] {});
+  }
   // A second past the commands: the short fade is over however busy the machine.
   const uint64_t end = after + 44100;
   const std::vector<int16_t> output = capture.Output(end);
