@@ -127,6 +127,8 @@ inline constexpr std::string_view kScriptCompilerErrorCaption = "Tarn Compiler E
 
 // A box of the compiler: caption "Tarn Compiler Error", no owner window. Returns the answer.
 int ScriptCompilerErrorShow(const std::string& text, MessageBoxButtons buttons);
+// The same with an OK button for a format whose one %s is the name.
+void ScriptCompilerNameBoxShow(const char* format, std::string_view name);
 
 // printf into a string; the compiler's box texts are printf formats.
 std::string ScriptFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
