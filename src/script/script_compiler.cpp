@@ -127,12 +127,6 @@ class StatementCompiler {
     foresee_from_ = pos_ + text_.size() / kForeseeLooks;
   }
 
-  // The list a statement's expression is compiled into, emptied for each.
-  ScriptCode& ListClear() {
-    list_.clear();
-    return list_;
-  }
-
   void PendingSet(uint32_t token, std::string_view name) {
     pending_ = token;
     last_pending_name_ = name;
@@ -157,10 +151,9 @@ class StatementCompiler {
     size_t end = ScriptGroupEnd(text_, pos_, false);
     std::string_view inner = text_.substr(pos_ + 1, end - pos_ - 1);
     pos_ = std::min(end + 1, text_.size());
-    ScriptCode& list = ListClear();
-    uint32_t index = ScriptExpressionCompile(state_, inner, list);
-    if (!list.empty()) {
-      script_.code.insert(script_.code.end(), list.begin(), list.end());
+    const size_t from = script_.code.size();
+    uint32_t index = ScriptExpressionCompile(state_, inner, script_.code);
+    if (script_.code.size() != from) {
       uint32_t temporary = ScriptTokenIntegerLiteralAdd(state_, 0);
       uint32_t evaluator = ScriptTokenEvaluator(state_);
       script_.code.insert(script_.code.end(), {temporary, evaluator, 1, index});
@@ -175,18 +168,17 @@ class StatementCompiler {
     if (!pending_ || PendingKind() == ScriptTokenKind::Command) return;
     uint32_t target = *pending_;
     pending_.reset();
-    ScriptCode& list = ListClear();
-    uint32_t result = ScriptExpressionCompile(state_, text_.substr(start, pos_ - start), list);
+    ScriptCode& code = script_.code;
+    const size_t from = code.size();
+    uint32_t result = ScriptExpressionCompile(state_, text_.substr(start, pos_ - start), code);
     // The statement that computed the result stores it straight into the target.
-    if (!ScriptStatementStartReplace(script_, list, result, target)) {
-      list.insert(list.end(), {target, ScriptTokenEvaluator(state_), 1, result});
+    if (!ScriptStatementStartReplace(script_, code, result, target, from)) {
+      code.insert(code.end(), {target, ScriptTokenEvaluator(state_), 1, result});
     }
-    script_.code.insert(script_.code.end(), list.begin(), list.end());
   }
 
   void CallCompile() {
-    size_t end = ScriptGroupEnd(text_, pos_, true);
-    std::string_view group = text_.substr(pos_, end + 1 - pos_);
+    const size_t end = ScriptArgumentsSplit(state_, text_, pos_);
     if (!pending_) {
       CommandNotFoundShow(last_pending_name_);
       pos_ = std::min(end + 1, text_.size());
@@ -199,12 +191,10 @@ class StatementCompiler {
       CommandNotFoundShow(ScriptTokenNameGet(script_, target));
     }
     pos_ = std::min(end + 1, text_.size());
-    ScriptCode& list = ListClear();
-    size_t count = ScriptArgumentsCompile(state_, group, list);
-    auto arguments = list.end() - static_cast<std::ptrdiff_t>(count);
-    script_.code.insert(script_.code.end(), list.begin(), arguments);
-    script_.code.insert(script_.code.end(), {target, static_cast<uint32_t>(count)});
-    script_.code.insert(script_.code.end(), arguments, list.end());
+    ScriptCode& code = script_.code;
+    const std::span<const uint32_t> arguments = ScriptArgumentsCompile(state_, code);
+    code.insert(code.end(), {target, static_cast<uint32_t>(arguments.size())});
+    code.insert(code.end(), arguments.begin(), arguments.end());
   }
 
   void CommandNotFoundShow(std::string_view before) {
@@ -252,7 +242,6 @@ class StatementCompiler {
   bool foreseen_ = false;
   std::optional<uint32_t> pending_;
   std::string_view last_pending_name_;
-  ScriptCode list_;
 };
 
 }  // namespace

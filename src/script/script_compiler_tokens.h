@@ -28,15 +28,22 @@ struct ScriptExpressionWord {
   bool removed = false;
 };
 
+// One argument of a call being compiled: its text, and whether that is one word or one text
+// literal as it stands.
+struct ScriptArgumentText {
+  std::string_view text;
+  bool single = false;
+};
+
 // What compiling one expression works in, kept per nesting depth so that each expression reuses
 // the buffers of the one before it at its depth.
 struct ScriptExpressionBuffers {
   std::string merged;
   std::vector<ScriptExpressionWord> words;
   ScriptCode operands;
-  // Of a call's argument list at this depth.
+  // Of a call's argument list at this depth: the texts read and the tokens compiled.
+  std::vector<ScriptArgumentText> argument_texts;
   ScriptCode arguments;
-  ScriptCode argument_code;
 };
 
 // Everything one compile builds besides the code. The running value-cell counter lives here, so
