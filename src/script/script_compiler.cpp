@@ -261,8 +261,7 @@ bool ScriptCompileInPlace(std::span<uint8_t> data, CompiledScript& out) {
     ScriptStatementsCompile(state, text);
     out.value_cell_count = state.value_cell_counter;
   }
-  ScriptLabelsResolve(out);
-  ScriptLabelsCheck(out);
+  ScriptLabelsLink(out);
   return true;
 }
 

@@ -133,14 +133,15 @@ bool StringVariableNameCheck(std::string_view name);
 uint32_t ScriptOperandCompile(ScriptCompileState& state, std::string_view word);
 
 // Words of the statement that begins at pos: argument count + 2 for a Command, else 1 (never
-// past the end of the list).
+// past the end of the list); the first form for a first token of a known kind.
+inline size_t ScriptStatementLength(const ScriptCode& code, size_t pos, ScriptTokenKind kind) {
+  size_t length = 1;
+  if (kind == ScriptTokenKind::Command && pos + 1 < code.size()) length = size_t{code[pos + 1]} + 2;
+  return std::min(length, code.size() - pos);
+}
 inline size_t ScriptStatementLength(const CompiledScript& script, const ScriptCode& code,
                                     size_t pos) {
-  size_t length = 1;
-  if (ScriptTokenKindGet(script, code[pos]) == ScriptTokenKind::Command && pos + 1 < code.size()) {
-    length = size_t{code[pos + 1]} + 2;
-  }
-  return std::min(length, code.size() - pos);
+  return ScriptStatementLength(code, pos, ScriptTokenKindGet(script, code[pos]));
 }
 
 }  // namespace tarn

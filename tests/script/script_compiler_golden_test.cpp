@@ -84,6 +84,30 @@ const GoldenCase kGoldenCases[] = {
      "3\t0\tScriptJump\t0\t0\n"
      "cells\t0\n",
      {}},
+    // A label used before it stands is found; the not-found boxes follow every other one.
+    {"LabelsCheckedAfterAllAreLinked",
+     "Wait(later, gone)\nfirst\nfirst\nif(1) Wait(1)\nlater\nScriptJump(first)",
+     "code\n"
+     "0\t0\t2\t1\t2\n"
+     "4\t3\n"
+     "5\t3\n"
+     "6\t4\t1\t5\n"
+     "9\t0\t1\t6\n"
+     "12\t1\n"
+     "13\t7\t1\t3\n"
+     "tokens\n"
+     "0\t0\tWait\t0\t0\n"
+     "1\t1\tlater\t12\t-1\n"
+     "2\t1\tgone\t-1\t-1\n"
+     "3\t1\tfirst\t4\t-1\n"
+     "4\t0\tif\t0\t0\n"
+     "5\t4\t\t1\t0\n"
+     "6\t4\t\t1\t0\n"
+     "7\t0\tScriptJump\t0\t0\n"
+     "cells\t0\n",
+     {{"LABEL repetition (同一ラベルが重複しています) \n\nString:[first]", "ok"},
+      {"括弧対応エラー", "ok"},
+      {"LABEL not found (対応ラベルが見つかりません) \n\nString:[gone]", "ok"}}},
     {"IfElse",
      "if(Flag[1] = 1) { Wait(1) } else { Wait(2) }",
      "code\n"
