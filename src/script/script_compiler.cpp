@@ -24,30 +24,9 @@ constexpr const char* kParameterNotFoundText =
     "Command Parameter not found (\x96\xBD\x97\xDF\x82\xC9\x91\xCE\x82\xB7\x82\xE9\x88\xF8\x90\x94"
     "\x83G\x83\x8A\x83"
     "A\x82\xAA\x8C\xA9\x82\xC2\x82\xA9\x82\xE8\x82\xDC\x82\xB9\x82\xF1) \n\nString:[%s]";
-constexpr const char* kBraceText = "\x8A\x87\x8C\xCA\x91\xCE\x89\x9E\x83G\x83\x89\x81[";
-constexpr const char* kLabelRepetitionText =
-    "LABEL repetition (\x93\xAF\x88\xEA\x83\x89\x83x\x83\x8B\x82\xAA\x8F"
-    "d\x95\xA1\x82\xB5\x82\xC4\x82\xA2\x82\xDC\x82\xB7) \n\nString:[%s]";
-constexpr const char* kLabelNotFoundText =
-    "LABEL not found (\x91\xCE\x89\x9E\x83\x89\x83x\x83\x8B\x82\xAA\x8C\xA9\x82\xC2\x82\xA9\x82\xE8"
-    "\x82\xDC\x82\xB9\x82\xF1) \n\nString:[%s]";
-
 constexpr size_t kAfterStringMax = 128;
-constexpr std::string_view kBraceOpen = "{";
-constexpr std::string_view kBraceClose = "}";
-constexpr std::string_view kElse = "else";
-// Their second argument names a label of another script.
-constexpr std::string_view kCrossScriptPrefixes[] = {"ScriptJump", "ScriptCall"};
-constexpr size_t kCrossScriptLabelArgument = 1;
-// Words that are no labels when they stand as arguments: these one-byte names and "else".
-constexpr ScriptByteSet kNonLabelBytes("{}=+-/*%<>");
-
 // Larger texts are refused: pool offsets and counts are 32-bit.
 constexpr size_t kScriptTextMax = size_t{1} << 28;
-
-void BoxShow(const char* format, std::string_view name) {
-  ScriptCompilerErrorShow(ScriptFormat(format, std::string(name).c_str()), MessageBoxButtons::Ok);
-}
 
 constexpr ScriptByteSet kExpressionOperators("+-<>=*/^%");
 
@@ -119,12 +98,6 @@ class StatementCompiler {
  private:
   ScriptTokenKind PendingKind() const { return ScriptTokenKindGet(script_, *pending_); }
 
-  // The list a statement's expression is compiled into, emptied for each.
-  ScriptCode& ListClear() {
-    list_.clear();
-    return list_;
-  }
-
   void PendingSet(uint32_t token, std::string_view name) {
     pending_ = token;
     last_pending_name_ = name;
@@ -139,7 +112,7 @@ class StatementCompiler {
     if (ScriptTokenKindGet(script_, token) == ScriptTokenKind::Command) {
       // A copy: the pool grows under the new token.
       std::string name(ScriptTokenNameGet(script_, token));
-      BoxShow(kParameterNotFoundText, name);
+      ScriptCompilerNameBoxShow(kParameterNotFoundText, name);
       token = ScriptTokenWordAdd(state_, name);
     }
     script_.code.push_back(token);
@@ -149,10 +122,9 @@ class StatementCompiler {
     size_t end = ScriptGroupEnd(text_, pos_, false);
     std::string_view inner = text_.substr(pos_ + 1, end - pos_ - 1);
     pos_ = std::min(end + 1, text_.size());
-    ScriptCode& list = ListClear();
-    uint32_t index = ScriptExpressionCompile(state_, inner, list);
-    if (!list.empty()) {
-      script_.code.insert(script_.code.end(), list.begin(), list.end());
+    const size_t from = script_.code.size();
+    uint32_t index = ScriptExpressionCompile(state_, inner, script_.code);
+    if (script_.code.size() != from) {
       uint32_t temporary = ScriptTokenIntegerLiteralAdd(state_, 0);
       uint32_t evaluator = ScriptTokenEvaluator(state_);
       script_.code.insert(script_.code.end(), {temporary, evaluator, 1, index});
@@ -167,18 +139,17 @@ class StatementCompiler {
     if (!pending_ || PendingKind() == ScriptTokenKind::Command) return;
     uint32_t target = *pending_;
     pending_.reset();
-    ScriptCode& list = ListClear();
-    uint32_t result = ScriptExpressionCompile(state_, text_.substr(start, pos_ - start), list);
+    ScriptCode& code = script_.code;
+    const size_t from = code.size();
+    uint32_t result = ScriptExpressionCompile(state_, text_.substr(start, pos_ - start), code);
     // The statement that computed the result stores it straight into the target.
-    if (!ScriptStatementStartReplace(script_, list, result, target)) {
-      list.insert(list.end(), {target, ScriptTokenEvaluator(state_), 1, result});
+    if (!ScriptStatementStartReplace(script_, code, result, target, from)) {
+      code.insert(code.end(), {target, ScriptTokenEvaluator(state_), 1, result});
     }
-    script_.code.insert(script_.code.end(), list.begin(), list.end());
   }
 
   void CallCompile() {
-    size_t end = ScriptGroupEnd(text_, pos_, true);
-    std::string_view group = text_.substr(pos_, end + 1 - pos_);
+    const size_t end = ScriptArgumentsSplit(state_, text_, pos_);
     if (!pending_) {
       CommandNotFoundShow(last_pending_name_);
       pos_ = std::min(end + 1, text_.size());
@@ -191,12 +162,10 @@ class StatementCompiler {
       CommandNotFoundShow(ScriptTokenNameGet(script_, target));
     }
     pos_ = std::min(end + 1, text_.size());
-    ScriptCode& list = ListClear();
-    size_t count = ScriptArgumentsCompile(state_, group, list);
-    auto arguments = list.end() - static_cast<std::ptrdiff_t>(count);
-    script_.code.insert(script_.code.end(), list.begin(), arguments);
-    script_.code.insert(script_.code.end(), {target, static_cast<uint32_t>(count)});
-    script_.code.insert(script_.code.end(), arguments, list.end());
+    ScriptCode& code = script_.code;
+    const std::span<const uint32_t> arguments = ScriptArgumentsCompile(state_, code);
+    code.insert(code.end(), {target, static_cast<uint32_t>(arguments.size())});
+    code.insert(code.end(), arguments.begin(), arguments.end());
   }
 
   void CommandNotFoundShow(std::string_view before) {
@@ -238,104 +207,12 @@ class StatementCompiler {
   size_t pos_ = 0;
   std::optional<uint32_t> pending_;
   std::string_view last_pending_name_;
-  ScriptCode list_;
 };
-
-int32_t WordSlotGet(const CompiledScript& script, uint32_t token) {
-  return ScriptPoolIntegerGet(script, ScriptTokenValueGet(script, token));
-}
-
-void WordSlotSet(CompiledScript& script, uint32_t token, size_t value) {
-  ScriptPoolIntegerSet(script, ScriptTokenValueGet(script, token), static_cast<int32_t>(value));
-}
-
-// What a Word token's name makes of it when the labels are linked.
-enum class WordRole { Label, BraceOpen, BraceClose, Else };
-
-WordRole WordRoleGet(const CompiledScript& script, uint32_t token) {
-  if (ScriptTokenNameIs(script, token, kBraceOpen)) return WordRole::BraceOpen;
-  if (ScriptTokenNameIs(script, token, kBraceClose)) return WordRole::BraceClose;
-  if (ScriptTokenNameIs(script, token, kElse)) return WordRole::Else;
-  return WordRole::Label;
-}
-
-bool IsWordNamed(const CompiledScript& script, uint32_t token, std::string_view name) {
-  return ScriptTokenKindGet(script, token) == ScriptTokenKind::Word &&
-         ScriptTokenNameIs(script, token, name);
-}
-
-// Position of the statement after the one at pos.
-size_t StatementNext(const CompiledScript& script, size_t pos) {
-  return pos + ScriptStatementLength(script, script.code, pos);
-}
 
 }  // namespace
 
 void ScriptStatementsCompile(ScriptCompileState& state, std::string_view text) {
   StatementCompiler(state, text).Run();
-}
-
-void ScriptLabelsResolve(CompiledScript& script) {
-  const ScriptCode& code = script.code;
-  auto word_at = [&](size_t pos, std::string_view name) {
-    return pos < code.size() && IsWordNamed(script, code[pos], name);
-  };
-  // The "{" statements still open, innermost last; a "}" closes the innermost.
-  std::vector<size_t> open;
-  for (size_t pos = 0; pos < code.size(); pos = StatementNext(script, pos)) {
-    uint32_t token = code[pos];
-    ScriptTokenKind kind = ScriptTokenKindGet(script, token);
-    if (kind == ScriptTokenKind::Command) {
-      if (ScriptTokenNameIs(script, token, "if") &&
-          !word_at(StatementNext(script, pos), kBraceOpen)) {
-        ScriptCompilerErrorShow(kBraceText, MessageBoxButtons::Ok);
-      }
-      continue;
-    }
-    if (kind != ScriptTokenKind::Word) continue;
-    const WordRole role = WordRoleGet(script, token);
-    if (role == WordRole::BraceOpen) {
-      open.push_back(pos);
-    } else if (role == WordRole::BraceClose) {
-      if (open.empty()) continue;
-      const size_t opener = open.back();
-      open.pop_back();
-      const size_t after = StatementNext(script, pos);
-      const size_t block = after < code.size() ? StatementNext(script, after) : after;
-      bool else_block = word_at(after, kElse) && word_at(block, kBraceOpen);
-      WordSlotSet(script, code[opener], else_block ? block : pos);
-      WordSlotSet(script, token, opener);
-    } else if (role == WordRole::Label) {
-      if (WordSlotGet(script, token) >= 0) {
-        BoxShow(kLabelRepetitionText, ScriptTokenNameGet(script, token));
-      } else {
-        WordSlotSet(script, token, pos);
-      }
-    }
-  }
-}
-
-void ScriptLabelsCheck(const CompiledScript& script) {
-  const ScriptCode& code = script.code;
-  for (size_t pos = 0; pos < code.size(); pos = StatementNext(script, pos)) {
-    uint32_t command = code[pos];
-    if (ScriptTokenKindGet(script, command) != ScriptTokenKind::Command) continue;
-    bool cross_script = false;
-    for (std::string_view prefix : kCrossScriptPrefixes) {
-      cross_script |= ScriptTokenNameStarts(script, command, prefix);
-    }
-    size_t end = StatementNext(script, pos);
-    for (size_t at = pos + 2; at < end; ++at) {
-      uint32_t argument = code[at];
-      if (ScriptTokenKindGet(script, argument) != ScriptTokenKind::Word) continue;
-      if (WordSlotGet(script, argument) >= 0) continue;
-      const std::string_view word = ScriptTokenNameGet(script, argument);
-      const bool operator_word =
-          (word.size() == 1 && kNonLabelBytes.Contains(word[0])) || word == kElse;
-      if (operator_word || (cross_script && at - pos - 2 == kCrossScriptLabelArgument)) continue;
-      BoxShow(kLabelNotFoundText, word);
-    }
-  }
 }
 
 bool ScriptCompileInPlace(std::span<uint8_t> data, CompiledScript& out) {
@@ -349,8 +226,7 @@ bool ScriptCompileInPlace(std::span<uint8_t> data, CompiledScript& out) {
     ScriptStatementsCompile(state, text);
     out.value_cell_count = state.value_cell_counter;
   }
-  ScriptLabelsResolve(out);
-  ScriptLabelsCheck(out);
+  ScriptLabelsLink(out);
   out.code.shrink_to_fit();
   out.tokens.shrink_to_fit();
   out.pool.shrink_to_fit();

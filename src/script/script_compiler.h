@@ -21,8 +21,7 @@ bool ScriptCompileInPlace(std::span<uint8_t> text, CompiledScript& out);
 
 // The statement loop over normalised text: appends code, tokens and pool to state.out.
 void ScriptStatementsCompile(ScriptCompileState& state, std::string_view text);
-// Links braces and labels (pass 1) and reports arguments that name no label (pass 2).
-void ScriptLabelsResolve(CompiledScript& script);
-void ScriptLabelsCheck(const CompiledScript& script);
+// Links braces and labels, then reports the arguments that name no label.
+void ScriptLabelsLink(CompiledScript& script);
 
 }  // namespace tarn

@@ -40,10 +40,6 @@ char FirstChar(std::string_view word) {
   return word.empty() ? '\0' : word[0];
 }
 
-void Append(ScriptCode& code, const ScriptCode& list, size_t count) {
-  code.insert(code.end(), list.begin(), list.begin() + static_cast<std::ptrdiff_t>(count));
-}
-
 // The words of an expression: texts, groups, operators and names, one a word; each other
 // separator stands as an empty word; blanks, commas, ";" and ":" only part words.
 void ExpressionSplit(std::string_view text, std::vector<ExpressionWord>& words) {
@@ -114,43 +110,39 @@ std::string_view GroupInner(std::string_view word) {
 // Flag[...] or String[...]: the index is compiled first, then the variable becomes an element.
 uint32_t ElementOperandCompile(ScriptCompileState& state, std::string_view variable,
                                std::string_view index_word, ScriptCode& code) {
-  ScriptCode index_code;
-  uint32_t index = ScriptExpressionCompile(state, GroupInner(index_word), index_code);
-  if (ScriptStatementStartFind(state.out, index_code, index) != index_code.size()) {
+  const size_t index_from = code.size();
+  uint32_t index = ScriptExpressionCompile(state, GroupInner(index_word), code);
+  const size_t statement = ScriptStatementStartFind(state.out, code, index, index_from);
+  if (statement != code.size()) {
     uint32_t temporary = ScriptTokenIntegerLiteralAdd(state, 0);
-    ScriptStatementStartReplace(state.out, index_code, index, temporary);
+    code[statement] = temporary;
     index = temporary;
   }
-  Append(code, index_code, index_code.size());
   uint32_t operand = ScriptExpressionCompile(state, variable, code);
   ScriptTokenElementMake(state.out, operand, index);
   return operand;
 }
 
 // A command call inside an expression: its result lands in a new value cell.
-uint32_t NestedCallCompile(ScriptCompileState& state, std::string_view name, std::string_view group,
-                           ScriptCode& code) {
-  uint32_t command = ScriptTokenCommandShared(state, name);
-  ScriptCode list;
-  size_t count = ScriptArgumentsCompile(state, group, list);
-  Append(code, list, list.size() - count);
+uint32_t NestedCallCompile(ScriptCompileState& state, std::string_view name, int32_t row,
+                           std::string_view group, ScriptCode& code) {
+  uint32_t command = ScriptTokenCommandShared(state, name, row);
+  ScriptArgumentsSplit(state, group, 0);
+  const std::span<const uint32_t> arguments = ScriptArgumentsCompile(state, code);
   uint32_t cell = ScriptTokenValueCellAdd(state);
   uint32_t evaluator = ScriptTokenEvaluator(state);
   // [v][=][0] leaves v as the pending target, so the call's result lands in it.
-  code.insert(code.end(), {cell, evaluator, 0, command, static_cast<uint32_t>(count)});
-  code.insert(code.end(), list.end() - static_cast<std::ptrdiff_t>(count), list.end());
+  code.insert(code.end(), {cell, evaluator, 0, command, static_cast<uint32_t>(arguments.size())});
+  code.insert(code.end(), arguments.begin(), arguments.end());
   return cell;
 }
 
-// A parenthesised sub-expression that no command name precedes.
+// A parenthesised sub-expression that no command name precedes; of a list of any other length
+// only the code that prepares its members stays.
 uint32_t GroupOperandCompile(ScriptCompileState& state, std::string_view group, ScriptCode& code) {
-  ScriptCode list;
-  size_t count = ScriptArgumentsCompile(state, group, list);
-  if (count == 1) {
-    Append(code, list, list.size() - 1);
-    return list.back();
-  }
-  Append(code, list, list.size() - count);
+  ScriptArgumentsSplit(state, group, 0);
+  const std::span<const uint32_t> arguments = ScriptArgumentsCompile(state, code);
+  if (arguments.size() == 1) return arguments[0];
   uint32_t temporary = ScriptTokenIntegerLiteralAdd(state, 0);
   code.insert(code.end(), {temporary, ScriptTokenEvaluator(state), 0});
   return temporary;
@@ -164,11 +156,14 @@ uint32_t WordsCompile(ScriptCompileState& state, std::vector<ExpressionWord>& wo
     size_t next = NextWord(words, i);
     bool next_is_index = next < words.size() && FirstChar(words[next].text) == '[';
     bool next_is_group = next < words.size() && FirstChar(words[next].text) == '(';
+    // The command a name before a group calls, if it is one.
+    int32_t row = kCommandCount;
+    if (!next_is_index && next_is_group && word != kEvaluatorName) row = CommandTableFind(word);
     if (next_is_index) {
       operands.push_back(ElementOperandCompile(state, word, words[next].text, code));
       words[next].removed = true;
-    } else if (next_is_group && word != kEvaluatorName && CommandNameCheck(word)) {
-      operands.push_back(NestedCallCompile(state, word, words[next].text, code));
+    } else if (row != kCommandCount) {
+      operands.push_back(NestedCallCompile(state, word, row, words[next].text, code));
       words[next].removed = true;
     } else if (!word.empty() && word[0] == '=') {
       operands.push_back(ScriptTokenWordShared(state, kEvaluatorName));
@@ -190,17 +185,33 @@ uint32_t WordsCompile(ScriptCompileState& state, std::vector<ExpressionWord>& wo
 }
 
 // The buffers of the current depth.
+// The buffers of a depth not reached before.
+[[gnu::noinline]] ScriptExpressionBuffers& ExpressionBuffersAdd(ScriptCompileState& state) {
+  auto& buffers = state.expression_buffers;
+  while (buffers.size() <= static_cast<size_t>(state.expression_depth)) {
+    buffers.push_back(std::make_unique<ScriptExpressionBuffers>());
+  }
+  return *buffers.back();
+}
+
 ScriptExpressionBuffers& ExpressionBuffersGet(ScriptCompileState& state) {
   const auto depth = static_cast<size_t>(state.expression_depth);
   auto& buffers = state.expression_buffers;
-  while (buffers.size() <= depth) buffers.push_back(std::make_unique<ScriptExpressionBuffers>());
-  return *buffers[depth];
+  return depth < buffers.size() ? *buffers[depth] : ExpressionBuffersAdd(state);
 }
 
-}  // namespace
+// Whether the expression is one word or one text literal, its own operand as splitting it would
+// find (a comma that begins a word is passed over there).
+bool ExpressionIsSingle(std::string_view expression) {
+  const bool one_word = !expression.empty() && expression[0] != ',' &&
+                        ScriptWordEnd(expression, 0) == expression.size();
+  const bool one_literal = !expression.empty() && expression[0] == '"' &&
+                           ScriptQuoteEnd(expression, 0) == expression.size() - 1;
+  return one_word || one_literal;
+}
 
-uint32_t ScriptExpressionCompile(ScriptCompileState& state, std::string_view expression,
-                                 ScriptCode& code) {
+uint32_t ExpressionCompile(ScriptCompileState& state, std::string_view expression, bool single,
+                           ScriptCode& code) {
   if (state.expression_depth >= kExpressionDepthMax) {
     if (!state.expression_depth_reported) {
       state.expression_depth_reported = true;
@@ -210,15 +221,7 @@ uint32_t ScriptExpressionCompile(ScriptCompileState& state, std::string_view exp
     }
     return 0;
   }
-  // One word or one text literal is its own operand, as splitting it would find (a comma
-  // that begins a word is passed over there).
-  const bool one_word = !expression.empty() && expression[0] != ',' &&
-                        ScriptWordEnd(expression, 0) == expression.size();
-  const bool one_literal = !expression.empty() && expression[0] == '"' &&
-                           ScriptQuoteEnd(expression, 0) == expression.size() - 1;
-  if (one_word || one_literal) {
-    return ScriptOperandCompile(state, expression);
-  }
+  if (single) return ScriptOperandCompile(state, expression);
   ++state.expression_depth;
   ScriptExpressionBuffers& buffers = ExpressionBuffersGet(state);
   std::vector<ExpressionWord>& words = buffers.words;
@@ -242,65 +245,97 @@ uint32_t ScriptExpressionCompile(ScriptCompileState& state, std::string_view exp
   return result;
 }
 
-size_t ScriptArgumentsCompile(ScriptCompileState& state, std::string_view group, ScriptCode& code) {
-  std::string_view text = group;
-  size_t last = text.find_last_not_of(' ');
-  if (!text.empty() && text[0] == '(' && last != std::string_view::npos && text[last] == ')') {
-    text = text.substr(1, last - 1);
-  }
-  // The arguments of a call at this depth; their expressions use the buffers one deeper.
-  ScriptExpressionBuffers& buffers = ExpressionBuffersGet(state);
-  ScriptCode& arguments = buffers.arguments;
-  ScriptCode& list = buffers.argument_code;
-  arguments.clear();
-  size_t pos = 0;
+// Where an argument's walk looks: its ends and the separators that shape it; between them
+// lie the bytes of words.
+constexpr ScriptByteSet kArgumentStops = kScriptSeparators.With(',');
+
+// Reads arguments from pos on up to a ")" or the end of the text, which it returns: each
+// argument ends at a comma or that ")" outside texts and parenthesised groups. An argument
+// that stays empty ends the list unless a comma follows it.
+size_t ArgumentsRead(std::string_view text, size_t pos, std::vector<ScriptArgumentText>& texts) {
   while (true) {
     while (pos < text.size() && text[pos] == ' ') ++pos;
-    size_t start = pos;
+    const size_t start = pos;
     bool comma = false;
-    while (pos < text.size()) {
-      char c = text[pos];
-      if (c == '"') {
-        pos = ScriptQuoteEnd(text, pos);
-      } else if (c == '(') {
-        pos = ScriptGroupEnd(text, pos, true);
-      } else if (c == ',' || c == ')') {
+    // A word meets no separator; a literal is a text from the start that ends the argument.
+    bool word = true;
+    size_t literal_end = std::string_view::npos;
+    while ((pos = ScriptRunEnd(text, pos, kArgumentStops)) < text.size()) {
+      const char c = text[pos];
+      if (c == ',' || c == ')') {
         comma = c == ',';
         break;
       }
+      word = false;
+      if (c == '"') {
+        const size_t closer = ScriptQuoteEnd(text, pos);
+        if (pos == start && closer < text.size()) literal_end = closer + 1;
+        pos = closer;
+      } else if (c == '(') {
+        pos = ScriptGroupEnd(text, pos, true);
+      }
       if (pos < text.size()) pos += ScriptCharLength(text, pos);
     }
-    std::string_view argument = text.substr(start, pos - start);
-    if (!comma && argument.find_first_not_of(' ') == std::string_view::npos) break;
-    list.clear();
-    uint32_t token = ScriptExpressionCompile(state, argument, list);
-    // A plain copy of one operand into the argument's cell: the operand itself is the argument.
-    size_t size = list.size();
-    if (size >= 4 && list[size - 4] == token && list[size - 2] == 1 &&
-        ScriptTokenKindGet(state.out, list[size - 3]) == ScriptTokenKind::Command &&
-        ScriptTokenNameIs(state.out, list[size - 3], kEvaluatorName)) {
-      token = list[size - 1];
-      list.resize(size - 4);
-    }
-    Append(code, list, list.size());
-    arguments.push_back(token);
-    if (!comma) break;
+    if (!comma && pos == start) return pos;
+    texts.push_back({text.substr(start, pos - start), pos > start && (word || pos == literal_end)});
+    if (!comma) return pos;
     ++pos;
   }
-  code.insert(code.end(), arguments.begin(), arguments.end());
-  return arguments.size();
+}
+
+}  // namespace
+
+uint32_t ScriptExpressionCompile(ScriptCompileState& state, std::string_view expression,
+                                 ScriptCode& code) {
+  return ExpressionCompile(state, expression, ExpressionIsSingle(expression), code);
+}
+
+size_t ScriptArgumentsSplit(ScriptCompileState& state, std::string_view text, size_t open) {
+  std::vector<ScriptArgumentText>& texts = ExpressionBuffersGet(state).argument_texts;
+  texts.clear();
+  const size_t closer = ArgumentsRead(text, open + 1, texts);
+  if (closer < text.size()) return closer;
+  // A list without its ")" runs to the end of the text: read without a ")" that ends the text
+  // (blanks after it aside), or from its "(" on when none does.
+  texts.clear();
+  std::string_view list = text.substr(open);
+  const size_t last = list.find_last_not_of(' ');
+  if (last != std::string_view::npos && list[last] == ')') list = list.substr(1, last - 1);
+  ArgumentsRead(list, 0, texts);
+  return closer;
+}
+
+std::span<const uint32_t> ScriptArgumentsCompile(ScriptCompileState& state, ScriptCode& code) {
+  // The arguments of a call at this depth; their expressions use the buffers one deeper.
+  ScriptExpressionBuffers& buffers = ExpressionBuffersGet(state);
+  ScriptCode& arguments = buffers.arguments;
+  arguments.clear();
+  for (const ScriptArgumentText& argument : buffers.argument_texts) {
+    const size_t from = code.size();
+    uint32_t token = ExpressionCompile(state, argument.text, argument.single, code);
+    // A plain copy of one operand into the argument's cell: the operand itself is the argument.
+    const size_t size = code.size();
+    if (size - from >= 4 && code[size - 4] == token && code[size - 2] == 1 &&
+        ScriptTokenKindGet(state.out, code[size - 3]) == ScriptTokenKind::Command &&
+        ScriptTokenNameIs(state.out, code[size - 3], kEvaluatorName)) {
+      token = code[size - 1];
+      code.resize(size - 4);
+    }
+    arguments.push_back(token);
+  }
+  return arguments;
 }
 
 size_t ScriptStatementStartFind(const CompiledScript& script, const ScriptCode& code,
-                                uint32_t token) {
-  size_t pos = 0;
+                                uint32_t token, size_t from) {
+  size_t pos = from;
   while (pos < code.size() && code[pos] != token) pos += ScriptStatementLength(script, code, pos);
   return pos;
 }
 
 bool ScriptStatementStartReplace(const CompiledScript& script, ScriptCode& code, uint32_t token,
-                                 uint32_t replacement) {
-  size_t pos = ScriptStatementStartFind(script, code, token);
+                                 uint32_t replacement, size_t from) {
+  size_t pos = ScriptStatementStartFind(script, code, token, from);
   if (pos == code.size()) return false;
   code[pos] = replacement;
   return true;

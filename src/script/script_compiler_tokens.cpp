@@ -19,6 +19,11 @@ uint32_t PoolAppendText(CompiledScript& script, std::string_view text) {
   return offset;
 }
 
+// The copy of a name that PoolAppendText put at the offset.
+std::string_view PoolName(const CompiledScript& script, uint32_t offset, size_t size) {
+  return {reinterpret_cast<const char*>(script.pool.data()) + offset, size};
+}
+
 uint32_t PoolAppendInteger(CompiledScript& script, int32_t value) {
   auto offset = static_cast<uint32_t>(script.pool.size());
   script.pool.resize(script.pool.size() + sizeof value);
@@ -35,10 +40,10 @@ constexpr uint32_t kNoToken = UINT32_MAX;
 
 // A new Command token, kept for the finders as the first of its row or its name.
 uint32_t CommandTokenAdd(ScriptCompileState& state, std::string_view name, int32_t row) {
-  const uint32_t index =
-      TokenAdd(state, {ScriptTokenKind::Command, PoolAppendText(state.out, name), 0, 0});
+  const uint32_t name_offset = PoolAppendText(state.out, name);
+  const uint32_t index = TokenAdd(state, {ScriptTokenKind::Command, name_offset, 0, 0});
   if (row == kCommandCount) {
-    state.commands.Insert(state.out, index);
+    state.commands.Insert(state.out, index, PoolName(state.out, name_offset, name.size()));
   } else {
     if (state.command_tokens.empty()) state.command_tokens.resize(kCommandCount, kNoToken);
     if (state.command_tokens[size_t(row)] == kNoToken) state.command_tokens[size_t(row)] = index;
@@ -82,7 +87,7 @@ uint32_t ScriptTokenWordAdd(ScriptCompileState& state, std::string_view name) {
   uint32_t slot = PoolAppendInteger(state.out, kScriptWordUnresolved);
   uint32_t index = TokenAdd(state, {ScriptTokenKind::Word, name_offset, slot,
                                     static_cast<uint32_t>(kScriptWordUnresolved)});
-  state.words.Insert(state.out, index);
+  state.words.Insert(state.out, index, PoolName(state.out, name_offset, name.size()));
   return index;
 }
 

@@ -28,15 +28,22 @@ struct ScriptExpressionWord {
   bool removed = false;
 };
 
+// One argument of a call being compiled: its text, and whether that is one word or one text
+// literal as it stands.
+struct ScriptArgumentText {
+  std::string_view text;
+  bool single = false;
+};
+
 // What compiling one expression works in, kept per nesting depth so that each expression reuses
 // the buffers of the one before it at its depth.
 struct ScriptExpressionBuffers {
   std::string merged;
   std::vector<ScriptExpressionWord> words;
   ScriptCode operands;
-  // Of a call's argument list at this depth.
+  // Of a call's argument list at this depth: the texts read and the tokens compiled.
+  std::vector<ScriptArgumentText> argument_texts;
   ScriptCode arguments;
-  ScriptCode argument_code;
 };
 
 // Everything one compile builds besides the code. The running value-cell counter lives here, so
@@ -126,14 +133,15 @@ bool StringVariableNameCheck(std::string_view name);
 uint32_t ScriptOperandCompile(ScriptCompileState& state, std::string_view word);
 
 // Words of the statement that begins at pos: argument count + 2 for a Command, else 1 (never
-// past the end of the list).
+// past the end of the list); the first form for a first token of a known kind.
+inline size_t ScriptStatementLength(const ScriptCode& code, size_t pos, ScriptTokenKind kind) {
+  size_t length = 1;
+  if (kind == ScriptTokenKind::Command && pos + 1 < code.size()) length = size_t{code[pos + 1]} + 2;
+  return std::min(length, code.size() - pos);
+}
 inline size_t ScriptStatementLength(const CompiledScript& script, const ScriptCode& code,
                                     size_t pos) {
-  size_t length = 1;
-  if (ScriptTokenKindGet(script, code[pos]) == ScriptTokenKind::Command && pos + 1 < code.size()) {
-    length = size_t{code[pos + 1]} + 2;
-  }
-  return std::min(length, code.size() - pos);
+  return ScriptStatementLength(code, pos, ScriptTokenKindGet(script, code[pos]));
 }
 
 }  // namespace tarn

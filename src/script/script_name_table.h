@@ -19,8 +19,8 @@ class ScriptNameTable {
  public:
   // The token kept under the name.
   std::optional<uint32_t> Find(const CompiledScript& script, std::string_view name) const;
-  // Keeps the token, whose name is already in the pool, unless its name has one.
-  void Insert(const CompiledScript& script, uint32_t token);
+  // Keeps the token unless its name has one; `name` is the token's name, already in the pool.
+  void Insert(const CompiledScript& script, uint32_t token, std::string_view name);
 
  private:
   struct Slot {

@@ -11,6 +11,10 @@ int ScriptCompilerErrorShow(const std::string& text, MessageBoxButtons buttons) 
   return MessageBoxShow(kScriptCompilerErrorCaption, text, buttons, MessageBoxIcon::Error);
 }
 
+void ScriptCompilerNameBoxShow(const char* format, std::string_view name) {
+  ScriptCompilerErrorShow(ScriptFormat(format, std::string(name).c_str()), MessageBoxButtons::Ok);
+}
+
 std::string ScriptFormat(const char* format, ...) {
   va_list args;
   va_start(args, format);

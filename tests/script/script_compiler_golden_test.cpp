@@ -84,6 +84,30 @@ const GoldenCase kGoldenCases[] = {
      "3\t0\tScriptJump\t0\t0\n"
      "cells\t0\n",
      {}},
+    // A label used before it stands is found; the not-found boxes follow every other one.
+    {"LabelsCheckedAfterAllAreLinked",
+     "Wait(later, gone)\nfirst\nfirst\nif(1) Wait(1)\nlater\nScriptJump(first)",
+     "code\n"
+     "0\t0\t2\t1\t2\n"
+     "4\t3\n"
+     "5\t3\n"
+     "6\t4\t1\t5\n"
+     "9\t0\t1\t6\n"
+     "12\t1\n"
+     "13\t7\t1\t3\n"
+     "tokens\n"
+     "0\t0\tWait\t0\t0\n"
+     "1\t1\tlater\t12\t-1\n"
+     "2\t1\tgone\t-1\t-1\n"
+     "3\t1\tfirst\t4\t-1\n"
+     "4\t0\tif\t0\t0\n"
+     "5\t4\t\t1\t0\n"
+     "6\t4\t\t1\t0\n"
+     "7\t0\tScriptJump\t0\t0\n"
+     "cells\t0\n",
+     {{"LABEL repetition (同一ラベルが重複しています) \n\nString:[first]", "ok"},
+      {"括弧対応エラー", "ok"},
+      {"LABEL not found (対応ラベルが見つかりません) \n\nString:[gone]", "ok"}}},
     {"IfElse",
      "if(Flag[1] = 1) { Wait(1) } else { Wait(2) }",
      "code\n"
@@ -500,6 +524,59 @@ const GoldenCase kGoldenCases[] = {
      "3\t5\t\ta\\tb  c\t0\n"
      "cells\t0\n",
      {}},
+    {"ArgumentListWithoutCloser",
+     "Wait(1, \")\"",
+     "code\n"
+     "0\t3\n"
+     "1\t4\t2\t1\t2\n"
+     "5\t0\t1\t3\n"
+     "tokens\n"
+     "0\t0\tWait\t0\t0\n"
+     "1\t4\t\t1\t0\n"
+     "2\t5\t\t)\t0\n"
+     "3\t10\t\t0\t0\n"
+     "4\t0\t=\t0\t0\n"
+     "cells\t1\n",
+     {}},
+    {"ArgumentListWithoutCloserBeforeLastParenthesis",
+     "Wait(\")\", (1)  ",
+     "code\n"
+     "0\t0\t2\t1\t2\n"
+     "tokens\n"
+     "0\t0\tWait\t0\t0\n"
+     "1\t5\t\t)\t0\n"
+     "2\t4\t\t1\t0\n"
+     "cells\t0\n",
+     {}},
+    {"ArgumentShapes",
+     "Wait(1 , \"a\" , \"b\"c, d e, \"x\"+1)",
+     "code\n"
+     "0\t5\n"
+     "1\t6\t2\t3\t4\n"
+     "5\t9\n"
+     "6\t6\t2\t7\t8\n"
+     "10\t13\n"
+     "11\t6\t3\t10\t11\t12\n"
+     "16\t0\t5\t1\t2\t5\t9\t13\n"
+     "tokens\n"
+     "0\t0\tWait\t0\t0\n"
+     "1\t4\t\t1\t0\n"
+     "2\t5\t\ta\t0\n"
+     "3\t5\t\tb\t0\n"
+     "4\t1\tc\t-1\t-1\n"
+     "5\t10\t\t0\t0\n"
+     "6\t0\t=\t0\t0\n"
+     "7\t1\td\t-1\t-1\n"
+     "8\t1\te\t-1\t-1\n"
+     "9\t10\t\t1\t0\n"
+     "10\t5\t\tx\t0\n"
+     "11\t1\t+\t-1\t-1\n"
+     "12\t4\t\t1\t0\n"
+     "13\t10\t\t2\t0\n"
+     "cells\t3\n",
+     {{"LABEL not found (対応ラベルが見つかりません) \n\nString:[c]", "ok"},
+      {"LABEL not found (対応ラベルが見つかりません) \n\nString:[d]", "ok"},
+      {"LABEL not found (対応ラベルが見つかりません) \n\nString:[e]", "ok"}}},
 };
 
 TEST(ScriptCompilerTest, GoldenListings) {
