@@ -1,11 +1,12 @@
 // Compiles a generated script of about 1 MB of typical statements; reports bytes per second
-// and the peak heap the compile holds per byte of text.
+// and the peak heap the compile holds per byte of text, the pages it maps too.
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -16,7 +17,9 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include "platform/cp932.h"
@@ -29,17 +32,22 @@
 
 namespace {
 
-// Live heap bytes, counted by the replaced operator new and delete below.
+// Live heap bytes, counted by the replaced operator new and delete and by the replaced mmap,
+// mremap and munmap below.
 std::atomic<size_t> heap_live{0};
 std::atomic<size_t> heap_peak{0};
+
+void HeapGrown(size_t bytes) {
+  const size_t live = heap_live += bytes;
+  size_t peak = heap_peak.load();
+  while (live > peak && !heap_peak.compare_exchange_weak(peak, live)) {
+  }
+}
 
 void* HeapTake(size_t size) {
   void* block = std::malloc(size == 0 ? 1 : size);
   if (block == nullptr) throw std::bad_alloc();
-  const size_t live = heap_live += malloc_usable_size(block);
-  size_t peak = heap_peak.load();
-  while (live > peak && !heap_peak.compare_exchange_weak(peak, live)) {
-  }
+  HeapGrown(malloc_usable_size(block));
   return block;
 }
 
@@ -47,6 +55,12 @@ void HeapGive(void* block) {
   if (block == nullptr) return;
   heap_live -= malloc_usable_size(block);
   std::free(block);
+}
+
+// The system maps whole pages.
+size_t MappedSize(size_t length) {
+  static const size_t page = size_t(sysconf(_SC_PAGESIZE));
+  return (length + page - 1) / page * page;
 }
 
 }  // namespace
@@ -68,6 +82,40 @@ void operator delete(void* block, size_t) noexcept {
 }
 void operator delete[](void* block, size_t) noexcept {
   HeapGive(block);
+}
+
+// The engine's own maps (large compiled lists) count as heap; the C library maps its large
+// blocks through inner calls that these do not see, and operator new has counted those.
+extern "C" void* mmap(void* address, size_t length, int protection, int flags, int fd,
+                      off_t offset) noexcept {
+  void* block =
+      reinterpret_cast<void*>(syscall(SYS_mmap, address, length, protection, flags, fd, offset));
+  if (block != MAP_FAILED) HeapGrown(MappedSize(length));
+  return block;
+}
+
+extern "C" void* mremap(void* address, size_t old_length, size_t new_length, int flags,
+                        ...) noexcept {
+  void* fixed = nullptr;
+  if ((flags & MREMAP_FIXED) != 0) {
+    va_list rest;
+    va_start(rest, flags);
+    fixed = va_arg(rest, void*);
+    va_end(rest);
+  }
+  void* block =
+      reinterpret_cast<void*>(syscall(SYS_mremap, address, old_length, new_length, flags, fixed));
+  if (block != MAP_FAILED) {
+    heap_live -= MappedSize(old_length);
+    HeapGrown(MappedSize(new_length));
+  }
+  return block;
+}
+
+extern "C" int munmap(void* address, size_t length) noexcept {
+  const int result = int(syscall(SYS_munmap, address, length));
+  if (result == 0) heap_live -= MappedSize(length);
+  return result;
 }
 
 namespace {

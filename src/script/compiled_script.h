@@ -8,21 +8,22 @@
 
 #include <cstdint>
 #include <cstring>
-#include <vector>
+#include <span>
 
+#include "script/script_list.h"
 #include "script/script_token.h"
 
 namespace tarn {
 
 struct CompiledScript {
-  std::vector<uint32_t> code;
-  std::vector<ScriptToken> tokens;
-  std::vector<uint8_t> pool;
+  ScriptList<uint32_t> code;
+  ScriptList<ScriptToken> tokens;
+  ScriptList<uint8_t> pool;
   int32_t value_cell_count = 0;
 };
 
 // A NUL-terminated text that starts at the pool offset and ends inside the pool, else null.
-inline const char* ScriptPoolTextAt(const std::vector<uint8_t>& pool, uint32_t offset) {
+inline const char* ScriptPoolTextAt(std::span<const uint8_t> pool, uint32_t offset) {
   if (offset >= pool.size()) return nullptr;
   const void* end = std::memchr(pool.data() + offset, 0, pool.size() - offset);
   return end != nullptr ? reinterpret_cast<const char*>(pool.data() + offset) : nullptr;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <span>
 #include <string_view>
 #include <utility>
 
@@ -24,7 +25,7 @@ bool KindIsWritten(ScriptTokenKind kind) {
 
 // Marks the bytes of the text at the offset, up to its NUL. A marked byte ends the walk: the
 // text that marked it ran on to the same NUL.
-void TextMark(const std::vector<uint8_t>& pool, uint32_t offset, std::vector<bool>& text) {
+void TextMark(std::span<const uint8_t> pool, uint32_t offset, std::vector<bool>& text) {
   for (size_t at = offset; at < pool.size() && !text[at]; ++at) {
     text[at] = true;
     if (pool[at] == 0) return;
@@ -34,7 +35,7 @@ void TextMark(const std::vector<uint8_t>& pool, uint32_t offset, std::vector<boo
 }  // namespace
 
 bool ScriptCellsApart(const CompiledScript& script) {
-  const std::vector<uint8_t>& pool = script.pool;
+  const auto& pool = script.pool;
   std::vector<bool> text(pool.size());
   std::vector<uint32_t> written;
   std::vector<uint32_t> integers;
@@ -90,7 +91,7 @@ FrameScript::FrameScript(std::shared_ptr<const CompiledScript> shared, bool cell
     : shared_(std::move(shared)), cells_apart_(cells_apart) {}
 
 const ScriptToken* FrameScript::TokenAt(uint32_t index) const {
-  const std::vector<ScriptToken>& tokens = Base().tokens;
+  const auto& tokens = Base().tokens;
   if (index >= tokens.size()) return nullptr;
   const ScriptToken* token = &tokens[index];
   if (!tokens_.empty() && (!tokens_only_cells_ || KindIsCell(token->kind))) {
@@ -101,7 +102,7 @@ const ScriptToken* FrameScript::TokenAt(uint32_t index) const {
 }
 
 ScriptToken* FrameScript::TokenWrite(uint32_t index) {
-  const std::vector<ScriptToken>& tokens = Base().tokens;
+  const auto& tokens = Base().tokens;
   if (index >= tokens.size()) return nullptr;
   if (!KindIsCell(tokens[index].kind)) tokens_only_cells_ = false;
   return &tokens_.try_emplace(index, tokens[index]).first->second;
@@ -139,7 +140,7 @@ void FrameScript::PoolIntegerSet(uint32_t offset, int32_t number) {
 }
 
 std::vector<uint8_t> FrameScript::PoolBytes() const {
-  std::vector<uint8_t> bytes = Pool();
+  std::vector<uint8_t> bytes(Pool().begin(), Pool().end());
   for (const auto& [offset, number] : cells_) {
     std::memcpy(bytes.data() + offset, &number, sizeof number);
   }

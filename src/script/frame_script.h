@@ -29,7 +29,7 @@ class FrameScript {
   // A kept script, its command rows kept (ScriptCommandRowsKeep) when its cells lie apart.
   FrameScript(std::shared_ptr<const CompiledScript> shared, bool cells_apart);
 
-  const std::vector<uint32_t>& Code() const { return Base().code; }
+  const ScriptList<uint32_t>& Code() const { return Base().code; }
   size_t TokenCount() const { return Base().tokens.size(); }
   int32_t ValueCellCount() const { return Base().value_cell_count; }
 
@@ -51,7 +51,7 @@ class FrameScript {
   static const CompiledScript kNone;
 
   const CompiledScript& Base() const { return shared_ != nullptr ? *shared_ : kNone; }
-  const std::vector<uint8_t>& Pool() const { return pool_ ? *pool_ : Base().pool; }
+  const ScriptList<uint8_t>& Pool() const { return pool_ ? *pool_ : Base().pool; }
 
   std::shared_ptr<const CompiledScript> shared_;
   bool cells_apart_ = false;
@@ -61,7 +61,7 @@ class FrameScript {
   bool tokens_only_cells_ = true;
   // Written integer cells by pool offset, while the cells lie apart; else the frame's own pool.
   std::unordered_map<uint32_t, int32_t> cells_;
-  std::optional<std::vector<uint8_t>> pool_;
+  std::optional<ScriptList<uint8_t>> pool_;
 };
 
 }  // namespace tarn

@@ -1,7 +1,6 @@
 #include "script/script_compiler.h"
 
 #include <algorithm>
-#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,15 +29,6 @@ constexpr size_t kAfterStringMax = 128;
 constexpr size_t kScriptTextMax = size_t{1} << 28;
 
 constexpr ScriptByteSet kExpressionOperators("+-<>=*/^%");
-
-constexpr size_t kForeseeTextMin = size_t{64} << 10;
-// Room under 1/64 of a vector's capacity calls for a new forecast, which is 1/64 over the rate.
-constexpr size_t kForeseeRoomShare = 64;
-constexpr size_t kForeseeMarginShare = 64;
-constexpr size_t kForeseeSlack = 256;
-// The room is looked at again after each 1/4096 of the text: no vector grows by more than 1/64
-// of its capacity in between.
-constexpr size_t kForeseeLooks = 4096;
 
 enum class ScanState { AfterOperator, AfterGroup, AfterLiteral, AfterWord };
 
@@ -86,7 +76,6 @@ class StatementCompiler {
 
   void Run() {
     while (pos_ < text_.size()) {
-      if (pos_ >= foresee_from_) OutputForesee();
       char c = text_[pos_];
       if (c == ' ') {
         ++pos_;
@@ -108,24 +97,6 @@ class StatementCompiler {
 
  private:
   ScriptTokenKind PendingKind() const { return ScriptTokenKindGet(script_, *pending_); }
-
-  // A long text's output is reserved for the whole text at the rate of what is compiled so far
-  // (and a little over): growing by doubling would hold the old and the new copy of each large
-  // vector at once and leave up to half of it unused.
-  void OutputForesee() {
-    const bool first = !foreseen_;
-    foreseen_ = true;
-    auto foresee = [&](auto& list) {
-      if (!first && list.capacity() - list.size() > list.capacity() / kForeseeRoomShare) return;
-      const size_t whole = list.size() * text_.size() / pos_;
-      list.reserve(std::max(whole + whole / kForeseeMarginShare, list.size() + list.size() / 8) +
-                   kForeseeSlack);
-    };
-    foresee(script_.code);
-    foresee(script_.tokens);
-    foresee(script_.pool);
-    foresee_from_ = pos_ + text_.size() / kForeseeLooks;
-  }
 
   void PendingSet(uint32_t token, std::string_view name) {
     pending_ = token;
@@ -234,12 +205,6 @@ class StatementCompiler {
   CompiledScript& script_;
   std::string_view text_;
   size_t pos_ = 0;
-  // Short texts grow as they like; a long one is foreseen once 1/8 of it is compiled: the rate
-  // has settled by then, and the copies that the reserve ends are still small (the peak is the
-  // whole output and the last vector's old copy).
-  size_t foresee_from_ =
-      text_.size() >= kForeseeTextMin ? text_.size() / 8 : std::numeric_limits<size_t>::max();
-  bool foreseen_ = false;
   std::optional<uint32_t> pending_;
   std::string_view last_pending_name_;
 };
@@ -262,6 +227,9 @@ bool ScriptCompileInPlace(std::span<uint8_t> data, CompiledScript& out) {
     out.value_cell_count = state.value_cell_counter;
   }
   ScriptLabelsLink(out);
+  out.code.shrink_to_fit();
+  out.tokens.shrink_to_fit();
+  out.pool.shrink_to_fit();
   return true;
 }
 

@@ -124,9 +124,9 @@ uint32_t ElementOperandCompile(ScriptCompileState& state, std::string_view varia
 }
 
 // A command call inside an expression: its result lands in a new value cell.
-uint32_t NestedCallCompile(ScriptCompileState& state, std::string_view name, std::string_view group,
-                           ScriptCode& code) {
-  uint32_t command = ScriptTokenCommandShared(state, name);
+uint32_t NestedCallCompile(ScriptCompileState& state, std::string_view name, int32_t row,
+                           std::string_view group, ScriptCode& code) {
+  uint32_t command = ScriptTokenCommandShared(state, name, row);
   ScriptArgumentsSplit(state, group, 0);
   const std::span<const uint32_t> arguments = ScriptArgumentsCompile(state, code);
   uint32_t cell = ScriptTokenValueCellAdd(state);
@@ -156,11 +156,14 @@ uint32_t WordsCompile(ScriptCompileState& state, std::vector<ExpressionWord>& wo
     size_t next = NextWord(words, i);
     bool next_is_index = next < words.size() && FirstChar(words[next].text) == '[';
     bool next_is_group = next < words.size() && FirstChar(words[next].text) == '(';
+    // The command a name before a group calls, if it is one.
+    int32_t row = kCommandCount;
+    if (!next_is_index && next_is_group && word != kEvaluatorName) row = CommandTableFind(word);
     if (next_is_index) {
       operands.push_back(ElementOperandCompile(state, word, words[next].text, code));
       words[next].removed = true;
-    } else if (next_is_group && word != kEvaluatorName && CommandNameCheck(word)) {
-      operands.push_back(NestedCallCompile(state, word, words[next].text, code));
+    } else if (row != kCommandCount) {
+      operands.push_back(NestedCallCompile(state, word, row, words[next].text, code));
       words[next].removed = true;
     } else if (!word.empty() && word[0] == '=') {
       operands.push_back(ScriptTokenWordShared(state, kEvaluatorName));
@@ -182,11 +185,19 @@ uint32_t WordsCompile(ScriptCompileState& state, std::vector<ExpressionWord>& wo
 }
 
 // The buffers of the current depth.
+// The buffers of a depth not reached before.
+[[gnu::noinline]] ScriptExpressionBuffers& ExpressionBuffersAdd(ScriptCompileState& state) {
+  auto& buffers = state.expression_buffers;
+  while (buffers.size() <= static_cast<size_t>(state.expression_depth)) {
+    buffers.push_back(std::make_unique<ScriptExpressionBuffers>());
+  }
+  return *buffers.back();
+}
+
 ScriptExpressionBuffers& ExpressionBuffersGet(ScriptCompileState& state) {
   const auto depth = static_cast<size_t>(state.expression_depth);
   auto& buffers = state.expression_buffers;
-  while (buffers.size() <= depth) buffers.push_back(std::make_unique<ScriptExpressionBuffers>());
-  return *buffers[depth];
+  return depth < buffers.size() ? *buffers[depth] : ExpressionBuffersAdd(state);
 }
 
 // Whether the expression is one word or one text literal, its own operand as splitting it would
@@ -234,6 +245,10 @@ uint32_t ExpressionCompile(ScriptCompileState& state, std::string_view expressio
   return result;
 }
 
+// Where an argument's walk looks: its ends and the separators that shape it; between them
+// lie the bytes of words.
+constexpr ScriptByteSet kArgumentStops = kScriptSeparators.With(',');
+
 // Reads arguments from pos on up to a ")" or the end of the text, which it returns: each
 // argument ends at a comma or that ")" outside texts and parenthesised groups. An argument
 // that stays empty ends the list unless a comma follows it.
@@ -242,31 +257,27 @@ size_t ArgumentsRead(std::string_view text, size_t pos, std::vector<ScriptArgume
     while (pos < text.size() && text[pos] == ' ') ++pos;
     const size_t start = pos;
     bool comma = false;
-    // A word runs until its first separator; a literal is a text that ends the argument.
+    // A word meets no separator; a literal is a text from the start that ends the argument.
     bool word = true;
-    bool literal = false;
-    while (pos < text.size()) {
+    size_t literal_end = std::string_view::npos;
+    while ((pos = ScriptRunEnd(text, pos, kArgumentStops)) < text.size()) {
       const char c = text[pos];
       if (c == ',' || c == ')') {
         comma = c == ',';
         break;
       }
-      if (ScriptIsSeparator(c)) {
-        literal = word && c == '"';
-        word = false;
-      } else {
-        literal = false;
-      }
+      word = false;
       if (c == '"') {
-        pos = ScriptQuoteEnd(text, pos);
-        literal = literal && pos < text.size();
+        const size_t closer = ScriptQuoteEnd(text, pos);
+        if (pos == start && closer < text.size()) literal_end = closer + 1;
+        pos = closer;
       } else if (c == '(') {
         pos = ScriptGroupEnd(text, pos, true);
       }
       if (pos < text.size()) pos += ScriptCharLength(text, pos);
     }
     if (!comma && pos == start) return pos;
-    texts.push_back({text.substr(start, pos - start), pos > start && (word || literal)});
+    texts.push_back({text.substr(start, pos - start), pos > start && (word || pos == literal_end)});
     if (!comma) return pos;
     ++pos;
   }

@@ -89,7 +89,7 @@ size_t StatementNext(const CompiledScript& script, size_t pos) {
 }  // namespace
 
 void ScriptLabelsLink(CompiledScript& script) {
-  const std::vector<uint32_t>& code = script.code;
+  const ScriptCode& code = script.code;
   auto word_at = [&](size_t pos, std::string_view name) {
     return pos < code.size() && IsWordNamed(script, code[pos], name);
   };

@@ -18,7 +18,7 @@
 namespace tarn {
 
 // Code words of one list: the script's code or a separate list that a caller inspects first.
-using ScriptCode = std::vector<uint32_t>;
+using ScriptCode = ScriptList<uint32_t>;
 
 // One word of an expression being compiled: a view of its text, or of a sign merged with its
 // number.
@@ -96,7 +96,7 @@ std::string_view ScriptTokenNameGet(const CompiledScript& script, uint32_t token
 inline bool ScriptTokenNameIs(const CompiledScript& script, uint32_t token, std::string_view name) {
   if (token >= script.tokens.size()) return name.empty();
   const size_t offset = script.tokens[token].name;
-  const std::vector<uint8_t>& pool = script.pool;
+  const auto& pool = script.pool;
   if (offset >= pool.size()) return name.empty();
   if (pool.size() - offset <= name.size()) return ScriptTokenNameGet(script, token) == name;
   return pool[offset + name.size()] == 0 &&
@@ -106,7 +106,7 @@ inline bool ScriptTokenNameStarts(const CompiledScript& script, uint32_t token,
                                   std::string_view prefix) {
   if (token >= script.tokens.size()) return prefix.empty();
   const size_t offset = script.tokens[token].name;
-  const std::vector<uint8_t>& pool = script.pool;
+  const auto& pool = script.pool;
   if (offset >= pool.size()) return prefix.empty();
   if (pool.size() - offset < prefix.size()) {
     return ScriptTokenNameGet(script, token).starts_with(prefix);

@@ -7,7 +7,7 @@
 namespace tarn {
 
 bool ScriptFrame::CodeWordAt(int64_t position, uint32_t& word) const {
-  const std::vector<uint32_t>& code = script.Code();
+  const auto& code = script.Code();
   if (position < 0 || static_cast<uint64_t>(position) >= code.size()) return false;
   word = code[static_cast<size_t>(position)];
   return true;

@@ -18,11 +18,6 @@ inline std::string_view ScriptTextBound(std::string_view text) {
   return text.substr(0, text.find('\0'));
 }
 
-// 2 for a double-byte pair, else 1; a lead byte as the last byte stands alone.
-inline size_t ScriptCharLength(std::string_view text, size_t pos) {
-  return Cp932IsLeadByte(static_cast<uint8_t>(text[pos])) && pos + 1 < text.size() ? 2 : 1;
-}
-
 constexpr bool ScriptIsBlank(char c) {
   return c == ' ' || c == '\n' || c == '\r' || c == '\t';
 }
@@ -44,6 +39,12 @@ class ScriptByteSet {
     for (char c : bytes) members_[static_cast<uint8_t>(c)] = true;
   }
   constexpr bool Contains(char c) const { return members_[static_cast<uint8_t>(c)]; }
+  // This set and one byte more.
+  constexpr ScriptByteSet With(char c) const {
+    ScriptByteSet set = *this;
+    set.members_[static_cast<uint8_t>(c)] = true;
+    return set;
+  }
 
  private:
   bool members_[256] = {};
@@ -58,6 +59,11 @@ inline constexpr ScriptByteSet kScriptLeadBytes = [] {
   }
   return ScriptByteSet(std::string_view(bytes, count));
 }();
+
+// 2 for a double-byte pair, else 1; a lead byte as the last byte stands alone.
+inline size_t ScriptCharLength(std::string_view text, size_t pos) {
+  return kScriptLeadBytes.Contains(text[pos]) && pos + 1 < text.size() ? 2 : 1;
+}
 
 // Position of the first character from pos whose first byte is in stops, pairs kept whole, or
 // the end of the text.
@@ -77,10 +83,8 @@ inline bool ScriptIsSeparator(char c) {
 
 // Position of the double quote that closes the string opening at pos, or the end of the text.
 inline size_t ScriptQuoteEnd(std::string_view text, size_t pos) {
-  for (pos += 1; pos < text.size(); pos += ScriptCharLength(text, pos)) {
-    if (text[pos] == '"') return pos;
-  }
-  return text.size();
+  static constexpr ScriptByteSet kQuote("\"");
+  return ScriptRunEnd(text, pos + 1, kQuote);
 }
 
 // Position of the closer that matches the opener at pos, counted by depth, or the end of the
@@ -105,8 +109,7 @@ inline size_t ScriptGroupEnd(std::string_view text, size_t pos, bool skip_quotes
 
 // Position of the next separator from pos, double-byte pairs kept whole, or the end.
 inline size_t ScriptWordEnd(std::string_view text, size_t pos) {
-  while (pos < text.size() && !ScriptIsSeparator(text[pos])) pos += ScriptCharLength(text, pos);
-  return pos;
+  return ScriptRunEnd(text, pos, kScriptSeparators);
 }
 
 // At most max_bytes bytes of text from start, never ending inside a double-byte pair; with

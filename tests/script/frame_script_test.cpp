@@ -80,7 +80,8 @@ TEST(FrameScriptTest, WritesReadBackInTheWriterOnlyAndGoIntoItsPoolBytes) {
     ASSERT_TRUE(s.reader.PoolIntegerGet(offset, number));
     EXPECT_EQ(number, 7);
     EXPECT_EQ(s.reader.TokenAt(cell)->kind, ScriptTokenKind::ValueCell);
-    EXPECT_EQ(s.reader.PoolBytes(), b.Script().pool);
+    const auto& pool = b.Script().pool;
+    EXPECT_EQ(s.reader.PoolBytes(), std::vector<uint8_t>(pool.begin(), pool.end()));
   }
 }
 
