@@ -155,20 +155,21 @@ uint32_t GroupOperandCompile(ScriptCompileState& state, std::string_view group, 
 uint32_t WordsCompile(ScriptCompileState& state, std::vector<ExpressionWord>& words,
                       ScriptCode& operands, ScriptCode& code) {
   // The first word is never merged away.
-  for (size_t i = 0; i < words.size(); i = NextWord(words, i)) {
+  for (size_t i = 0, next; i < words.size(); i = next) {
     const std::string_view word = words[i].text;
-    size_t next = NextWord(words, i);
+    next = NextWord(words, i);
     bool next_is_index = next < words.size() && FirstChar(words[next].text) == '[';
     bool next_is_group = next < words.size() && FirstChar(words[next].text) == '(';
     // The command a name before a group calls, if it is one.
     int32_t row = kCommandCount;
     if (!next_is_index && next_is_group && word != kEvaluatorName) row = CommandTableFind(word);
+    // An index or argument list goes with the word before it.
     if (next_is_index) {
       operands.push_back(ElementOperandCompile(state, word, words[next].text, code));
-      words[next].removed = true;
+      next = NextWord(words, next);
     } else if (row != kCommandCount) {
       operands.push_back(NestedCallCompile(state, word, row, words[next].text, code));
-      words[next].removed = true;
+      next = NextWord(words, next);
     } else if (!word.empty() && word[0] == '=') {
       operands.push_back(ScriptTokenWordShared(state, kEvaluatorName));
     } else if (!word.empty() && word[0] == '(') {
