@@ -22,6 +22,11 @@ size_t ScriptNameTable::SlotFind(const CompiledScript& script, std::string_view 
 
 std::optional<uint32_t> ScriptNameTable::Find(const CompiledScript& script,
                                               std::string_view name) const {
+  if (name.size() == 1) {
+    const uint32_t token = one_byte_[static_cast<uint8_t>(name[0])];
+    if (token == kFree) return std::nullopt;
+    return token;
+  }
   if (slots_.empty()) return std::nullopt;
   const Slot& slot = slots_[SlotFind(script, name, ScriptNameHash(name))];
   if (slot.token == kFree) return std::nullopt;
@@ -29,6 +34,11 @@ std::optional<uint32_t> ScriptNameTable::Find(const CompiledScript& script,
 }
 
 void ScriptNameTable::Insert(const CompiledScript& script, uint32_t token, std::string_view name) {
+  if (name.size() == 1) {
+    uint32_t& kept = one_byte_[static_cast<uint8_t>(name[0])];
+    if (kept == kFree) kept = token;
+    return;
+  }
   // At most 3/4 full: a probe compares hashes before names, so it ends soon enough.
   if ((count_ + 1) * 4 > slots_.size() * 3) Grow();
   const uint32_t hash = ScriptNameHash(name);

@@ -3,6 +3,7 @@
 // The compiler's finders by name: the first token of each name. The names stay in the pool, so
 // the table holds token indexes only and a look-up by a view of the text makes no string.
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -92,6 +93,12 @@ class ScriptNameTable {
 
   std::vector<Slot> slots_;
   size_t count_ = 0;
+  // One-byte names (every brace is a Word token of its own) by their byte: no hash, no probe.
+  std::array<uint32_t, 256> one_byte_ = [] {
+    std::array<uint32_t, 256> free;
+    free.fill(kFree);
+    return free;
+  }();
 };
 
 }  // namespace tarn
