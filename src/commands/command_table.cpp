@@ -403,30 +403,35 @@ struct CommandSlot {
 constexpr size_t kCommandSlotCount = 2048;
 static_assert(kCommandSlotCount >= 4 * kCommandCount);
 
-size_t CommandSlotFind(const std::array<CommandSlot, kCommandSlotCount>& slots,
-                       std::string_view name, uint32_t hash) {
+constexpr size_t CommandSlotFind(const std::array<CommandSlot, kCommandSlotCount>& slots,
+                                 std::string_view name, uint32_t hash) {
   for (size_t at = hash % kCommandSlotCount;; at = (at + 1) % kCommandSlotCount) {
     const CommandSlot& slot = slots[at];
     if (slot.row == kCommandCount) return at;
-    if (slot.hash == hash && slot.name == name) return at;
+    if (slot.hash == hash && slot.name.size() == name.size() &&
+        ScriptNamesEqual(slot.name.data(), name.data(), name.size())) {
+      return at;
+    }
   }
 }
+
+// Worked out at compile time: no guard on each look-up.
+constexpr std::array<CommandSlot, kCommandSlotCount> kCommandSlots = [] {
+  std::array<CommandSlot, kCommandSlotCount> slots{};
+  // The first row of a name keeps its slot.
+  for (int32_t row = 0; row < kCommandCount; ++row) {
+    const std::string_view name = kCommandTable[size_t(row)].name;
+    const uint32_t hash = ScriptNameHash(name);
+    CommandSlot& slot = slots[CommandSlotFind(slots, name, hash)];
+    if (slot.row == kCommandCount) slot = {hash, row, name};
+  }
+  return slots;
+}();
 
 }  // namespace
 
 int32_t CommandTableFind(std::string_view name) {
-  static const std::array<CommandSlot, kCommandSlotCount> kSlots = [] {
-    std::array<CommandSlot, kCommandSlotCount> slots{};
-    // The first row of a name keeps its slot.
-    for (int32_t row = 0; row < kCommandCount; ++row) {
-      const uint32_t hash = ScriptNameHash(kCommandTable[row].name);
-      CommandSlot& slot = slots[CommandSlotFind(slots, kCommandTable[row].name, hash)];
-      if (slot.row == kCommandCount) slot = {hash, row, kCommandTable[row].name};
-    }
-    return slots;
-  }();
-  const uint32_t hash = ScriptNameHash(name);
-  return kSlots[CommandSlotFind(kSlots, name, hash)].row;
+  return kCommandSlots[CommandSlotFind(kCommandSlots, name, ScriptNameHash(name))].row;
 }
 
 bool CommandNameCheck(std::string_view name) {

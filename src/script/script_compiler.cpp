@@ -30,6 +30,18 @@ constexpr size_t kScriptTextMax = size_t{1} << 28;
 
 constexpr ScriptByteSet kExpressionOperators("+-<>=*/^%");
 
+// End of the number that begins with the digit at pos: a decimal one that begins with no 0 is
+// its digits; octal and hexadecimal ones take the full parse.
+size_t NumberEnd(std::string_view text, size_t pos) {
+  if (text[pos] != '0') {
+    while (pos < text.size() && IsDigit(text[pos])) ++pos;
+    return pos;
+  }
+  size_t length = 0;
+  NumberParse(text.substr(pos), &length);
+  return pos + length;
+}
+
 enum class ScanState { AfterOperator, AfterGroup, AfterLiteral, AfterWord };
 
 // End of the expression after an "=" at statement level.
@@ -47,9 +59,7 @@ size_t AssignmentEnd(std::string_view text, size_t pos) {
       pos = std::min(ScriptQuoteEnd(text, pos) + 1, text.size());
       state = ScanState::AfterLiteral;
     } else if (IsDigit(c)) {
-      size_t length = 0;
-      NumberParse(text.substr(pos), &length);
-      pos += length;
+      pos = NumberEnd(text, pos);
       state = ScanState::AfterLiteral;
     } else if (kExpressionOperators.Contains(c)) {
       ++pos;
@@ -58,10 +68,11 @@ size_t AssignmentEnd(std::string_view text, size_t pos) {
       ++pos;
       state = ScanState::AfterGroup;
     } else {
+      // A word that no operator precedes ends the expression, a name or not.
+      if (state != ScanState::AfterOperator) break;
       size_t end = ScriptWordEnd(text, pos);
       std::string_view word = text.substr(pos, end - pos);
-      bool name = CommandNameCheck(word) || FlagNameCheck(word) || StringVariableNameCheck(word);
-      if (!name || state != ScanState::AfterOperator) break;
+      if (!FlagNameCheck(word) && !StringVariableNameCheck(word) && !CommandNameCheck(word)) break;
       pos = end;
       state = ScanState::AfterWord;
     }

@@ -144,24 +144,6 @@ std::string_view ScriptTokenNameGet(const CompiledScript& script, uint32_t token
   return token < script.tokens.size() ? ScriptPoolTextGet(script, script.tokens[token].name) : "";
 }
 
-uint32_t ScriptTokenValueGet(const CompiledScript& script, uint32_t token) {
-  return token < script.tokens.size() ? script.tokens[token].value : 0;
-}
-
-int32_t ScriptPoolIntegerGet(const CompiledScript& script, uint32_t offset) {
-  int32_t value = 0;
-  if (offset <= script.pool.size() && script.pool.size() - offset >= sizeof value) {
-    std::memcpy(&value, script.pool.data() + offset, sizeof value);
-  }
-  return value;
-}
-
-void ScriptPoolIntegerSet(CompiledScript& script, uint32_t offset, int32_t value) {
-  if (offset <= script.pool.size() && script.pool.size() - offset >= sizeof value) {
-    std::memcpy(script.pool.data() + offset, &value, sizeof value);
-  }
-}
-
 std::string_view ScriptPoolTextGet(const CompiledScript& script, uint32_t offset) {
   if (offset >= script.pool.size()) return "";
   std::string_view rest(reinterpret_cast<const char*>(script.pool.data()) + offset,

@@ -24,7 +24,7 @@ using ScriptCode = ScriptList<uint32_t>;
 // number.
 struct ScriptExpressionWord {
   std::string_view text;
-  // Merged into its neighbour or consumed by the word before it.
+  // Merged into the sign before it.
   bool removed = false;
 };
 
@@ -100,7 +100,8 @@ inline bool ScriptTokenNameIs(const CompiledScript& script, uint32_t token, std:
   if (offset >= pool.size()) return name.empty();
   if (pool.size() - offset <= name.size()) return ScriptTokenNameGet(script, token) == name;
   return pool[offset + name.size()] == 0 &&
-         std::memcmp(pool.data() + offset, name.data(), name.size()) == 0;
+         ScriptNamesEqual(reinterpret_cast<const char*>(pool.data()) + offset, name.data(),
+                          name.size());
 }
 inline bool ScriptTokenNameStarts(const CompiledScript& script, uint32_t token,
                                   std::string_view prefix) {
@@ -114,10 +115,22 @@ inline bool ScriptTokenNameStarts(const CompiledScript& script, uint32_t token,
   return std::memcmp(pool.data() + offset, prefix.data(), prefix.size()) == 0;
 }
 // The token's value offset (the pool offset of its i32 or text).
-uint32_t ScriptTokenValueGet(const CompiledScript& script, uint32_t token);
+inline uint32_t ScriptTokenValueGet(const CompiledScript& script, uint32_t token) {
+  return token < script.tokens.size() ? script.tokens[token].value : 0;
+}
 // The i32 at a pool offset.
-int32_t ScriptPoolIntegerGet(const CompiledScript& script, uint32_t offset);
-void ScriptPoolIntegerSet(CompiledScript& script, uint32_t offset, int32_t value);
+inline int32_t ScriptPoolIntegerGet(const CompiledScript& script, uint32_t offset) {
+  int32_t value = 0;
+  if (offset <= script.pool.size() && script.pool.size() - offset >= sizeof value) {
+    std::memcpy(&value, script.pool.data() + offset, sizeof value);
+  }
+  return value;
+}
+inline void ScriptPoolIntegerSet(CompiledScript& script, uint32_t offset, int32_t value) {
+  if (offset <= script.pool.size() && script.pool.size() - offset >= sizeof value) {
+    std::memcpy(script.pool.data() + offset, &value, sizeof value);
+  }
+}
 // The NUL-terminated text at a pool offset.
 std::string_view ScriptPoolTextGet(const CompiledScript& script, uint32_t offset);
 

@@ -36,14 +36,24 @@ constexpr size_t kBlock = 16;
 
 // The bytes of the 16 from `at` that may need more than a copy: below '!' (blanks and control
 // bytes), from 0x80 on (lead bytes among them), '/' and, outside a string, '"'. One bit a byte.
+// A space that no blank or '/' follows stays as it is, so it is no stop: most blanks are
+// such spaces. Reads the byte after the 16 too.
 inline unsigned OutsideStops(const char* at) {
   const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+  const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 1));
+  auto equal = [](__m128i in, char c) { return _mm_cmpeq_epi8(in, _mm_set1_epi8(c)); };
   // Signed, so that 0x80 and above count as below '!' too.
   const __m128i low = _mm_cmplt_epi8(bytes, _mm_set1_epi8('!'));
-  const __m128i slash = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('/'));
-  const __m128i quote = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('"'));
-  return unsigned(_mm_movemask_epi8(_mm_or_si128(low, _mm_or_si128(slash, quote))));
+  const __m128i slash = equal(bytes, '/');
+  const __m128i quote = equal(bytes, '"');
+  const __m128i next_may_run = _mm_or_si128(
+      _mm_or_si128(equal(next, ' '), equal(next, '\n')),
+      _mm_or_si128(_mm_or_si128(equal(next, '\r'), equal(next, '\t')), equal(next, '/')));
+  const __m128i lone_space = _mm_andnot_si128(next_may_run, equal(bytes, ' '));
+  const __m128i stops = _mm_or_si128(_mm_andnot_si128(lone_space, low), _mm_or_si128(slash, quote));
+  return unsigned(_mm_movemask_epi8(stops));
 }
+constexpr size_t kOutsideReach = kBlock + 1;
 
 // Inside a string only a quote and a lead byte (from 0x80 on) stop the copy.
 inline unsigned InsideStops(const char* at) {
@@ -53,11 +63,11 @@ inline unsigned InsideStops(const char* at) {
 }
 
 // Copies the bytes before the first stop, 16 at a time, from text[pos] to out[written] (never
-// after it); both move on by what was copied.
+// after it); both move on by what was copied. `stops` reads `reach` bytes.
 template <typename Stops>
 inline void RunCopy(const char* text, size_t size, char* out, size_t& pos, size_t& written,
-                    Stops stops) {
-  while (pos + kBlock <= size) {
+                    Stops stops, size_t reach) {
+  while (pos + reach <= size) {
     const unsigned mask = stops(text + pos);
     const size_t run = mask == 0 ? kBlock : size_t(__builtin_ctz(mask));
     if (written != pos) {
@@ -91,7 +101,7 @@ size_t ScriptTextNormalise(std::span<char> buffer) {
     out[written++] = trail;
   };
   for (size_t pos = 0; pos < size;) {
-    RunCopy(text.data(), size, out, pos, written, OutsideStops);
+    RunCopy(text.data(), size, out, pos, written, OutsideStops, kOutsideReach);
     if (pos >= size) break;
     const char c = text[pos];
     switch (kByteClasses[static_cast<uint8_t>(c)]) {
@@ -129,7 +139,7 @@ size_t ScriptTextNormalise(std::span<char> buffer) {
         // The string as written, up to and with its closing quote.
         out[written++] = c;
         for (++pos; pos < size;) {
-          RunCopy(text.data(), size, out, pos, written, InsideStops);
+          RunCopy(text.data(), size, out, pos, written, InsideStops, kBlock);
           if (pos >= size) break;
           const char inner = text[pos];
           if (kScriptLeadBytes.Contains(inner) && pos + 1 < size) {

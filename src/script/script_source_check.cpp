@@ -1,5 +1,8 @@
 #include "script/script_source_check.h"
 
+#include <emmintrin.h>
+
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -293,6 +296,8 @@ bool ScriptDoubleByteSpaceCheck(std::string_view raw) {
   return passed && !end.stopped;
 }
 
+namespace {
+
 // Whether a variable name ends at pos, all of it single-byte characters from `single_from` on:
 // so the walk that looks for names at every character would have found one there (no name's
 // end begins another, so it could not have passed over the start of this one).
@@ -305,6 +310,57 @@ bool VariableNameEndsAt(std::string_view text, size_t pos, size_t single_from) {
   return false;
 }
 
+constexpr size_t kBlock = 16;
+
+// Bytes from lo to lo + count - 1: moved so that lo lands on -128, then one signed compare.
+inline __m128i BytesInRange(__m128i bytes, char lo, int count) {
+  const __m128i moved = _mm_add_epi8(bytes, _mm_set1_epi8(static_cast<char>(0x80 - lo)));
+  return _mm_cmplt_epi8(moved, _mm_set1_epi8(static_cast<char>(-128 + count)));
+}
+
+inline __m128i BytesEqual(__m128i bytes, char c) {
+  return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c));
+}
+
+// One bit for each of the 16 bytes at `at` that the walk must look at: the notable bytes of
+// its state and every byte from 0x80 on (the lead bytes among them).
+inline unsigned OutsideCandidates(const char* at) {
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+  // [ and ] differ from { and } by the 0x20 bit only.
+  const __m128i folded = _mm_or_si128(bytes, _mm_set1_epi8(0x20));
+  __m128i found = _mm_or_si128(BytesEqual(bytes, '"'), BytesEqual(bytes, '%'));
+  found = _mm_or_si128(found, BytesInRange(bytes, '(', 4));  // ( ) * +
+  found = _mm_or_si128(found, _mm_or_si128(BytesEqual(bytes, '-'), BytesEqual(bytes, '/')));
+  found = _mm_or_si128(found, BytesInRange(bytes, '<', 3));  // < = >
+  found = _mm_or_si128(found, _mm_or_si128(BytesEqual(folded, '{'), BytesEqual(folded, '}')));
+  return unsigned(_mm_movemask_epi8(found)) | unsigned(_mm_movemask_epi8(bytes));
+}
+
+inline unsigned InsideCandidates(const char* at) {
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+  __m128i found = _mm_or_si128(BytesEqual(bytes, '"'), BytesEqual(bytes, '\n'));
+  found = _mm_or_si128(found, BytesInRange(bytes, '(', 2));
+  found = _mm_or_si128(found, _mm_or_si128(BytesEqual(bytes, '{'), BytesEqual(bytes, '}')));
+  return unsigned(_mm_movemask_epi8(found)) | unsigned(_mm_movemask_epi8(bytes));
+}
+
+// The candidates of the 16 bytes from pos in the state; fewer at the end of the text, read
+// one by one there so that no load passes the end.
+unsigned CandidatesAt(std::string_view text, size_t pos, bool inside) {
+  if (pos + kBlock <= text.size()) {
+    return inside ? InsideCandidates(text.data() + pos) : OutsideCandidates(text.data() + pos);
+  }
+  const ScriptByteSet& notable = inside ? kInsideNotable : kOutsideNotable;
+  unsigned mask = 0;
+  for (size_t i = 0; pos + i < text.size(); ++i) {
+    const char c = text[pos + i];
+    if (static_cast<uint8_t>(c) >= 0x80 || notable.Contains(c)) mask |= 1u << i;
+  }
+  return mask;
+}
+
+}  // namespace
+
 // Each check's verdict depends only on what its walk meets, and all six walks are one walk
 // with the same string state (the double-byte space check's line-ended strings differ only
 // where the quotation check already fails), so one walk can tell that all six pass.
@@ -316,46 +372,74 @@ bool ScriptSourceClean(std::string_view raw) {
   bool inside = false;
   // Where the last double-byte character outside a string ended.
   size_t single_from = 0;
-  for (size_t pos = 0; pos < text.size();) {
-    if (inside) {
-      pos = ScriptRunEnd(text, pos, kInsideNotable);
-    } else {
-      while (pos < text.size() && !kOutsideNotable.Contains(text[pos])) {
-        if (kScriptLeadBytes.Contains(text[pos])) {
-          pos += 2;
-          single_from = pos;
-        } else {
+  size_t pos = 0;
+  while (pos < text.size()) {
+    // The candidates of one block, looked at in order until the string state changes or a pair
+    // leaves the block; bytes that a pair or a comment passed over are dropped.
+    const size_t base = pos;
+    bool left = false;
+    for (unsigned mask = CandidatesAt(text, base, inside); mask != 0; mask &= mask - 1) {
+      const size_t at = base + size_t(__builtin_ctz(mask));
+      if (at < pos) continue;
+      pos = at;
+      const char c = text[pos];
+      if (static_cast<uint8_t>(c) >= 0x80) {
+        if (!kScriptLeadBytes.Contains(c)) {
           ++pos;
+          continue;
         }
-      }
-    }
-    if (pos >= text.size()) break;
-    const char c = text[pos];
-    const size_t length = ScriptCharLength(text, pos);
-    if (!inside) {
-      if (ScriptIsCommentStart(text, pos)) {
-        pos = ScriptCommentEnd(text, pos);
+        if (!inside) {
+          if (c == kDoubleByteSpaceLead && pos + 1 < text.size() &&
+              text[pos + 1] == kDoubleByteSpaceTrail) {
+            return false;
+          }
+          single_from = pos + 2;
+        }
+        pos += 2;
+        if (pos >= base + kBlock) break;
         continue;
       }
-      if (c == '[') {
-        if (!VariableNameEndsAt(text, pos, single_from)) return false;
-        ++square_brackets;
-      } else if (c == ']') {
-        --square_brackets;
+      // Each byte of the candidate sets arrives only in the state whose set holds it.
+      ++pos;
+      switch (c) {
+        case '(':
+          ++parentheses;
+          break;
+        case ')':
+          --parentheses;
+          break;
+        case '{':
+          ++braces;
+          break;
+        case '}':
+          --braces;
+          break;
+        case '[':
+          if (!VariableNameEndsAt(text, at, single_from)) return false;
+          ++square_brackets;
+          break;
+        case ']':
+          --square_brackets;
+          break;
+        case '"':
+          inside = !inside;
+          left = true;
+          break;
+        case '\n':
+          return false;
+        case '/':
+          if (ScriptIsCommentStart(text, at)) {
+            pos = ScriptCommentEnd(text, at);
+            break;
+          }
+          [[fallthrough]];
+        default:
+          if (RefusedFollowerAfter(text, at)) return false;
+          break;
       }
-      if (IsCalculationSymbol(c) && RefusedFollowerAfter(text, pos)) return false;
-      if (length == 2) {
-        if (c == kDoubleByteSpaceLead && text[pos + 1] == kDoubleByteSpaceTrail) return false;
-        single_from = pos + 2;
-      }
+      if (left) break;
     }
-    if (c == '(') ++parentheses;
-    if (c == ')') --parentheses;
-    if (c == '{') ++braces;
-    if (c == '}') --braces;
-    if (c == '"') inside = !inside;
-    if (c == '\n' && inside) return false;
-    pos += length;
+    if (!left) pos = std::max(pos, std::min(base + kBlock, text.size()));
   }
   return !inside && parentheses == 0 && braces == 0 && square_brackets == 0;
 }

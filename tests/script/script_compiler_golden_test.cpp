@@ -577,6 +577,35 @@ const GoldenCase kGoldenCases[] = {
      {{"LABEL not found (対応ラベルが見つかりません) \n\nString:[c]", "ok"},
       {"LABEL not found (対応ラベルが見つかりません) \n\nString:[d]", "ok"},
       {"LABEL not found (対応ラベルが見つかりません) \n\nString:[e]", "ok"}}},
+    {"AssignmentEndsAfterNumbers",
+     "Flag[1] = 0x1Fz Flag[2] = 12ab Flag[3] = 019 + 1",
+     "code\n"
+     "0\t0\n"
+     "1\t3\t1\t2\n"
+     "4\t4\n"
+     "5\t5\n"
+     "6\t3\t1\t7\n"
+     "9\t8\n"
+     "10\t9\n"
+     "11\t3\t3\t11\t12\t13\n"
+     "tokens\n"
+     "0\t8\tFlag\t0\t#1\n"
+     "1\t4\t\t1\t0\n"
+     "2\t4\t\t31\t0\n"
+     "3\t0\t=\t0\t0\n"
+     "4\t1\tz\t4\t-1\n"
+     "5\t8\tFlag\t0\t#6\n"
+     "6\t4\t\t2\t0\n"
+     "7\t4\t\t12\t0\n"
+     "8\t1\tab\t9\t-1\n"
+     "9\t8\tFlag\t0\t#10\n"
+     "10\t4\t\t3\t0\n"
+     "11\t4\t\t1\t0\n"
+     "12\t1\t+\t-1\t-1\n"
+     "13\t4\t\t1\t0\n"
+     "14\t10\t\t0\t0\n"
+     "cells\t1\n",
+     {}},
 };
 
 TEST(ScriptCompilerTest, GoldenListings) {

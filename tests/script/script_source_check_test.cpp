@@ -230,6 +230,9 @@ TEST(ScriptSourceCheckTest, BraceBoxOnlyForLowerCaseIf) {
 // Strings stay whole; a double-byte pair hides a quote, a line feed or a slash as its second
 // byte; the text ends at its first NUL.
 TEST(ScriptSourceCheckTest, NormalisationKeepsStringsAndPairsWhole) {
+  // The text is read 16 bytes at a time, with one more byte after them.
+  constexpr size_t kBlock = 16;
+  const std::string tail(kBlock + 1, 'y');
   const struct {
     std::string text;
     std::string normalised;
@@ -241,11 +244,19 @@ TEST(ScriptSourceCheckTest, NormalisationKeepsStringsAndPairsWhole) {
       {"a// x\r\nb//", "a b"},
       {"\"a//b\" c", "\"a//b\" c"},
       {std::string("a  b\0  c", 9), "a b"},
+      // One space before a line feed or a comment is a run; before a lone slash it is not.
+      {"a \nb" + tail, "a b" + tail},
+      {"a //x\nb" + tail, "a b" + tail},
+      {"a /c" + tail, "a /c" + tail},
   };
+  // Plain bytes before each text put its bytes at every place in the first 16-byte block.
   for (const auto& c : cases) {
-    std::string text = c.text;
-    text.resize(ScriptTextNormalise(text));
-    EXPECT_EQ(text, c.normalised) << c.text;
+    for (size_t shift = 0; shift <= kBlock; ++shift) {
+      const std::string plain(shift, 'x');
+      std::string text = plain + c.text;
+      text.resize(ScriptTextNormalise(text));
+      EXPECT_EQ(text, plain + c.normalised) << c.text;
+    }
   }
 }
 
@@ -288,12 +299,20 @@ TEST(ScriptSourceCheckTest, OneWalkAgreesWithTheSixChecks) {
       "Flag [1] = 1",
       "GlobalFla[1] = 1",
   };
-  for (const std::string& text : texts) {
-    MessageBoxCapture capture("cancel");
-    const bool six = ScriptQuotationCheck(text) && ScriptParenthesisCheck(text) &&
-                     ScriptSquareBracketCheck(text) && ScriptBraceCheck(text) &&
-                     ScriptCalculationSymbolCheck(text) && ScriptDoubleByteSpaceCheck(text);
-    EXPECT_EQ(ScriptSourceClean(text), six) << text;
+  // The walk reads 16 bytes at a time: blanks before and after put each text at every place
+  // in a block, across the end of one and in the shorter last one.
+  constexpr size_t kBlock = 16;
+  for (const std::string& core : texts) {
+    for (size_t shift = 0; shift <= kBlock; ++shift) {
+      for (const std::string& text : {std::string(shift, ' ') + core,
+                                      std::string(shift, ' ') + core + std::string(kBlock, ' ')}) {
+        MessageBoxCapture capture("cancel");
+        const bool six = ScriptQuotationCheck(text) && ScriptParenthesisCheck(text) &&
+                         ScriptSquareBracketCheck(text) && ScriptBraceCheck(text) &&
+                         ScriptCalculationSymbolCheck(text) && ScriptDoubleByteSpaceCheck(text);
+        EXPECT_EQ(ScriptSourceClean(text), six) << text;
+      }
+    }
   }
 }
 
