@@ -38,6 +38,7 @@ PagesState& State() {
 }
 
 std::atomic<void (*)(ptrdiff_t)> pages_watcher{nullptr};
+std::atomic<bool> pages_open_as_grown{false};
 
 void Watch(ptrdiff_t change) {
   if (auto* watcher = pages_watcher.load()) watcher(change);
@@ -50,6 +51,24 @@ size_t PageSize() {
 
 void Release(char* first, size_t bytes) {
   if (bytes > 0) madvise(first, bytes, MADV_DONTNEED);
+}
+
+bool Open(char* first, size_t bytes) {
+  return !pages_open_as_grown || bytes == 0 || mprotect(first, bytes, PROT_READ | PROT_WRITE) == 0;
+}
+
+// Pages the block never reaches are never there: the reach costs address space only. Under
+// strict overcommit the kernel charges a writable reach whole and refuses it; the reach is then
+// reserved closed and opened as the block grows.
+char* ReachMap() {
+  constexpr int kFlags = MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE;
+  if (!pages_open_as_grown) {
+    void* reach = mmap(nullptr, kPagesReach, PROT_READ | PROT_WRITE, kFlags, -1, 0);
+    if (reach != MAP_FAILED) return static_cast<char*>(reach);
+    pages_open_as_grown = true;
+  }
+  void* reach = mmap(nullptr, kPagesReach, PROT_NONE, kFlags, -1, 0);
+  return reach != MAP_FAILED ? static_cast<char*>(reach) : nullptr;
 }
 
 // The bytes of pages a block in use has: its size, or more when it was kept. Forgets the extent.
@@ -85,12 +104,11 @@ void* PagesMap(size_t bytes) {
       state.kept.erase(most);
     }
   }
-  if (taken.block == nullptr) {
-    // Pages the block never reaches are never there: the reach costs address space only.
-    void* reach = mmap(nullptr, kPagesReach, PROT_READ | PROT_WRITE,
-                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    if (reach == MAP_FAILED) return nullptr;
-    taken.block = static_cast<char*>(reach);
+  if (taken.block == nullptr) taken.block = ReachMap();
+  if (taken.block == nullptr) return nullptr;
+  if (!Open(taken.block, size)) {
+    munmap(taken.block, kPagesReach);
+    return nullptr;
   }
   if (taken.bytes > size) {
     std::lock_guard<std::mutex> hold(state.lock);
@@ -105,8 +123,10 @@ bool PagesResize(void* block, size_t old_bytes, size_t new_bytes) {
   const size_t old_size = PagesRound(old_bytes);
   const size_t new_size = PagesRound(new_bytes);
   if (new_size > kPagesReach) return false;
-  // Growing is only counting: the pages come as they are written.
-  if (new_size < old_size) {
+  // Growing is only counting (the pages come as they are written) unless the reach is closed.
+  if (new_size > old_size) {
+    if (!Open(first + old_size, new_size - old_size)) return false;
+  } else if (new_size < old_size) {
     PagesState& state = State();
     std::lock_guard<std::mutex> hold(state.lock);
     Release(first + new_size, ExtentTake(state, first, old_size) - new_size);
@@ -135,6 +155,10 @@ void PagesUnmap(void* block, size_t bytes) {
 
 void PagesWatch(void (*watcher)(ptrdiff_t change)) {
   pages_watcher = watcher;
+}
+
+void PagesOpenAsGrown() {
+  pages_open_as_grown = true;
 }
 
 }  // namespace tarn

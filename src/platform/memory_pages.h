@@ -27,4 +27,8 @@ void PagesUnmap(void* block, size_t bytes);
 // pages of freed blocks are held by none), as a heap count would; null stops.
 void PagesWatch(void (*watcher)(ptrdiff_t change));
 
+// New reaches are reserved closed and opened as their blocks grow, as under strict overcommit
+// (where the first refused reach sets this); for tests.
+void PagesOpenAsGrown();
+
 }  // namespace tarn

@@ -65,5 +65,23 @@ TEST(MemoryPagesTest, NothingPastTheReach) {
   PagesUnmap(block, 1);
 }
 
+// As under strict overcommit: a closed reach is opened as the block grows, kept blocks too.
+TEST(MemoryPagesTest, AClosedReachOpensAsTheBlockGrows) {
+  PagesOpenAsGrown();
+  const size_t page = PagesRound(1);
+  for (int round = 0; round < 2; ++round) {
+    void* block = PagesMap(page);
+    ASSERT_NE(block, nullptr);
+    Fill(block, page, 4);
+    ASSERT_TRUE(PagesResize(block, page, 300 * page));
+    Fill(block, 300 * page, 5);
+    ASSERT_TRUE(PagesResize(block, 300 * page, 2 * page));
+    ASSERT_TRUE(PagesResize(block, 2 * page, 400 * page));
+    Fill(block, 400 * page, 6);
+    EXPECT_TRUE(Holds(block, 400 * page, 6));
+    PagesUnmap(block, 400 * page);
+  }
+}
+
 }  // namespace
 }  // namespace tarn
