@@ -105,6 +105,8 @@ std::vector<uint8_t> CompiledScriptFileWrite(const CompiledScript& script, bool 
   const auto pool_offset =
       token_offset + static_cast<uint32_t>(script.tokens.size() * kScriptTokenSize);
   std::vector<uint8_t> bytes(code_offset, 0);
+  // The whole file at once: doubling would hold up to twice it, and copy it on the way.
+  bytes.reserve(size_t{pool_offset} + script.pool.size());
   std::copy_n("TNS", 3, bytes.begin());
   LittleEndianPutU16(bytes, kTnsScrambledOffset, scrambled ? 1 : 0);
   LittleEndianPutU32(bytes, kTnsHeaderSizeOffset, header_size);
