@@ -70,8 +70,11 @@ void ExpressionSplit(std::string_view text, std::vector<ExpressionWord>& words) 
 
 // A sign before a number becomes part of it: -5 alone, or after an operator word. Each word
 // takes part in one merge at most, so `merged`, reserved for the whole text, never moves.
-void SignsMerge(std::vector<ExpressionWord>& words, std::string& merged) {
+// Returns the number of words left.
+size_t SignsMerge(std::vector<ExpressionWord>& words, std::string& merged) {
+  size_t count = words.size();
   auto merge = [&](size_t sign, size_t number) {
+    --count;
     const size_t start = merged.size();
     merged += words[sign].text;
     merged += words[number].text;
@@ -80,7 +83,7 @@ void SignsMerge(std::vector<ExpressionWord>& words, std::string& merged) {
   };
   if (words.size() == 2) {
     if (IsSign(words[0].text) && IsDigit(FirstChar(words[1].text))) merge(0, 1);
-    return;
+    return count;
   }
   const ExpressionWord* previous = nullptr;
   for (size_t i = 0; i < words.size(); ++i) {
@@ -91,6 +94,7 @@ void SignsMerge(std::vector<ExpressionWord>& words, std::string& merged) {
     }
     previous = &words[i];
   }
+  return count;
 }
 
 size_t NextWord(const std::vector<ExpressionWord>& words, size_t i) {
@@ -151,20 +155,21 @@ uint32_t GroupOperandCompile(ScriptCompileState& state, std::string_view group, 
 uint32_t WordsCompile(ScriptCompileState& state, std::vector<ExpressionWord>& words,
                       ScriptCode& operands, ScriptCode& code) {
   // The first word is never merged away.
-  for (size_t i = 0; i < words.size(); i = NextWord(words, i)) {
+  for (size_t i = 0, next; i < words.size(); i = next) {
     const std::string_view word = words[i].text;
-    size_t next = NextWord(words, i);
+    next = NextWord(words, i);
     bool next_is_index = next < words.size() && FirstChar(words[next].text) == '[';
     bool next_is_group = next < words.size() && FirstChar(words[next].text) == '(';
     // The command a name before a group calls, if it is one.
     int32_t row = kCommandCount;
     if (!next_is_index && next_is_group && word != kEvaluatorName) row = CommandTableFind(word);
+    // An index or argument list goes with the word before it.
     if (next_is_index) {
       operands.push_back(ElementOperandCompile(state, word, words[next].text, code));
-      words[next].removed = true;
+      next = NextWord(words, next);
     } else if (row != kCommandCount) {
       operands.push_back(NestedCallCompile(state, word, row, words[next].text, code));
-      words[next].removed = true;
+      next = NextWord(words, next);
     } else if (!word.empty() && word[0] == '=') {
       operands.push_back(ScriptTokenWordShared(state, kEvaluatorName));
     } else if (!word.empty() && word[0] == '(') {
@@ -184,7 +189,6 @@ uint32_t WordsCompile(ScriptCompileState& state, std::vector<ExpressionWord>& wo
   return cell;
 }
 
-// The buffers of the current depth.
 // The buffers of a depth not reached before.
 [[gnu::noinline]] ScriptExpressionBuffers& ExpressionBuffersAdd(ScriptCompileState& state) {
   auto& buffers = state.expression_buffers;
@@ -194,6 +198,7 @@ uint32_t WordsCompile(ScriptCompileState& state, std::vector<ExpressionWord>& wo
   return *buffers.back();
 }
 
+// The buffers of the current depth.
 ScriptExpressionBuffers& ExpressionBuffersGet(ScriptCompileState& state) {
   const auto depth = static_cast<size_t>(state.expression_depth);
   auto& buffers = state.expression_buffers;
@@ -210,18 +215,10 @@ bool ExpressionIsSingle(std::string_view expression) {
   return one_word || one_literal;
 }
 
-uint32_t ExpressionCompile(ScriptCompileState& state, std::string_view expression, bool single,
-                           ScriptCode& code) {
-  if (state.expression_depth >= kExpressionDepthMax) {
-    if (!state.expression_depth_reported) {
-      state.expression_depth_reported = true;
-      ScriptCompilerErrorShow(
-          ScriptFormat(kDepthText, ScriptExcerpt(expression, 0, kDepthExcerptMax).c_str()),
-          MessageBoxButtons::Ok);
-    }
-    return 0;
-  }
-  if (single) return ScriptOperandCompile(state, expression);
+// An expression of several words, or of none, one depth deeper; kept out of line so that one
+// word or literal is compiled without its setup.
+[[gnu::noinline]] uint32_t ExpressionWordsCompile(ScriptCompileState& state,
+                                                  std::string_view expression, ScriptCode& code) {
   ++state.expression_depth;
   ScriptExpressionBuffers& buffers = ExpressionBuffersGet(state);
   std::vector<ExpressionWord>& words = buffers.words;
@@ -229,9 +226,7 @@ uint32_t ExpressionCompile(ScriptCompileState& state, std::string_view expressio
   ExpressionSplit(expression, words);
   buffers.merged.clear();
   buffers.merged.reserve(expression.size());
-  SignsMerge(words, buffers.merged);
-  size_t count = 0;
-  for (const ExpressionWord& word : words) count += word.removed ? 0 : 1;
+  const size_t count = SignsMerge(words, buffers.merged);
   uint32_t result = 0;
   if (count == 1 && FirstChar(words[0].text) == '(') {
     result = ScriptExpressionCompile(state, GroupInner(words[0].text), code);
@@ -243,6 +238,25 @@ uint32_t ExpressionCompile(ScriptCompileState& state, std::string_view expressio
   }
   --state.expression_depth;
   return result;
+}
+
+// The box of an expression nested too deep, shown once a compile.
+[[gnu::cold]] void DepthRefusedShow(ScriptCompileState& state, std::string_view expression) {
+  if (state.expression_depth_reported) return;
+  state.expression_depth_reported = true;
+  ScriptCompilerErrorShow(
+      ScriptFormat(kDepthText, ScriptExcerpt(expression, 0, kDepthExcerptMax).c_str()),
+      MessageBoxButtons::Ok);
+}
+
+uint32_t ExpressionCompile(ScriptCompileState& state, std::string_view expression, bool single,
+                           ScriptCode& code) {
+  if (state.expression_depth >= kExpressionDepthMax) {
+    DepthRefusedShow(state, expression);
+    return 0;
+  }
+  return single ? ScriptOperandCompile(state, expression)
+                : ExpressionWordsCompile(state, expression, code);
 }
 
 // Where an argument's walk looks: its ends and the separators that shape it; between them

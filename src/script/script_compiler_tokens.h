@@ -24,7 +24,7 @@ using ScriptCode = ScriptList<uint32_t>;
 // number.
 struct ScriptExpressionWord {
   std::string_view text;
-  // Merged into its neighbour or consumed by the word before it.
+  // Merged into the sign before it.
   bool removed = false;
 };
 
