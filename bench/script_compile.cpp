@@ -6,7 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdarg>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -17,12 +17,11 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include "platform/cp932.h"
+#include "platform/memory_pages.h"
 #include "script/compiled_script.h"
 #include "script/script_compiler.h"
 #include "script/script_context.h"
@@ -32,8 +31,8 @@
 
 namespace {
 
-// Live heap bytes, counted by the replaced operator new and delete and by the replaced mmap,
-// mremap and munmap below.
+// Live heap bytes, counted by the replaced operator new and delete below and by the watcher of
+// page blocks.
 std::atomic<size_t> heap_live{0};
 std::atomic<size_t> heap_peak{0};
 
@@ -57,10 +56,13 @@ void HeapGive(void* block) {
   std::free(block);
 }
 
-// The system maps whole pages.
-size_t MappedSize(size_t length) {
-  static const size_t page = size_t(sysconf(_SC_PAGESIZE));
-  return (length + page - 1) / page * page;
+// What the engine's page blocks (large compiled lists) hold counts as heap.
+void PagesChange(ptrdiff_t change) {
+  if (change >= 0) {
+    HeapGrown(size_t(change));
+  } else {
+    heap_live -= size_t(-change);
+  }
 }
 
 }  // namespace
@@ -82,40 +84,6 @@ void operator delete(void* block, size_t) noexcept {
 }
 void operator delete[](void* block, size_t) noexcept {
   HeapGive(block);
-}
-
-// The engine's own maps (large compiled lists) count as heap; the C library maps its large
-// blocks through inner calls that these do not see, and operator new has counted those.
-extern "C" void* mmap(void* address, size_t length, int protection, int flags, int fd,
-                      off_t offset) noexcept {
-  void* block =
-      reinterpret_cast<void*>(syscall(SYS_mmap, address, length, protection, flags, fd, offset));
-  if (block != MAP_FAILED) HeapGrown(MappedSize(length));
-  return block;
-}
-
-extern "C" void* mremap(void* address, size_t old_length, size_t new_length, int flags,
-                        ...) noexcept {
-  void* fixed = nullptr;
-  if ((flags & MREMAP_FIXED) != 0) {
-    va_list rest;
-    va_start(rest, flags);
-    fixed = va_arg(rest, void*);
-    va_end(rest);
-  }
-  void* block =
-      reinterpret_cast<void*>(syscall(SYS_mremap, address, old_length, new_length, flags, fixed));
-  if (block != MAP_FAILED) {
-    heap_live -= MappedSize(old_length);
-    HeapGrown(MappedSize(new_length));
-  }
-  return block;
-}
-
-extern "C" int munmap(void* address, size_t length) noexcept {
-  const int result = int(syscall(SYS_munmap, address, length));
-  if (result == 0) heap_live -= MappedSize(length);
-  return result;
 }
 
 namespace {
@@ -147,6 +115,7 @@ std::string ScriptGenerate(size_t size = kScriptSize) {
 // is made outside the timing and the heap count.
 void BM_ScriptCompile(benchmark::State& state) {
   setenv("TARN_MESSAGEBOX", "", 1);
+  tarn::PagesWatch(PagesChange);
   const std::string script = ScriptGenerate();
   size_t peak = 0;
   for (auto _ : state) {

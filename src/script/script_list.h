@@ -2,8 +2,8 @@
 
 // A compiled script's list (code, tokens, pool): a vector of plain values whose large blocks grow
 // without a copy. A small list doubles on the heap as a vector does; once its room reaches
-// kScriptListPagedFrom bytes it lives in whole pages that grow by a small share in place or by
-// remapping, so a long compile never holds an old copy beside the new one nor half a block unused.
+// kScriptListPagedFrom bytes it lives in whole pages that grow a page at a time where they lie,
+// so a long compile never holds an old copy beside the new one nor room it does not use.
 
 #include <algorithm>
 #include <cstddef>
@@ -21,8 +21,6 @@ namespace tarn {
 
 // Blocks this large are what the C library maps for itself anyway.
 inline constexpr size_t kScriptListPagedFrom = size_t{128} << 10;
-// A paged list grows by 1/64 of its room: the room it holds unused stays that small.
-inline constexpr size_t kScriptListPagedGrowthShare = 64;
 
 template <typename T>
 class ScriptList {
@@ -86,6 +84,10 @@ class ScriptList {
     const size_t start = size_t(at - data_);
     if constexpr (std::contiguous_iterator<It> && std::is_same_v<std::iter_value_t<It>, T>) {
       Append(std::to_address(first), size_t(last - first));
+    } else if constexpr (std::contiguous_iterator<It> && sizeof(T) == 1 &&
+                         std::is_same_v<std::iter_value_t<It>, char>) {
+      // A text into the pool: its bytes as they are.
+      Append(reinterpret_cast<const T*>(std::to_address(first)), size_t(last - first));
     } else {
       const size_t count = size_t(std::distance(first, last));
       if (size_ + count > capacity_) Grow(size_ + count);
@@ -141,28 +143,25 @@ class ScriptList {
     }
   }
 
+  // Pages grow where they lie, which costs no more than counting them.
   void Grow(size_t needed) {
-    const size_t room =
-        Paged(capacity_) ? capacity_ + capacity_ / kScriptListPagedGrowthShare : 2 * capacity_;
-    Relocate(std::max(needed, room));
+    Relocate(Paged(capacity_) ? needed : std::max(needed, 2 * capacity_));
   }
 
-  // Moves to a block of the capacity (at least the size): pages to pages without a copy.
+  // Moves to a block of the capacity (at least the size); pages grow or shrink where they lie.
   void Relocate(size_t capacity) {
     if (capacity > std::allocator_traits<std::allocator<T>>::max_size(std::allocator<T>())) {
       throw std::bad_alloc();
     }
     if (Paged(capacity)) capacity = PagedRoom(capacity);
-    T* block;
     if (Paged(capacity) && Paged(capacity_)) {
-      block = static_cast<T*>(PagesResize(data_, capacity_ * sizeof(T), capacity * sizeof(T)));
-      if (block == nullptr) throw std::bad_alloc();
+      if (!PagesResize(data_, capacity_ * sizeof(T), capacity * sizeof(T))) throw std::bad_alloc();
     } else {
-      block = Take(capacity);
+      T* block = Take(capacity);
       if (size_ > 0) std::memcpy(block, data_, size_ * sizeof(T));
       Release(data_, capacity_);
+      data_ = block;
     }
-    data_ = block;
     capacity_ = capacity;
   }
 

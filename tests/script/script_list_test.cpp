@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -41,10 +42,9 @@ TEST(ScriptListTest, GrowingIntoPagesKeepsTheValuesAndLittleRoom) {
   ScriptList<uint32_t> list;
   for (size_t i = 0; i < kPagedCount; ++i) {
     list.push_back(uint32_t(i));
-    // Paged growth adds 1/64 of the room (at least a page), never a doubling.
+    // Paged growth adds a page, never a doubling.
     if (list.capacity() * sizeof(uint32_t) > 2 * kScriptListPagedFrom) {
-      ASSERT_LE(list.capacity() - list.size(),
-                list.capacity() / kScriptListPagedGrowthShare + PagesRound(1));
+      ASSERT_TRUE(EndsAtSize(list)) << i;
     }
   }
   EXPECT_TRUE(IsCounted(list, kPagedCount));
@@ -115,6 +115,14 @@ TEST(ScriptListTest, AShrunkListLeavesThePages) {
   list.shrink_to_fit();
   EXPECT_TRUE(IsCounted(list, 10));
   EXPECT_LT(list.capacity() * sizeof(uint32_t), kScriptListPagedFrom);
+}
+
+// Room past what pages can hold is refused as the heap refuses it, the list left as it was.
+TEST(ScriptListTest, RoomPastThePagesIsRefused) {
+  ScriptList<uint32_t> list = Counted(kPagedCount);
+  EXPECT_THROW(list.reserve(kPagesReach), std::bad_alloc);
+  EXPECT_THROW(list.resize(kPagesReach), std::bad_alloc);
+  EXPECT_TRUE(IsCounted(list, kPagedCount));
 }
 
 // The compiler's output of a long text keeps no room past its size.
