@@ -1,5 +1,6 @@
 #include "script/script_compiler_expressions.h"
 
+#include <array>
 #include <vector>
 
 #include "script/command_table.h"
@@ -19,14 +20,11 @@ constexpr std::string_view kEvaluatorName = "=";
 
 constexpr ScriptByteSet kOperatorChars("+-<>=*/)^%");
 
-bool IsOperatorChar(char c) {
-  return kOperatorChars.Contains(c);
-}
-
 // Words after which a + or - before a number is that number's sign.
+constexpr ScriptByteSet kSignContexts("<>=*/+-%&|^");
+
 bool IsSignContext(std::string_view word) {
-  return word.size() == 1 &&
-         std::string_view("<>=*/+-%&|^").find(word[0]) != std::string_view::npos;
+  return word.size() == 1 && kSignContexts.Contains(word[0]);
 }
 
 bool IsSign(std::string_view word) {
@@ -40,59 +38,92 @@ char FirstChar(std::string_view word) {
   return word.empty() ? '\0' : word[0];
 }
 
-// The words of an expression: texts, groups, operators and names, one a word; each other
-// separator stands as an empty word; blanks, commas, ";" and ":" only part words.
-void ExpressionSplit(std::string_view text, std::vector<ExpressionWord>& words) {
-  for (size_t pos = 0; pos < text.size();) {
-    const char c = text[pos];
-    size_t end;
+// How the split takes a word that begins with each byte: blanks, commas, ";" and ":" only part
+// words; each separator that is no operator stands as an empty word.
+enum class WordStart : uint8_t { Name, Skip, Text, Group, Operator, Empty };
+
+constexpr std::array<WordStart, 256> kWordStarts = [] {
+  std::array<WordStart, 256> starts{};
+  for (int byte = 0; byte < 256; ++byte) {
+    const char c = static_cast<char>(byte);
+    WordStart& start = starts[static_cast<size_t>(byte)];
     if (c == ' ' || c == ',' || c == ';' || c == ':') {
-      ++pos;
-      continue;
-    }
-    if (c == '"') {
-      end = std::min(ScriptQuoteEnd(text, pos) + 1, text.size());
+      start = WordStart::Skip;
+    } else if (c == '"') {
+      start = WordStart::Text;
     } else if (c == '(' || c == '[') {
-      end = std::min(ScriptGroupEnd(text, pos, c == '(') + 1, text.size());
-    } else if (IsOperatorChar(c)) {
-      end = pos + 1;
-    } else if (ScriptIsSeparator(c)) {
-      words.push_back({text.substr(pos, 0)});
-      ++pos;
-      continue;
-    } else {
-      end = ScriptWordEnd(text, pos);
+      start = WordStart::Group;
+    } else if (kOperatorChars.Contains(c)) {
+      start = WordStart::Operator;
+    } else if (kScriptSeparators.Contains(c)) {
+      start = WordStart::Empty;
     }
-    words.push_back({text.substr(pos, end - pos)});
-    pos = end;
   }
+  return starts;
+}();
+
+// The number after the sign at `sign` becomes part of it. Each word takes part in one merge at
+// most, so `merged`, reserved for the whole text, never moves.
+void SignMerge(std::vector<ExpressionWord>& words, size_t sign, std::string& merged) {
+  const size_t start = merged.size();
+  merged += words[sign].text;
+  merged += words[sign + 1].text;
+  words[sign].text = std::string_view(merged).substr(start);
+  words[sign + 1].removed = true;
 }
 
-// A sign before a number becomes part of it: -5 alone, or after an operator word. Each word
-// takes part in one merge at most, so `merged`, reserved for the whole text, never moves.
-// Returns the number of words left.
-size_t SignsMerge(std::vector<ExpressionWord>& words, std::string& merged) {
-  size_t count = words.size();
-  auto merge = [&](size_t sign, size_t number) {
-    --count;
-    const size_t start = merged.size();
-    merged += words[sign].text;
-    merged += words[number].text;
-    words[sign].text = std::string_view(merged).substr(start);
-    words[number].removed = true;
-  };
-  if (words.size() == 2) {
-    if (IsSign(words[0].text) && IsDigit(FirstChar(words[1].text))) merge(0, 1);
-    return count;
-  }
-  const ExpressionWord* previous = nullptr;
-  for (size_t i = 0; i < words.size(); ++i) {
-    if (words[i].removed) continue;
-    if (previous != nullptr && IsSign(words[i].text) && IsSignContext(previous->text) &&
-        i + 1 < words.size() && IsDigit(FirstChar(words[i + 1].text))) {
-      merge(i, i + 1);
+// The words of an expression: texts, groups, operators and names, one a word. A sign before a
+// number becomes part of it: after an operator word, as the split goes, or -5 alone. Returns the
+// number of words left.
+size_t ExpressionSplit(std::string_view text, std::vector<ExpressionWord>& words,
+                       std::string& merged) {
+  constexpr size_t kNone = SIZE_MAX;
+  size_t count = 0;
+  // The last two words not merged away.
+  size_t last = kNone;
+  size_t before_last = kNone;
+  auto add = [&](std::string_view word) {
+    words.push_back({word});
+    const size_t index = words.size() - 1;
+    if (before_last != kNone && last + 1 == index && IsSign(words[last].text) &&
+        IsSignContext(words[before_last].text) && IsDigit(FirstChar(word))) {
+      SignMerge(words, last, merged);
+      return;
     }
-    previous = &words[i];
+    ++count;
+    before_last = last;
+    last = index;
+  };
+  for (size_t pos = 0; pos < text.size();) {
+    const char c = text[pos];
+    size_t end = pos;
+    switch (kWordStarts[static_cast<uint8_t>(c)]) {
+      case WordStart::Skip:
+        ++pos;
+        continue;
+      case WordStart::Empty:
+        add(text.substr(pos, 0));
+        ++pos;
+        continue;
+      case WordStart::Text:
+        end = std::min(ScriptQuoteEnd(text, pos) + 1, text.size());
+        break;
+      case WordStart::Group:
+        end = std::min(ScriptGroupEnd(text, pos, c == '(') + 1, text.size());
+        break;
+      case WordStart::Operator:
+        end = pos + 1;
+        break;
+      case WordStart::Name:
+        end = ScriptWordEnd(text, pos);
+        break;
+    }
+    add(text.substr(pos, end - pos));
+    pos = end;
+  }
+  if (words.size() == 2 && IsSign(words[0].text) && IsDigit(FirstChar(words[1].text))) {
+    SignMerge(words, 0, merged);
+    --count;
   }
   return count;
 }
@@ -223,10 +254,9 @@ bool ExpressionIsSingle(std::string_view expression) {
   ScriptExpressionBuffers& buffers = ExpressionBuffersGet(state);
   std::vector<ExpressionWord>& words = buffers.words;
   words.clear();
-  ExpressionSplit(expression, words);
   buffers.merged.clear();
   buffers.merged.reserve(expression.size());
-  const size_t count = SignsMerge(words, buffers.merged);
+  const size_t count = ExpressionSplit(expression, words, buffers.merged);
   uint32_t result = 0;
   if (count == 1 && FirstChar(words[0].text) == '(') {
     result = ScriptExpressionCompile(state, GroupInner(words[0].text), code);

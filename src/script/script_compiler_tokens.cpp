@@ -36,8 +36,6 @@ uint32_t TokenAdd(ScriptCompileState& state, const ScriptToken& token) {
   return static_cast<uint32_t>(state.out.tokens.size() - 1);
 }
 
-constexpr uint32_t kNoToken = UINT32_MAX;
-
 // A new Command token, kept for the finders as the first of its row or its name.
 uint32_t CommandTokenAdd(ScriptCompileState& state, std::string_view name, int32_t row) {
   const uint32_t name_offset = PoolAppendText(state.out, name);
@@ -45,8 +43,9 @@ uint32_t CommandTokenAdd(ScriptCompileState& state, std::string_view name, int32
   if (row == kCommandCount) {
     state.commands.Insert(state.out, index, PoolName(state.out, name_offset, name.size()));
   } else {
-    if (state.command_tokens.empty()) state.command_tokens.resize(kCommandCount, kNoToken);
-    if (state.command_tokens[size_t(row)] == kNoToken) state.command_tokens[size_t(row)] = index;
+    if (state.command_tokens.empty()) state.command_tokens.resize(kCommandCount, kScriptNoToken);
+    if (state.command_tokens[size_t(row)] == kScriptNoToken)
+      state.command_tokens[size_t(row)] = index;
   }
   return index;
 }
@@ -117,15 +116,10 @@ uint32_t ScriptTokenCommandShared(ScriptCompileState& state, std::string_view na
   return ScriptTokenCommandShared(state, name, CommandTableFind(name));
 }
 
-uint32_t ScriptTokenCommandShared(ScriptCompileState& state, std::string_view name, int32_t row) {
-  // A command's row finds its token; only names outside the table go by name.
-  if (row != kCommandCount) {
-    if (size_t(row) < state.command_tokens.size() &&
-        state.command_tokens[size_t(row)] != kNoToken) {
-      return state.command_tokens[size_t(row)];
-    }
-    return CommandTokenAdd(state, name, row);
-  }
+uint32_t ScriptTokenCommandSharedFind(ScriptCompileState& state, std::string_view name,
+                                      int32_t row) {
+  // Only names outside the table go by name.
+  if (row != kCommandCount) return CommandTokenAdd(state, name, row);
   const std::optional<uint32_t> found = state.commands.Find(state.out, name);
   return found ? *found : CommandTokenAdd(state, name, row);
 }
@@ -184,9 +178,9 @@ uint32_t ScriptOperandCompile(ScriptCompileState& state, std::string_view word) 
     return ScriptTokenIntegerLiteralAdd(state, NumberCompile(word));
   }
   if (word.size() == 1) {
-    if (state.one_byte_operands.empty()) state.one_byte_operands.resize(256, kNoToken);
+    if (state.one_byte_operands.empty()) state.one_byte_operands.resize(256, kScriptNoToken);
     uint32_t& kept = state.one_byte_operands[static_cast<uint8_t>(word[0])];
-    if (kept == kNoToken) kept = NameOperandCompile(state, word);
+    if (kept == kScriptNoToken) kept = NameOperandCompile(state, word);
     return kept;
   }
   return NameOperandCompile(state, word);

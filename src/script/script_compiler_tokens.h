@@ -78,8 +78,22 @@ uint32_t ScriptTokenValueCellAdd(ScriptCompileState& state);
 // The shared token of that name: the first one in table order, made when there is none.
 uint32_t ScriptTokenCommandShared(ScriptCompileState& state, std::string_view name);
 uint32_t ScriptTokenWordShared(ScriptCompileState& state, std::string_view name);
-// The same for a name already looked up in the command table (its row, or kCommandCount).
-uint32_t ScriptTokenCommandShared(ScriptCompileState& state, std::string_view name, int32_t row);
+// A token index that names no token.
+inline constexpr uint32_t kScriptNoToken = UINT32_MAX;
+// The shared token of a row or name whose token is not kept by row: found by name or made.
+uint32_t ScriptTokenCommandSharedFind(ScriptCompileState& state, std::string_view name,
+                                      int32_t row);
+// The same for a name already looked up in the command table (its row, or kCommandCount). A
+// row's token, once made, is kept by row: only a row's first use and names outside the table
+// take the call.
+inline uint32_t ScriptTokenCommandShared(ScriptCompileState& state, std::string_view name,
+                                         int32_t row) {
+  if (size_t(row) < state.command_tokens.size() &&
+      state.command_tokens[size_t(row)] != kScriptNoToken) {
+    return state.command_tokens[size_t(row)];
+  }
+  return ScriptTokenCommandSharedFind(state, name, row);
+}
 // The shared Command token of "=", the evaluator of expressions.
 uint32_t ScriptTokenEvaluator(ScriptCompileState& state);
 
