@@ -168,7 +168,7 @@ class ScriptList {
   void Append(const T* items, size_t count) {
     if (count == 0) return;
     if (size_ + count > capacity_) {
-      // The items may lie in the list itself, which the growth moves.
+      // The items may lie in the list itself, which a growth on the heap moves.
       const bool own =
           std::less_equal<const T*>()(data_, items) && std::less<const T*>()(items, data_ + size_);
       const size_t offset = own ? size_t(items - data_) : 0;
